@@ -1,0 +1,38 @@
+#pragma once
+// DOS date and time to hundredths, real or virtual (OPORPLAN_CLOCK).
+#include <cstdint>
+
+namespace pc {
+
+struct DosDateTime {
+  int year, month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
+  int hour, minute, second, hundredths;
+};
+
+struct ClockState {
+  bool isVirtual = false;
+  int64_t virtualMs = 0;       // virtual time since its start point
+  int64_t startEpochMs = 0;    // local wall time of the virtual start point (ms since 1970)
+};
+
+class Clock {
+ public:
+  void StartReal();
+  void StartVirtual(const DosDateTime& at);
+  // Parses "YYYY-MM-DDTHH:MM:SS.cc"; false when malformed.
+  static bool Parse(const char* text, DosDateTime& out);
+  bool IsVirtual() const { return st_.isVirtual; }
+
+  DosDateTime Now() const;
+  void Set(const DosDateTime& at);  // the script's `clock` command (virtual clock only)
+  // Milliseconds of a monotonic clock: never jumps at midnight or when Set is called.
+  int64_t MonotonicMs() const;
+  // Advances virtual time; no effect on the real clock.
+  void Advance(int64_t ms);
+
+ private:
+  ClockState st_;
+  int64_t monoBaseMs_ = 0;
+};
+
+}  // namespace pc

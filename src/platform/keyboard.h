@@ -1,0 +1,44 @@
+#pragma once
+// The BIOS keyboard: a queue of (character, scan code) pairs as INT 16h delivers them,
+// and the shift-flags byte of 0040:0017.
+#include <cstdint>
+#include <deque>
+
+namespace pc {
+
+struct KeyPair {
+  uint8_t ch = 0;    // CP866 character; 0 for an extended key
+  uint8_t scan = 0;  // PC scan code
+  bool operator==(const KeyPair&) const = default;
+};
+
+// Bits of the shift-flags byte.
+enum : uint8_t { kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
+                 kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80 };
+
+struct KeyboardState {
+  std::deque<KeyPair> queue;
+  uint8_t shiftFlags = kNumLock;
+};
+
+class Keyboard {
+ public:
+  // Poll: is a key waiting? Pumps host events and takes the next script command when
+  // the queue is empty. With the virtual clock a poll that finds nothing advances 1 ms;
+  // with the real clock it waits a few ms for the next host event.
+  bool Poll();
+  // Takes the next pair, polling until there is one.
+  KeyPair Read();
+  // Drop: discards what is waiting; never takes a script command.
+  void Drop();
+
+  uint8_t& ShiftFlags() { return st_.shiftFlags; }
+  // Host side (backend, script, tests): queue a pair.
+  void Push(KeyPair k) { st_.queue.push_back(k); }
+  KeyboardState& State() { return st_; }
+
+ private:
+  KeyboardState st_;
+};
+
+}  // namespace pc

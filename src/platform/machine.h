@@ -1,0 +1,78 @@
+#pragma once
+// The emulated PC. One Machine owns the devices; tests create one per case.
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/mousedrv.h"
+#include "platform/runtime.h"
+#include "platform/speaker.h"
+#include "platform/xms.h"
+
+namespace pc {
+
+struct MachineConfig {
+  bool headless = true;
+  bool virtualClock = true;
+  DosDateTime clockStart{2026, 12, 22, 2, 9, 0, 0, 0};
+  std::size_t heapKb = 400;
+  uint32_t xmsKb = 16384;
+  bool mouse = true;
+  std::string programDir;   // host directory of P:; empty = the executable's directory
+  std::string inputScript;  // OPORPLAN_INPUT
+  std::string shotsDir;     // OPORPLAN_SHOTS
+  std::string programName = "OPORPLAN";
+};
+
+class Backend;  // window or headless presentation, inside the platform
+class InputScript;
+
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& cfg);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The configuration the program's environment asks for (OPORPLAN_* variables).
+  static MachineConfig FromEnvironment(const char* argv0);
+
+  const MachineConfig& Config() const { return cfg_; }
+  Clock clock;
+  Display display;
+  Keyboard keyboard;
+  MouseDriver mouse;
+  Speaker speaker;
+  Console console;
+  Dos dos;
+  Heap heap;
+  Xms xms;
+  RunTime runtime;
+
+  // Presents the visual page (mouse cursor on top) if something changed and enough time
+  // passed; called by polls and waits.
+  void Present(bool force = false);
+  // Sleeps and pumps events (real clock) or advances the virtual clock.
+  void Delay(int ms);
+  // Writes the visible screen with the cursor at the mode's own resolution as PNG.
+  bool Screenshot(const std::string& hostPath);
+
+  Backend* backend() { return backend_.get(); }
+  InputScript* script() { return script_.get(); }
+
+ private:
+  MachineConfig cfg_;
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<InputScript> script_;
+};
+
+// The current machine; the last one created. Units reach the devices through it.
+Machine& PC();
+bool HasPC();
+
+}  // namespace pc

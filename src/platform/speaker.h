@@ -1,0 +1,31 @@
+#pragma once
+// The PC speaker: a square wave through the audio device, logged in headless runs.
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+struct ToneRecord {
+  int64_t atMs;   // monotonic time the tone started
+  int hz;
+  int64_t ms;     // how long it sounded (filled in at NoSound or the next Sound)
+};
+
+struct SpeakerState {
+  int hz = 0;                   // 0 = silent
+  std::vector<ToneRecord> log;  // every tone, headless or not
+};
+
+class Speaker {
+ public:
+  void Sound(int hz);
+  void NoSound();
+  const std::vector<ToneRecord>& Log() const { return st_.log; }
+  void ClearLog() { st_.log.clear(); }
+  SpeakerState& State() { return st_; }
+
+ private:
+  SpeakerState st_;
+};
+
+}  // namespace pc
