@@ -1,0 +1,306 @@
+#include "input/kbdevents.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/machine.h"
+
+namespace {
+
+KbdEventsState g_kbd;
+
+// --- Record store -------------------------------------------------------------------
+
+void DropStore() {
+  auto& s = g_kbd;
+  s.store.clear();
+  s.store.shrink_to_fit();
+  s.hasStore = false;
+}
+
+void CreateStore(uint32_t n) {
+  DropStore();
+  g_kbd.store.assign(n, KeyRecord{});
+  g_kbd.hasStore = true;
+}
+
+void PutRecord(uint32_t index1, const KeyRecord& r) { g_kbd.store[index1 - 1] = r; }
+
+KeyRecord GetRecord(uint32_t index1) { return g_kbd.store[index1 - 1]; }
+
+// --- Key file records ---------------------------------------------------------------
+
+void EncodeRecord(const KeyRecord& r, uint8_t* out) {
+  auto k = static_cast<uint16_t>(r.key);
+  out[0] = static_cast<uint8_t>(k & 0xFF);
+  out[1] = static_cast<uint8_t>(k >> 8);
+  out[2] = static_cast<uint8_t>(r.delay & 0xFF);
+  out[3] = static_cast<uint8_t>(r.delay >> 8);
+}
+
+KeyRecord DecodeRecord(const uint8_t* in) {
+  KeyRecord r;
+  r.key = static_cast<KeyCode>(static_cast<uint16_t>(in[0] | (in[1] << 8)));
+  r.delay = static_cast<uint16_t>(in[2] | (in[3] << 8));
+  return r;
+}
+
+// Reads up to size div 4 records in pieces; returns how many came in.
+uint32_t LoadKeyFile(int handle, uint32_t wanted) {
+  auto& dos = pc::PC().dos;
+  uint8_t piece[kMacroPieceBytes];
+  uint32_t done = 0;
+  while (done < wanted) {
+    uint32_t n = std::min(wanted - done, kMacroPieceBytes / kKeyRecordBytes);
+    uint32_t got = 0;
+    if (dos.Read(handle, piece, n * kKeyRecordBytes, got) != pc::kDosOk) break;
+    uint32_t recs = got / kKeyRecordBytes;
+    for (uint32_t i = 0; i < recs; ++i) PutRecord(done + i + 1, DecodeRecord(piece + i * kKeyRecordBytes));
+    done += recs;
+    if (recs < n) break;  // shorter than its length said
+  }
+  return done;
+}
+
+void SaveKeyFile() {
+  auto& s = g_kbd;
+  auto& dos = pc::PC().dos;
+  int handle = -1;
+  if (dos.Create(s.macroFile.view(), handle) != pc::kDosOk) return;  // lost without a message
+  uint8_t piece[kMacroPieceBytes];
+  uint32_t done = 0;
+  while (done < s.position) {
+    uint32_t n = std::min(s.position - done, kMacroPieceBytes / kKeyRecordBytes);
+    for (uint32_t i = 0; i < n; ++i) EncodeRecord(GetRecord(done + i + 1), piece + i * kKeyRecordBytes);
+    uint32_t written = 0;
+    if (dos.Write(handle, piece, n * kKeyRecordBytes, written) != pc::kDosOk ||
+        written != n * kKeyRecordBytes)
+      break;
+    done += n;
+  }
+  dos.Close(handle);
+}
+
+// --- Recording and playback ---------------------------------------------------------
+
+void Click() {
+  auto& s = g_kbd;
+  if (s.KeyClick) Beep(s.KeyClickFrequency, s.KeyClickDuration);
+}
+
+void RecordKey(KeyCode key) {
+  auto& s = g_kbd;
+  if (s.position >= s.records) return;  // full: delivered, not recorded
+  ++s.position;
+  int64_t delay = std::min<int64_t>(ElapsedMs(s.keyWatch, false), kMacroMaxDelay);
+  s.OnMacroKey(key);
+  PutRecord(s.position, KeyRecord{key, static_cast<uint16_t>(std::max<int64_t>(delay, 0))});
+  ElapsedMs(s.keyWatch, true);
+}
+
+void EndPlayback() {
+  g_kbd.MacroMode = kMacroNone;
+  g_kbd.OnPlaybackEnd();
+}
+
+KeyCode PlayKey() {
+  auto& s = g_kbd;
+  if (s.position >= s.records) {
+    EndPlayback();
+    return kKeyNone;
+  }
+  // A physical key during playback is dropped, but Alt-X ends it after this key.
+  if (pc::PC().keyboard.Poll() && ReadKeyCode() == kKeyAltX) s.MacroMode = kMacroNone;
+  ++s.position;
+  KeyRecord r = GetRecord(s.position);
+  int64_t elapsed = ElapsedMs(s.keyWatch, false);
+  s.OnMacroKey(r.key);
+  double wait = static_cast<double>(std::max<int64_t>(0, r.delay - elapsed)) * s.PlaybackSpeed;
+  WaitMs(wait > 0 ? static_cast<uint32_t>(std::lround(wait)) : 0);
+  ElapsedMs(s.keyWatch, true);
+  Click();
+  return r.key;
+}
+
+// Frees IdleProcs at exit; chained on the run time's own exit procedures.
+void EventsExitProc() {
+  auto& rt = pc::PC().runtime;
+  rt.ExitProc() = g_kbd.prevExitProc;
+  g_kbd.IdleProcs.clear();
+}
+
+// Stand-in until the exit chain is there: StopKeyMacro rides the run time's sequence too.
+void (*g_prevStopExit)() = nullptr;
+void StopKeyMacroExitProc() {
+  pc::PC().runtime.ExitProc() = g_prevStopExit;
+  StopKeyMacro();
+}
+
+}  // namespace
+
+KeyCode DefaultKeyFilter(KeyCode key) { return key; }
+void DefaultOnMacroKey(KeyCode) {}
+void DefaultOnPlaybackEnd() {}
+
+KbdEventsState& KbdEvents() { return g_kbd; }
+
+void ResetKbdEvents() { g_kbd = KbdEventsState{}; }
+
+void StartKbdEvents() {
+  ResetKbdEvents();
+  auto& rt = pc::PC().runtime;
+  g_prevStopExit = rt.ExitProc();
+  rt.ExitProc() = StopKeyMacroExitProc;
+  g_kbd.prevExitProc = rt.ExitProc();
+  rt.ExitProc() = EventsExitProc;
+  g_kbd.started = true;
+}
+
+void RunIdleProcs() {
+  // By index: a procedure may add another.
+  for (std::size_t i = 0; i < g_kbd.IdleProcs.size(); ++i) g_kbd.IdleProcs[i]();
+}
+
+void AddIdleProc(IdleProc proc) {
+  if (proc) g_kbd.IdleProcs.push_back(proc);
+}
+
+KeyCode ReadKeyCode() {
+  auto& kb = pc::PC().keyboard;
+  while (!kb.Poll()) RunIdleProcs();
+  pc::KeyPair k = kb.Read();
+  Click();  // one click for the pair of an extended key too
+  if (k.ch == 0) return static_cast<KeyCode>(-static_cast<int>(k.scan));
+  return static_cast<KeyCode>(k.ch);
+}
+
+bool KeyAvailable() {
+  auto& s = g_kbd;
+  if (s.MacroMode == kMacroPlay) {
+    if (s.position < s.records) return true;
+    EndPlayback();
+    return false;
+  }
+  return pc::PC().keyboard.Poll();
+}
+
+KeyCode GetKey() {
+  auto& s = g_kbd;
+  switch (s.MacroMode) {
+    case kMacroRecord: {
+      KeyCode key = s.KeyFilter(ReadKeyCode());
+      // The filter may have stopped the recording (a hot key does so).
+      if (s.MacroMode == kMacroRecord) RecordKey(key);
+      return key;
+    }
+    case kMacroPlay:
+      return PlayKey();
+    default:
+      return s.KeyFilter(ReadKeyCode());
+  }
+}
+
+void Beep(uint16_t hz, uint16_t ms) {
+  auto& m = pc::PC();
+  m.speaker.Sound(hz);
+  m.Delay(ms);
+  m.speaker.NoSound();
+}
+
+bool KeyboardFlag(int which) {
+  if (which < 0 || which > 3) return false;
+  return (pc::PC().keyboard.ShiftFlags() & (0x80 >> which)) != 0;
+}
+
+namespace {
+bool AnyButtonHeld() {
+  auto& mouse = pc::PC().mouse;
+  if (!mouse.Present()) return false;
+  int x = 0, y = 0, buttons = 0;
+  mouse.GetState(x, y, buttons);
+  return (buttons & 7) != 0;
+}
+}  // namespace
+
+void FlushInput() {
+  auto& m = pc::PC();
+  m.keyboard.Drop();
+  while (AnyButtonHeld()) m.Delay(1);
+}
+
+void WaitInput() {
+  auto& kb = pc::PC().keyboard;
+  while (!kb.Poll() && !AnyButtonHeld()) {
+  }
+}
+
+void WaitAnyInput() {
+  FlushInput();
+  WaitInput();
+  FlushInput();
+}
+
+bool StartKeyMacro(std::string_view fileName, int kind) {
+  auto& s = g_kbd;
+  DropStore();
+  s.MacroMode = kMacroNone;
+  if (kind != kMacroRecord && kind != kMacroPlay) return false;
+  if (kind == kMacroPlay) {
+    auto& dos = pc::PC().dos;
+    int handle = -1;
+    if (dos.Open(fileName, pc::OpenAccess::Read, handle) != pc::kDosOk) return false;
+    int64_t size = 0, pos = 0;
+    if (dos.Seek(handle, 0, 2, size) != pc::kDosOk || dos.Seek(handle, 0, 0, pos) != pc::kDosOk) {
+      dos.Close(handle);
+      return false;
+    }
+    uint32_t bytes = static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(size, 0), kMacroMaxPlayBytes));
+    uint32_t wanted = bytes / kKeyRecordBytes;
+    CreateStore(wanted);
+    s.records = LoadKeyFile(handle, wanted);
+    dos.Close(handle);
+  } else {
+    CreateStore(kMacroRecordCapacity);
+    s.records = kMacroRecordCapacity;
+  }
+  ElapsedMs(s.keyWatch, true);
+  s.macroFile = ShortString(fileName.substr(0, std::min(fileName.size(), kMacroNameMax)));
+  s.MacroMode = static_cast<uint8_t>(kind);
+  s.position = 0;
+  return true;
+}
+
+void StopKeyMacro() {
+  auto& s = g_kbd;
+  if (s.MacroMode == kMacroRecord && s.hasStore) SaveKeyFile();
+  s.MacroMode = kMacroNone;
+  DropStore();
+  ElapsedMs(s.keyWatch, true);
+  s.records = 0;
+  s.position = 0;
+  s.macroFile.clear();
+}
+
+int64_t ElapsedMs(Stopwatch& sw, bool restart) {
+  int64_t now = pc::PC().clock.MonotonicMs();
+  if (restart) {
+    sw.startMs = now;
+    return 0;
+  }
+  return now - sw.startMs;
+}
+
+double ElapsedSeconds(Stopwatch& sw, bool restart) {
+  return static_cast<double>(ElapsedMs(sw, restart)) / 1000.0;
+}
+
+void WaitMs(uint32_t ms) {
+  auto& s = g_kbd;
+  auto& m = pc::PC();
+  ElapsedMs(s.waitWatch, true);
+  for (;;) {
+    int64_t done = ElapsedMs(s.waitWatch, false);
+    if (static_cast<int64_t>(ms) <= done) break;
+    m.Delay(static_cast<int>(ms - done));
+  }
+}
