@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/cp866.h"
 
@@ -60,7 +61,12 @@ class ShortString {
   std::size_t find(std::string_view t, std::size_t pos = 0) const { return s_.find(t, pos); }
   std::size_t find(char c, std::size_t pos = 0) const { return s_.find(c, pos); }
 
-  friend ShortString operator+(ShortString a, std::string_view b) { return a += b; }
+  // Anything that reads as text, another ShortString included.
+  template <class T>
+    requires std::is_convertible_v<const T&, std::string_view>
+  friend ShortString operator+(ShortString a, const T& b) {
+    return a += std::string_view(b);
+  }
   friend ShortString operator+(ShortString a, char b) { return a += b; }
   friend ShortString operator+(std::string_view a, const ShortString& b) {
     ShortString r(a);
