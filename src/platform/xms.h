@@ -27,6 +27,8 @@ struct XmsState {
   std::map<uint16_t, std::vector<uint8_t>> blocks;  // handle -> contents
   int maxHandles = 64;
   uint8_t lastError = 0;
+  uint16_t nextHandle = 1;  // handles are handed out round the 16-bit range, so a stale
+                            // handle is seen as invalid rather than hitting a new block
 };
 
 class Xms {
@@ -38,10 +40,14 @@ class Xms {
   bool QueryFree(uint16_t& largestKb, uint16_t& totalKb);
   bool Allocate(uint16_t kb, uint16_t& handle);        // fn 09h
   bool Free(uint16_t handle);                           // fn 0Ah
-  bool Move(const XmsMove& m);                          // fn 0Bh (even lengths)
+  // fn 0Bh (even lengths). Handle 0 on a side means srcOffset/dstOffset is a host address
+  // (reinterpret_cast<uintptr_t>(pointer)) of at least length bytes.
+  bool Move(const XmsMove& m);
   // fn 0Eh: lock count, free handles, size in KB.
   bool HandleInfo(uint16_t handle, uint8_t& locks, uint8_t& freeHandles, uint16_t& kb);
+  // The error byte of the last call: 0 after a success.
   uint8_t LastError() const { return st_.lastError; }
+  uint32_t FreeKb() const;   // what is not allocated
   XmsState& State() { return st_; }
 
  private:

@@ -1,0 +1,201 @@
+#include "platform/runtime.h"
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+// What the host's signal handlers reach: they can see nothing but static storage.
+struct HostSignalState {
+  RunTime* target = nullptr;
+  std::atomic<int> pendingBreaks{0};
+  bool installed = false;
+  struct sigaction oldInt {}, oldFpe {};
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the SIGINT handler needs a lock-free counter");
+
+HostSignalState& HostSignals() {
+  static HostSignalState s;
+  return s;
+}
+
+// A program that never reaches a poll could not be stopped from the terminal at all;
+// after this many unanswered presses SIGINT does what it does by default.
+constexpr int kBreaksBeforeHostDefault = 16;
+
+void OnSigInt(int) {
+  auto& s = HostSignals();
+  if (s.pendingBreaks.fetch_add(1) + 1 >= kBreaksBeforeHostDefault) {
+    signal(SIGINT, SIG_DFL);
+    raise(SIGINT);
+  }
+}
+
+void OnSigFpe(int, siginfo_t* info, void*) {
+  RunTime* rt = HostSignals().target;
+  if (!rt) {
+    // Nobody to report to: returning re-runs the division under the default action.
+    signal(SIGFPE, SIG_DFL);
+    return;
+  }
+  // The division cannot be resumed, so the program ends from here as it did from the
+  // PC's interrupt 0; the exit procedures run on this frame (SA_NODEFER lets a second
+  // divide error inside them reach the run time again).
+  rt->DivideFault(info->si_addr);
+}
+
+}  // namespace
+
+RunTime::~RunTime() {
+  if (HostSignals().target == this) RemoveSignals();
+}
+
+void RunTime::Halt(int code) {
+  st_.exitCode = code;
+  ClearErrorAddr();
+  RunExitSequence();
+}
+
+void RunTime::RunError(int code, const void* callerAddress) {
+  if (!callerAddress) callerAddress = __builtin_return_address(0);
+  st_.exitCode = code;
+  st_.hasErrorAddr = true;
+  st_.errorAddr = AddressOf(callerAddress);
+  RunExitSequence();
+}
+
+void RunTime::RunExitSequence() {
+  // A Halt from inside an exit procedure lands here again and carries on with what is
+  // left: each procedure is taken off ExitProc before it is called.
+  st_.exiting = true;
+  while (ExitProcFunc p = st_.exitProc) {
+    st_.exitProc = nullptr;
+    p();
+  }
+  if (st_.hasErrorAddr)
+    std::fprintf(stderr, "Runtime error %d at %04X:%04X.\n", st_.exitCode,
+                 st_.errorAddr.segment, st_.errorAddr.offset);
+  if (BeforeEndFunc f = st_.beforeEnd) {
+    st_.beforeEnd = nullptr;
+    f(st_.exitCode);
+  }
+  Terminate(st_.exitCode);
+}
+
+void RunTime::Terminate(int code) {
+  std::fflush(nullptr);
+  _exit(code & 0xFF);
+}
+
+ErrorAddress RunTime::AddressOf(const void* code) {
+  uintptr_t a = reinterpret_cast<uintptr_t>(code);
+  Dl_info info{};
+  if (code && dladdr(code, &info) && info.dli_fbase)
+    a -= reinterpret_cast<uintptr_t>(info.dli_fbase);
+  return {static_cast<uint16_t>(a >> 16), static_cast<uint16_t>(a)};
+}
+
+void RunTime::Raise(int n) {
+  if (n < 0 || n >= kIntCount) return;
+  if (InterruptFunc f = st_.vectors[n]) {
+    f();
+    return;
+  }
+  DefaultInterrupt(n);
+}
+
+void RunTime::DefaultInterrupt(int n) {
+  switch (n) {
+    case kIntDivide:
+      RunError(200, st_.faultAddress ? st_.faultAddress : __builtin_return_address(0));
+    case kIntCtrlBreak:
+      Halt(255);
+    default:
+      break;
+  }
+}
+
+void RunTime::SaveVectors(void* dst) const {
+  std::memcpy(dst, st_.vectors.data(), kVectorTableBytes);
+}
+
+void RunTime::LoadVectors(const void* src) {
+  std::memcpy(st_.vectors.data(), src, kVectorTableBytes);
+}
+
+void RunTime::CtrlBreak() {
+  ++st_.ctrlBreaks;
+  Raise(kIntCtrlBreak);
+}
+
+void RunTime::KeyboardIrq(uint8_t scanByte) {
+  st_.port60 = scanByte;
+  Raise(kIntKeyboard);
+}
+
+void RunTime::DivideFault(const void* at) {
+  st_.faultAddress = at;
+  Raise(kIntDivide);
+  RunError(200, at);
+}
+
+uint8_t RunTime::InPort(uint16_t port) const {
+  switch (port) {
+    case kPortKbdData: return st_.port60;
+    case kPortKbdCtrl: return st_.port61;
+    default: return 0xFF;
+  }
+}
+
+void RunTime::OutPort(uint16_t port, uint8_t value) {
+  if (port == kPortKbdCtrl) st_.port61 = value;
+  if (port == kPortPic && value == 0x20) ++st_.endOfInterrupts;
+}
+
+void RunTime::InstallSignals() {
+  auto& s = HostSignals();
+  if (s.installed) {
+    s.target = this;
+    return;
+  }
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnSigInt;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, &s.oldInt);
+  struct sigaction fpe {};
+  sigemptyset(&fpe.sa_mask);
+  fpe.sa_sigaction = OnSigFpe;
+  fpe.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigaction(SIGFPE, &fpe, &s.oldFpe);
+  s.pendingBreaks.store(0);
+  s.target = this;
+  s.installed = true;
+}
+
+void RunTime::RemoveSignals() {
+  auto& s = HostSignals();
+  if (!s.installed || s.target != this) return;
+  sigaction(SIGINT, &s.oldInt, nullptr);
+  sigaction(SIGFPE, &s.oldFpe, nullptr);
+  s.installed = false;
+  s.target = nullptr;
+  s.pendingBreaks.store(0);
+}
+
+void RunTime::ServiceInterrupts() {
+  auto& s = HostSignals();
+  if (s.target != this) return;
+  for (int n = s.pendingBreaks.exchange(0); n > 0; --n) CtrlBreak();
+}
+
+int RunTime::PendingBreaks() { return HostSignals().pendingBreaks.load(); }
+
+}  // namespace pc
