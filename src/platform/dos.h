@@ -3,16 +3,26 @@
 // C: the host root, C:\TEMP the host's temporary directory. Names are CP866.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
 
 namespace pc {
 
 // DOS error codes.
 enum : int { kDosOk = 0, kDosBadFunction = 1, kDosFileNotFound = 2, kDosPathNotFound = 3,
              kDosTooManyOpen = 4, kDosAccessDenied = 5, kDosBadHandle = 6,
-             kDosBadDrive = 15, kDosNoMoreFiles = 18 };
+             kDosBadAccess = 12, kDosBadDrive = 15, kDosCurrentDir = 16, kDosNotSameDevice = 17,
+             kDosNoMoreFiles = 18 };
+// Critical errors as the run time reports them.
+enum : int { kDosWriteProtected = 150, kDosDeviceWriteFault = 160,
+             kDosDeviceReadFault = 161, kDosHardwareFailure = 162 };
+// Length limits of DOS names: a directory "C:\..." and a full file name.
+inline constexpr std::size_t kDosMaxDir = 67, kDosMaxName = 79;
 // Run-time I/O errors.
 enum : int { kIoDiskRead = 100, kIoDiskWrite = 101, kIoNotAssigned = 102, kIoNotOpen = 103,
              kIoNotInput = 104, kIoNotOutput = 105, kIoBadNumber = 106 };
@@ -31,16 +41,50 @@ struct FindResult {
 
 // Which operation a fault applies to.
 enum class DosOp { Open, Read, Write, Close, Truncate, Seek };
+// A faulty operation does nothing and returns the error; a full disk (kIoDiskWrite on a
+// Write) writes nothing and returns 0 with 0 bytes written, as DOS reports it.
 struct DosFault {
   std::string hostPathContains;  // matches files whose host path contains this text
   DosOp op;
   int nth;                       // 1 = the next such operation
   int error;                     // DOS error code, or kIoDiskWrite for a full disk
+  int times = 1;                 // matching operations that fail from the n-th on; 0 = all
+};
+
+struct DosOpenFile {
+  int fd = -1;
+  std::string hostPath;
+  OpenAccess access = OpenAccess::Read;
+};
+
+struct DosState {
+  std::string programDir;              // host directory of P:, no trailing slash but "/"
+  std::string programName = "OPORPLAN";
+  std::string hostTemp;                // host directory of C:\TEMP
+  char currentDrive = 'C';
+  std::map<char, std::string> currentDirs;  // drive -> "\WORK" (root "\"), CP866
+  std::map<int, DosOpenFile> files;         // DOS handle -> host file
+  struct ActiveFault { DosFault f; int seen = 0; };
+  std::vector<ActiveFault> faults;
+  std::map<char, int64_t> diskFree;         // tests: a drive's free space as told
+  std::vector<FindResult> findRest;         // what FindNext has still to give
 };
 
 class Dos {
  public:
-  void SetProgramDir(std::string hostDir);   // what P:\ maps to
+  Dos();
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+  // Closes every file and starts again: P:\ and C:\TEMP as set, the current directory
+  // the host's (as C: or P:), no faults.
+  void Reset();
+
+  // What P:\ maps to. The current directory becomes the host's current directory shown as
+  // DOS (P:\ when that is too long for DOS).
+  void SetProgramDir(std::string hostDir);
+  void SetProgramName(std::string name);     // ProgramPath's base name, "OPORPLAN"
+  void SetHostTemp(std::string hostDir);     // what C:\TEMP maps to; default the host's
   // DOS name (absolute or relative to the current directory) -> host path; nullopt with
   // error 3 when the drive or a length limit is wrong. Existing names are found case-blind.
   std::optional<std::string> ToHost(std::string_view dosPath, int* error = nullptr) const;
@@ -58,18 +102,41 @@ class Dos {
   int Rename(std::string_view from, std::string_view to);
   int GetAttr(std::string_view dosPath, uint8_t& attr);
   int SetAttr(std::string_view dosPath, uint8_t attr);
+  // Wildcards * and ? in the last part ("*.*" matches names without a dot too); normal
+  // files always match, hidden, system and directory entries only when asked for.
+  // 18 when nothing matches, 3 when the directory does not exist.
   int FindFirst(std::string_view dosPattern, uint8_t attrMask, FindResult& out);
+  int FindNext(FindResult& out);
+  // Changes the drive's current directory and, as the run time's ChDir does, the drive.
   int ChDir(std::string_view dosPath);
   int MkDir(std::string_view dosPath);
   int RmDir(std::string_view dosPath);
   std::string CurrentDir(char drive = 0) const;   // "C:\WORK" style, no trailing slash but root
-  int64_t DiskFree(char drive) const;             // bytes, -1 for a bad drive
+  int64_t DiskFree(char drive) const;             // bytes, -1 for a bad drive; 0 = current
   std::string GetEnv(std::string_view name) const;  // CP866; host paths shown as DOS
   std::string ProgramPath() const;                 // "P:\OPORPLAN.EXE"-like full name
+  char CurrentDrive() const { return st_.currentDrive; }
+  // Function 4Ch: ends the process at once with the code; the run time's exit
+  // procedures do not run.
+  [[noreturn]] void Exit(int code);
+
+  // The packed date and time of DOS: year-1980, month, day in the high word; hours,
+  // minutes and seconds / 2 in the low word.
+  static uint32_t PackTime(const DosDateTime& t);
+  static DosDateTime UnpackTime(uint32_t packed);
 
   // Tests make chosen operations fail.
   void InjectFault(DosFault f);
   void ClearFaults();
+  // Tests make a drive report this much free space (< 0: the real value again).
+  void SetDiskFree(char drive, int64_t bytes);
+  // The host file behind an open handle ("" for a bad one).
+  std::string HostPathOf(int handle) const;
+  DosState& State() { return st_; }
+
+ private:
+  int Fault(DosOp op, const std::string& hostPath);
+  DosState st_;
 };
 
 }  // namespace pc
