@@ -1,6 +1,5 @@
 #include "memory/lists.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "services/strnum.h"
@@ -12,11 +11,20 @@ ListsState& Lists() {
 
 void ListsStart() { Lists() = ListsState{}; }
 
-// Until the emulated heap is in place, list memory comes from the host.
-void* ListGetMem(std::size_t size) { return size == 0 ? nullptr : std::malloc(size); }
+// Until the emulated PC is in place, lists keep a conventional heap of their own.
+pc::Heap& ListHeap() {
+  static pc::Heap heap = [] {
+    pc::Heap h;
+    h.Init(400 * 1024);
+    return h;
+  }();
+  return heap;
+}
+
+void* ListGetMem(std::size_t size) { return size == 0 ? nullptr : ListHeap().GetMem(size); }
 
 void ListFreeMem(void* p, std::size_t size) {
-  if (p != nullptr && size != 0) std::free(p);
+  if (p != nullptr && size != 0) ListHeap().FreeMem(p, size);
 }
 
 namespace {

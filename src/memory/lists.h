@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/heap.h"
 #include "services/shortstr.h"
 
 struct ListEntry {
@@ -46,7 +47,8 @@ ListsState& Lists();
 void ListsStart();
 inline int16_t& ListError() { return Lists().listError; }
 
-// The memory lists take their blocks from; data handed over with a size must come from it.
+// The heap lists take their blocks from; data handed over with a size must come from it.
+pc::Heap& ListHeap();
 void* ListGetMem(std::size_t size);
 void ListFreeMem(void* p, std::size_t size);
 

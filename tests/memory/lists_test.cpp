@@ -301,6 +301,67 @@ TEST_F(ListsTest, DisposeReleasesAndClearsTheVariable) {
   EXPECT_EQ(ListError(), 0);
 }
 
+// ---- The heap ---------------------------------------------------------------------------
+
+TEST_F(ListsTest, BlocksComeFromTheHeapAndGoBack) {
+  pc::Heap& heap = ListHeap();
+  const std::size_t before = heap.MemAvail();
+  const std::size_t header = pc::Heap::Rounded(sizeof(List));
+  const std::size_t item = pc::Heap::Rounded(sizeof(ListEntry));
+  List* l = nullptr;
+  ListCreate(l);
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(heap.IsValid(l, sizeof(List)));
+  ListAddString(l, "abc");
+  EXPECT_TRUE(heap.IsValid(ListNode(l, 1), sizeof(ListEntry)));
+  EXPECT_TRUE(heap.IsValid(ListItem(l, 1), 4));
+  EXPECT_EQ(heap.MemAvail(), before - header - item - pc::Heap::Rounded(4));
+  ListFree(l, 1);
+  EXPECT_EQ(heap.MemAvail(), before - header);
+  void* data = ListAddCopy(l, "12345678901", 11);
+  ListDelete(l, 1);  // the data is the caller's now
+  EXPECT_EQ(heap.MemAvail(), before - header - pc::Heap::Rounded(11));
+  ListFreeMem(data, 11);
+  for (int i = 0; i < 100; ++i) ListAddString(l, "line");
+  ListDisposeAll(l);
+  EXPECT_EQ(heap.MemAvail(), before);
+}
+
+TEST_F(ListsTest, ShortHeapLeavesTheListUnchanged) {
+  pc::Heap& heap = ListHeap();
+  List* l = Strings({"a"});
+  ListNode(l, 1);
+  const std::size_t free0 = heap.MemAvail();
+  void* small = heap.GetMem(8);
+  std::vector<std::pair<void*, std::size_t>> taken;
+  while (heap.MaxAvail() > 0) {
+    std::size_t n = heap.MaxAvail();
+    taken.emplace_back(heap.GetMem(n), n);
+  }
+  heap.FreeMem(small, 8);  // room for a short string's data, none for its item
+  ListAddString(l, "b");
+  EXPECT_EQ(l->error, kListNoData);
+  EXPECT_EQ(heap.MemAvail(), 8u);
+  EXPECT_EQ(ListAddCopy(l, "xy", 2), nullptr);
+  EXPECT_EQ(l->error, kListNoData);
+  EXPECT_EQ(ListAddNew(l, 4), nullptr);
+  EXPECT_EQ(l->error, kListNoData);
+  EXPECT_EQ(heap.MemAvail(), 8u);
+  EXPECT_EQ(Contents(l), "a");
+  EXPECT_EQ(l->cursorPos, 1);
+  List* other = l;
+  ListCreate(other);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(ListError(), kListNoList);
+  List*& copy = Adopt(nullptr);
+  ListError() = 0;
+  ListCopy(l, copy);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_EQ(ListError(), kListNoList);
+  for (auto& [p, n] : taken) heap.FreeMem(p, n);
+  EXPECT_EQ(heap.MemAvail(), free0);
+}
+
 // ---- Strings, slices, sizes -------------------------------------------------------------
 
 TEST_F(ListsTest, StringsAreStoredWithTheirLengthByte) {
