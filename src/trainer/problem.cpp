@@ -1,0 +1,117 @@
+#include "trainer/problem.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "trainer/tableview.h"
+
+namespace {
+
+ProblemState g_problem;
+
+// n suppliers or consumers get their amounts: each drawn one is 50 to half of what is
+// left, in steps of 50, and the last takes the rest. The remainder is divided as an
+// unsigned 16-bit number.
+template <typename Amounts>
+void DrawAmounts(Amounts& amounts, int n, uint16_t total) {
+  uint16_t sum = 0;
+  for (int i = 1; i <= n - 1; ++i) {
+    auto left = static_cast<uint16_t>(total - sum);
+    amounts[i] = static_cast<int16_t>((TrainerRandom(static_cast<uint16_t>(left / 100)) + 1) * 50);
+    sum = static_cast<uint16_t>(sum + amounts[i]);
+  }
+  amounts[n] = static_cast<int16_t>(total - sum);
+}
+
+}  // namespace
+
+// Stand-ins until the emulated PC's machine lands (then pc::PC().runtime.RunError(201) and
+// pc::PC().clock.Now()): a range error ends the process at once, and the clock reads midnight.
+void ProblemRangeError() { std::abort(); }
+
+pc::DosDateTime DefaultDosTime() { return pc::DosDateTime{}; }
+
+ProblemState& ProblemUnit() { return g_problem; }
+
+void ResetProblemUnit() { g_problem = ProblemState{}; }
+
+TransportProblem& Transport() { return g_problem.Transport; }
+
+uint32_t ClockSeed(const pc::DosDateTime& t) {
+  auto low = static_cast<uint32_t>((t.hour * 256 + t.minute) & 0xFFFF);
+  auto high = static_cast<uint32_t>((t.second * 256 + t.hundredths) & 0xFFFF);
+  return (high << 16) | low;
+}
+
+uint16_t TrainerRandom(uint16_t n) {
+  g_problem.Seed = NextSeed(g_problem.Seed);
+  return ScaleSeed(g_problem.Seed, n);
+}
+
+void SeedFromClock() { g_problem.Seed = ClockSeed(g_problem.ReadDosTime()); }
+
+void GenerateProblem() {
+  TransportProblem& p = g_problem.Transport;
+  p.ConsumerCount = 4;
+  p.SupplierCount = 5;
+  ResetTableSizes(Layout());
+
+  SeedFromClock();
+  p.SupplierCount = static_cast<uint8_t>(TrainerRandom(2) + 6);
+
+  SeedFromClock();
+  g_problem.Seed = TrainerRandom(9999);
+  p.ConsumerCount = static_cast<uint8_t>(TrainerRandom(2) + 4);
+
+  SeedFromClock();
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c) p.Cost[r][c] = static_cast<uint8_t>(TrainerRandom(8) + 1);
+
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c) p.Plan[r][c] = kNoPlan;
+
+  SeedFromClock();
+  p.Total = static_cast<uint16_t>((TrainerRandom(18) + 20) * 50);
+
+  SeedFromClock();
+  DrawAmounts(p.Stock, p.SupplierCount, p.Total);
+
+  SeedFromClock();
+  g_problem.Seed = TrainerRandom(9999);
+  DrawAmounts(p.Demand, p.ConsumerCount, p.Total);
+}
+
+bool IsOpenCell(const TransportProblem& p, int row, int column) {
+  return p.Stock[row] > 0 && p.Demand[column] > 0;
+}
+
+bool IsCrossMinimum(const TransportProblem& p, int row, int column) {
+  int min = 32767;
+  for (int k = 1; k <= p.ConsumerCount; ++k)
+    if (p.Cost[row][k] < min && p.Stock[row] > 0 && p.Demand[k] > 0) min = p.Cost[row][k];
+  for (int k = 1; k <= p.SupplierCount; ++k)
+    if (p.Cost[k][column] < min && p.Stock[k] > 0 && p.Demand[column] > 0) min = p.Cost[k][column];
+  return p.Stock[row] > 0 && p.Demand[column] > 0 && p.Cost[row][column] == min;
+}
+
+bool IsCrossMinimum(int row, int column) { return IsCrossMinimum(g_problem.Transport, row, column); }
+
+bool AllDemandsMet(const TransportProblem& p) {
+  for (int c = 1; c <= p.ConsumerCount; ++c)
+    if (p.Demand[c] > 0) return false;
+  return true;
+}
+
+bool AllDemandsMet() { return AllDemandsMet(g_problem.Transport); }
+
+bool AllStocksShipped(const TransportProblem& p) {
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    if (p.Stock[r] > 0) return false;
+  return true;
+}
+
+bool AllStocksShipped() { return AllStocksShipped(g_problem.Transport); }
+
+int16_t LargestQuantity(const TransportProblem& p, int row, int column) {
+  return std::min(p.Stock[row], p.Demand[column]);
+}

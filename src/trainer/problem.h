@@ -1,0 +1,102 @@
+#pragma once
+// The transport problem all trainer parts share, the results of the run, the trainer's own
+// random source and the problem generator. The cell tests of the exercises live here too,
+// since they only read the problem.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/clock.h"
+
+// An index outside 1..36 of the problem arrays ends the program with run-time error 201.
+[[noreturn]] void ProblemRangeError();
+
+// A Pascal-style array Lo..Hi: indices are checked, so a stray row or column is a range
+// error and not a silent write next door.
+template <typename T, int Lo, int Hi>
+class RangeArray {
+ public:
+  T& operator[](int i) { return items_[Index(i)]; }
+  const T& operator[](int i) const { return items_[Index(i)]; }
+  bool operator==(const RangeArray&) const = default;
+
+ private:
+  static std::size_t Index(int i) {
+    if (i < Lo || i > Hi) ProblemRangeError();
+    return static_cast<std::size_t>(i - Lo);
+  }
+  std::array<T, Hi - Lo + 1> items_{};
+};
+
+inline constexpr int kMaxPoints = 36;   // rows and columns the arrays hold
+inline constexpr int16_t kNoPlan = -1;  // a cell with nothing placed yet, drawn as "-"
+
+// Suppliers are the rows, consumers the columns; cells are (row, column) from 1.
+struct TransportProblem {
+  uint8_t ConsumerCount = 0;
+  uint8_t SupplierCount = 0;
+  RangeArray<int16_t, 1, kMaxPoints> Stock;    // still to ship from each supplier
+  RangeArray<int16_t, 1, kMaxPoints> Demand;   // still to receive by each consumer
+  RangeArray<RangeArray<uint8_t, 1, kMaxPoints>, 1, kMaxPoints> Cost;
+  RangeArray<RangeArray<int16_t, 1, kMaxPoints>, 1, kMaxPoints> Plan;
+  uint16_t Total = 0;                          // sum of stocks at generation; never changes
+};
+
+// Methods of the summary: 1 north-west, 2 double preference, 3 minimal element (no exercise).
+enum : int { kMethodNorthWest = 1, kMethodDoublePreference = 2, kMethodMinimalElement = 3 };
+
+struct MethodResultEntry {
+  int16_t MethodErrors = 0;
+  bool MethodUnfinished = false;
+  bool operator==(const MethodResultEntry&) const = default;
+};
+
+// Where seeding from the clock reads the DOS time; tests hand in their own clocks.
+using DosTimeFunc = pc::DosDateTime (*)();
+pc::DosDateTime DefaultDosTime();
+
+struct ProblemState {
+  TransportProblem Transport;
+  RangeArray<MethodResultEntry, 1, 3> MethodResult;
+  uint32_t Seed = 0;
+  DosTimeFunc ReadDosTime = DefaultDosTime;
+};
+
+ProblemState& ProblemUnit();
+// Values at load: an empty problem, fresh results, seed 0, the machine's clock.
+void ResetProblemUnit();
+// The one global problem.
+TransportProblem& Transport();
+
+// --- Random source ------------------------------------------------------------------------
+
+// The seed the DOS time gives: low word hours * 256 + minutes, high word seconds * 256 +
+// hundredths.
+uint32_t ClockSeed(const pc::DosDateTime& t);
+// One step of the generator: seed * 134775813 + 1, modulo 2^32.
+inline constexpr uint32_t NextSeed(uint32_t seed) { return seed * 134775813u + 1u; }
+// (seed * n) div 2^32 for an already advanced seed: 0..n-1, and 0 for n = 0.
+inline constexpr uint16_t ScaleSeed(uint32_t seed, uint16_t n) {
+  return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
+}
+// Advances the unit's seed and draws 0..n-1.
+uint16_t TrainerRandom(uint16_t n);
+// Seed := the packed DOS time read through ReadDosTime.
+void SeedFromClock();
+
+// --- Generator and cell tests -------------------------------------------------------------
+
+// A new random problem in Transport(); the table layout sizes start afresh as well.
+void GenerateProblem();
+
+// Open: the row still has stock and the column still has demand.
+bool IsOpenCell(const TransportProblem& p, int row, int column);
+// Open, and no open cell of its row or its column is cheaper (ties pass).
+bool IsCrossMinimum(const TransportProblem& p, int row, int column);
+bool IsCrossMinimum(int row, int column);
+bool AllDemandsMet(const TransportProblem& p);
+bool AllDemandsMet();
+bool AllStocksShipped(const TransportProblem& p);
+bool AllStocksShipped();
+// The most a cell can take: the smaller of its row's stock and its column's demand.
+int16_t LargestQuantity(const TransportProblem& p, int row, int column);

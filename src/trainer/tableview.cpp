@@ -1,0 +1,160 @@
+#include "trainer/tableview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "services/strnum.h"
+
+namespace {
+
+TableViewState g_view;
+
+void Grow(uint16_t& field, int need) {
+  if (need > field) field = static_cast<uint16_t>(std::min(need, 0xFFFF));
+}
+
+}  // namespace
+
+TableViewState& TableView() { return g_view; }
+
+void ResetTableView() { g_view = TableViewState{}; }
+
+TableLayout& Layout() { return g_view.Layout; }
+
+void ResetTableSizes(TableLayout& t) {
+  const TableLayout start;
+  t.RowHeight = start.RowHeight;
+  t.ColumnWidth = start.ColumnWidth;
+  t.LabelWidth = start.LabelWidth;
+  t.StockWidth = start.StockWidth;
+  t.DestinationWidth = start.DestinationWidth;
+}
+
+void MeasureTableLayout(TableLayout& t, int consumerCount, int supplierCount, const TableFont& font) {
+  Grow(t.LabelWidth, font.TextWidth(kTextDispatch));
+  Grow(t.StockWidth, font.TextWidth(kTextStocks));
+  Grow(t.ColumnWidth, font.TextWidth(kMeasureColumn));
+  Grow(t.DestinationWidth, font.TextWidth(kTextDestinations));
+  Grow(t.CostBoxWidth, font.TextWidth(kMeasureDigit));
+  Grow(t.DestinationWidth, consumerCount * t.ColumnWidth);
+  t.TableWidth = static_cast<uint16_t>(t.LabelWidth + t.DestinationWidth + t.StockWidth);
+  Grow(t.CostBoxHeight, font.TextHeight(kMeasureDigit) + 2);
+  Grow(t.RowHeight, font.TextHeight(kMeasureColumn) + 4);
+  t.TableHeight = static_cast<uint16_t>((supplierCount + 3) * t.RowHeight);
+}
+
+int FitTableLayout(TableLayout& t, int consumerCount, int supplierCount, int w, int h,
+                   const TableFont& font) {
+  double f = kFitStartFactor;
+  for (int pass = 1;; ++pass) {
+    MeasureTableLayout(t, consumerCount, supplierCount, font);
+    if (t.TableWidth <= w - 10 && t.TableHeight <= h - 5) return pass;
+    if (pass >= kMaxFitPasses) return pass;
+    t.DestinationWidth = t.StockWidth = t.LabelWidth = t.ColumnWidth = t.RowHeight = 1;
+    int multX = static_cast<int>(std::trunc((w - 10) * f)) / 4;
+    int divX = t.TableWidth / 4;
+    int multY = (h - 11) / 4;
+    int divY = t.TableHeight / 4;
+    // A zero or negative factor would make a font of no size (or divide by zero); the
+    // smallest scale keeps the loop measuring real text.
+    font.SetUserCharSize(std::max(multX, 1), std::max(divX, 1), std::max(multY, 1), std::max(divY, 1));
+    t.TableWidth = t.TableHeight = 1;
+    f *= kFitShrink;
+  }
+}
+
+int CenterOffset(int field, int text) { return text > field ? 0 : (field - text) / 2; }
+
+TableLine TableBackground(const TableLayout& t) { return {-3, -2, t.TableWidth + 3, t.TableHeight + 1}; }
+
+TableLine TableFrame(const TableLayout& t) { return {0, 0, t.TableWidth - 1, t.TableHeight - 1}; }
+
+std::vector<TableLine> TableLines(const TableLayout& t, int consumerCount, int supplierCount) {
+  const int lw = t.LabelWidth, cw = t.ColumnWidth, rh = t.RowHeight;
+  const int right = t.TableWidth - 1, bottom = t.TableHeight - 1;
+  const int stockX = t.TableWidth - t.StockWidth;
+  std::vector<TableLine> v;
+  v.push_back({lw - 1, 0, lw - 1, bottom});
+  v.push_back({stockX, 0, stockX, bottom});
+  v.push_back({lw - 1, rh - 1, stockX, rh - 1});
+  for (int c = 1; c <= consumerCount - 1; ++c) v.push_back({lw - 1 + c * cw, rh - 1, lw - 1 + c * cw, bottom});
+  for (int k = 1; k <= supplierCount + 1; ++k) {
+    int y = 2 * rh - 1 + (k - 1) * rh;
+    v.push_back({0, y, right, y});
+  }
+  for (int r = 1; r <= supplierCount; ++r)
+    for (int c = 1; c <= consumerCount; ++c) {
+      int xr = lw + c * cw - t.CostBoxWidth;
+      int yt = (r + 1) * rh - 1;
+      v.push_back({xr, yt, xr, yt + t.CostBoxHeight});
+      v.push_back({xr, yt + t.CostBoxHeight, xr + t.CostBoxWidth - 1, yt + t.CostBoxHeight});
+    }
+  return v;
+}
+
+ShortString PaddedNumber(int value, int width) { return NumToStr(value, width); }
+
+ShortString PlanText(int16_t value, int width) {
+  return value < 0 ? ShortString(kTextNoPlan) : PaddedNumber(value, width);
+}
+
+std::vector<TableText> TableTexts(const TableLayout& t, const TransportProblem& p, const TableFont& font) {
+  const int lw = t.LabelWidth, cw = t.ColumnWidth, rh = t.RowHeight;
+  const int stockX = t.TableWidth - t.StockWidth;
+  const int demandY = t.TableHeight - rh;
+  const int nw = t.NumberWidth;
+  std::vector<TableText> v;
+  auto xIn = [&](int start, int field, const ShortString& s) { return start + CenterOffset(field, font.TextWidth(s)); };
+  auto yIn = [&](int start, int field, const ShortString& s) { return start + CenterOffset(field, font.TextHeight(s)); };
+  auto columnX = [&](int c) { return lw + (c - 1) * cw; };
+  auto rowY = [&](int r) { return (r + 1) * rh; };
+
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c) {
+      ShortString s(std::to_string(p.Cost[r][c]));
+      int xr = lw + c * cw - t.CostBoxWidth;
+      v.push_back({xIn(xr, t.CostBoxWidth, s), yIn(rowY(r), t.CostBoxHeight, s) - 2, s});
+    }
+
+  ShortString s(kTextPoints);
+  v.push_back({xIn(0, lw, s) + 1, yIn(0, rh, s) + 1, s});
+  s = kTextDispatch;
+  v.push_back({xIn(0, lw, s) + 1, yIn(rh, rh, s), s});
+  s = kTextDestinations;
+  v.push_back({xIn(lw, t.DestinationWidth, s) + 1, yIn(0, rh, s), s});
+  s = kTextStocks;
+  v.push_back({xIn(stockX, t.StockWidth, s), yIn(0, 2 * rh, s) + 1, s});
+  s = kTextDemands;
+  v.push_back({xIn(0, lw, s) + 1, yIn(demandY, rh, s), s});
+
+  for (int r = 1; r <= p.SupplierCount; ++r) {
+    s = ShortString(kTextRowPrefix) + std::to_string(r);
+    v.push_back({xIn(0, lw, s) + 1, yIn(rowY(r), rh, s), s});
+  }
+  for (int c = 1; c <= p.ConsumerCount; ++c) {
+    s = ShortString(kTextColumnPrefix) + std::to_string(c);
+    v.push_back({xIn(columnX(c), cw, s), yIn(rh, rh, s), s});
+  }
+  for (int c = 1; c <= p.ConsumerCount; ++c) {
+    s = PaddedNumber(p.Demand[c], nw);
+    v.push_back({xIn(columnX(c), cw, s), yIn(demandY, rh, s), s});
+  }
+  for (int r = 1; r <= p.SupplierCount; ++r) {
+    s = PaddedNumber(p.Stock[r], nw);
+    v.push_back({xIn(stockX, t.StockWidth, s), yIn(rowY(r), rh, s), s});
+  }
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c) {
+      s = PlanText(p.Plan[r][c], nw);
+      v.push_back({xIn(columnX(c), cw, s), yIn(rowY(r), rh, s) - 1, s});
+    }
+  s = PaddedNumber(p.Total, nw);
+  v.push_back({xIn(stockX, t.StockWidth, s), yIn(demandY, rh, s), s});
+  return v;
+}
+
+TableRect HighlightRect(const TableLayout& t, int row, int column) {
+  return {t.TableLeft + t.LabelWidth + (column - 1) * t.ColumnWidth + 2, t.TableTop + (row + 1) * t.RowHeight + 1,
+          t.ColumnWidth - 4, t.RowHeight - 3};
+}

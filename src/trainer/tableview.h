@@ -1,0 +1,108 @@
+#pragma once
+// The transport table view: the layout sizes, the fit loop that scales the table font until
+// the table fills the main window, and where every line, text and the cell cursor go.
+// Measuring goes through a small table of functions, so the arithmetic stands apart from
+// the graphics layer that draws it.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "services/shortstr.h"
+#include "trainer/problem.h"
+
+struct TableLayout {
+  uint16_t RowHeight = 14;
+  uint16_t ColumnWidth = 72;
+  uint16_t LabelWidth = 112;
+  uint16_t StockWidth = 80;
+  uint16_t DestinationWidth = 144;
+  uint16_t CostBoxWidth = 12;
+  uint16_t CostBoxHeight = 10;
+  uint16_t TableWidth = 0;   // LabelWidth + DestinationWidth + StockWidth
+  uint16_t TableHeight = 0;  // (SupplierCount + 3) * RowHeight
+  int16_t TableLeft = 3;
+  int16_t TableTop = 2;
+  uint8_t NumberWidth = 3;
+  bool operator==(const TableLayout&) const = default;
+};
+
+// The table's own texts.
+inline constexpr std::string_view kTextPoints = "~ПУНКТЫ~"_cp;
+inline constexpr std::string_view kTextDispatch = "~ОТПРАВЛЕНИЯ~"_cp;
+inline constexpr std::string_view kTextDestinations = "~ПУНКТЫ НАЗНАЧЕНИЯ~"_cp;
+inline constexpr std::string_view kTextStocks = "~ЗАПАСЫ~"_cp;
+inline constexpr std::string_view kTextDemands = "~ЗАЯВКИ~"_cp;
+inline constexpr std::string_view kTextRowPrefix = "A";
+inline constexpr std::string_view kTextColumnPrefix = "B";
+inline constexpr std::string_view kTextNoPlan = "-";
+// Measured, never drawn: the width a column needs, and a cost digit.
+inline constexpr std::string_view kMeasureColumn = " 1234 7 ";
+inline constexpr std::string_view kMeasureDigit = "9";
+
+// What the fit loop needs of the current font: widths and heights of markup text ("~" not
+// measured; heights already rounded to whole pixels), and the user character size.
+struct TableFont {
+  int (*TextWidth)(std::string_view markup) = nullptr;
+  int (*TextHeight)(std::string_view markup) = nullptr;
+  void (*SetUserCharSize)(int multX, int divX, int multY, int divY) = nullptr;
+};
+
+// A window too small for any scale would never fit; after this many passes the last
+// measured layout stands and the drawing is clipped.
+inline constexpr int kMaxFitPasses = 40;
+inline constexpr double kFitStartFactor = 1.8;
+inline constexpr double kFitShrink = 0.95;
+
+struct TableViewState {
+  TableLayout Layout;
+};
+
+TableViewState& TableView();
+void ResetTableView();
+TableLayout& Layout();
+
+// The five sizes every new problem starts from.
+void ResetTableSizes(TableLayout& t);
+
+// Grows every field to what the current font needs, then derives width and height.
+void MeasureTableLayout(TableLayout& t, int consumerCount, int supplierCount, const TableFont& font);
+// Lays the table out for a client area of width w and height h. Returns the passes it took
+// (1 when the first measurement fits); the sizes left behind are the lower limits of the
+// next call.
+int FitTableLayout(TableLayout& t, int consumerCount, int supplierCount, int w, int h,
+                   const TableFont& font);
+
+// (field - text) div 2; text wider than its field starts at the field's start.
+int CenterOffset(int field, int text);
+
+// Coordinates below are relative to the table's top-left corner (TableLeft, TableTop).
+struct TableLine {
+  int x1, y1, x2, y2;
+  bool operator==(const TableLine&) const = default;
+};
+struct TableRect {
+  int x, y, width, height;
+  bool operator==(const TableRect&) const = default;
+};
+struct TableText {
+  int x, y;
+  ShortString text;
+  bool operator==(const TableText&) const = default;
+};
+
+// The area filled with the blue pattern, corners (-3, -2) and (TableWidth + 3, TableHeight + 1).
+TableLine TableBackground(const TableLayout& t);
+// The yellow frame, corners (0, 0) and (TableWidth - 1, TableHeight - 1).
+TableLine TableFrame(const TableLayout& t);
+// Column, row and cost-box lines, in drawing order.
+std::vector<TableLine> TableLines(const TableLayout& t, int consumerCount, int supplierCount);
+// Every text with its place, in drawing order.
+std::vector<TableText> TableTexts(const TableLayout& t, const TransportProblem& p,
+                                  const TableFont& font);
+// A number right-aligned in at least width characters.
+ShortString PaddedNumber(int value, int width);
+// A plan cell: "-" when nothing is placed, else the padded number.
+ShortString PlanText(int16_t value, int width);
+// The inverted cursor rectangle of a cell, in client-area coordinates (TableLeft, TableTop
+// included).
+TableRect HighlightRect(const TableLayout& t, int row, int column);
