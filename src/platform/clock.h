@@ -13,6 +13,7 @@ struct ClockState {
   bool isVirtual = false;
   int64_t virtualMs = 0;       // virtual time since its start point
   int64_t startEpochMs = 0;    // local wall time of the virtual start point (ms since 1970)
+  int64_t realOffsetMs = 0;    // real clock: what Set added to the host's wall time
 };
 
 class Clock {
@@ -24,11 +25,17 @@ class Clock {
   bool IsVirtual() const { return st_.isVirtual; }
 
   DosDateTime Now() const;
-  void Set(const DosDateTime& at);  // the script's `clock` command (virtual clock only)
+  // The script's `clock` command; a real clock keeps running from the new time.
+  void Set(const DosDateTime& at);
   // Milliseconds of a monotonic clock: never jumps at midnight or when Set is called.
   int64_t MonotonicMs() const;
   // Advances virtual time; no effect on the real clock.
   void Advance(int64_t ms);
+
+  // Local wall time <-> milliseconds since 1970-01-01 00:00 of the same wall clock.
+  static int64_t ToEpochMs(const DosDateTime& t);
+  static DosDateTime FromEpochMs(int64_t ms);
+  ClockState& State() { return st_; }
 
  private:
   ClockState st_;

@@ -3,6 +3,7 @@
 // Every line is also written to standard output in UTF-8.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,16 @@ struct ConsoleState {
   uint8_t textAttr = 7;
   bool directVideo = true;  // off: text also goes to the graphics screen like the BIOS teletype
   std::string pendingLine;  // text of the current line not yet sent to stdout
+  std::string pendingAttrs; // the attribute of each byte of pendingLine
+  std::FILE* out = stdout;  // where lines go (tests point it elsewhere)
+  bool ansi = false;        // colours as ANSI escapes (out is a terminal)
+  bool cursorVisible = true;
 };
 
 class Console {
  public:
+  // Power-on: a cleared 80x25 screen, attribute 7; lines go to out.
+  void Init(std::FILE* out, bool ansi);
   void Write(std::string_view cp866);       // interprets CR, LF, BS, BEL
   void WriteLn(std::string_view cp866 = {});
   std::string ReadLn();                     // keys from the keyboard queue, no drawing
@@ -39,8 +46,17 @@ class Console {
   bool& DirectVideo() { return st_.directVideo; }
   void Flush();                             // sends a pending partial line to stdout
   ConsoleState& State() { return st_; }
+  // Height of a character cell when drawn on the current graphics screen (8, 14 or 16).
+  static int GraphicsCellHeight(int screenHeight);
 
  private:
+  void Put(uint8_t ch);
+  void LineFeed();
+  void ScrollUp();
+  void SetCell(int col, int row, ConsoleCell c);  // 0-based screen cell
+  bool Teletype() const;                          // also drawn on the graphics screen
+  void DrawCell(int col, int row);
+  void ClearRect(int col1, int row1, int col2, int row2);
   ConsoleState st_;
 };
 

@@ -20,6 +20,9 @@ struct ModeInfo {
 // The (driver, mode) pairs the program can select; nullptr when unknown.
 const ModeInfo* FindMode(int driver, int mode);
 
+// Closing the window: the run time installs Halt(0) here; nullptr ends the process with 0.
+using WindowCloseHook = void (*)();
+
 struct DisplayState {
   bool graphics = false;       // false: text mode 3
   ModeInfo mode;
@@ -27,6 +30,7 @@ struct DisplayState {
   int activePage = 0, visualPage = 0;
   std::array<uint8_t, 16> palette{};  // EGA colour numbers (0..63) of the 16 entries
   uint64_t generation = 0;     // bumped on every change that could alter the picture
+  WindowCloseHook closeHook = nullptr;
 };
 
 class Display {
@@ -51,6 +55,8 @@ class Display {
   uint8_t Palette(int index) const { return st_.palette[index & 15]; }
   // 0xRRGGBB of an EGA colour number 0..63.
   static uint32_t EgaRgb(uint8_t egaColor);
+  // 0xRRGGBB shown for a colour index of the current mode.
+  uint32_t ColorRgb(int index) const;
 
   // Whoever writes video memory says so, so that presenting knows something changed.
   void Touch() { ++st_.generation; }

@@ -1,1 +1,215 @@
-// placeholder until the emulated PC lands
+#include "platform/machine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/backend.h"
+#include "platform/picture.h"
+#include "platform/script.h"
+
+namespace pc {
+
+namespace {
+
+Machine* g_current = nullptr;  // the machine PC() answers with
+
+int64_t RealMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+[[noreturn]] void ConfigError(const char* name, const char* value) {
+  std::fprintf(stderr, "oporplan: %s=%s is not a valid setting\n", name, value);
+  std::fflush(stderr);
+  std::_Exit(2);
+}
+
+bool ParseKb(const char* text, long max, long& out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0 || v > max) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+Machine& PC() { return *g_current; }
+bool HasPC() { return g_current != nullptr; }
+
+Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
+  g_current = this;
+  if (cfg_.virtualClock)
+    clock.StartVirtual(cfg_.clockStart);
+  else
+    clock.StartReal();
+  display.SetTextMode();
+  mouse.Init(cfg_.mouse);
+  console.Init(stdout, isatty(STDOUT_FILENO) == 1);
+  // The DOS services, heap, XMS and run time start here.
+
+  if (cfg_.headless) {
+    backend_ = MakeHeadlessBackend();
+  } else {
+    std::string error;
+    backend_ = MakeWindowBackend(cfg_.programName, error);
+    if (!backend_) {
+      std::fprintf(stderr,
+                   "oporplan: cannot open a window: %s\n"
+                   "Set OPORPLAN_VIDEO=headless to run without one.\n",
+                   error.c_str());
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+  }
+  if (!cfg_.inputScript.empty()) {
+    std::string error;
+    auto s = InputScript::Load(cfg_.inputScript, error);
+    if (!s) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fflush(stderr);
+      std::_Exit(2);
+    }
+    SetScript(std::move(s));
+  }
+}
+
+Machine::~Machine() {
+  if (g_current == this) g_current = nullptr;
+}
+
+void Machine::SetScript(std::unique_ptr<InputScript> s) {
+  script_ = std::move(s);
+  if (script_) {
+    script_->SetShotsDir(cfg_.shotsDir);
+    script_->ApplyLeadingFlags(keyboard);
+  }
+}
+
+MachineConfig Machine::FromEnvironment(const char* argv0) {
+  MachineConfig cfg;
+  const char* v;
+  cfg.headless = false;
+  if ((v = std::getenv("OPORPLAN_VIDEO")) && *v) {
+    if (std::strcmp(v, "headless") == 0)
+      cfg.headless = true;
+    else if (std::strcmp(v, "window") != 0)
+      ConfigError("OPORPLAN_VIDEO", v);
+  }
+  cfg.virtualClock = false;
+  if ((v = std::getenv("OPORPLAN_CLOCK")) && *v) {
+    if (!Clock::Parse(v, cfg.clockStart)) ConfigError("OPORPLAN_CLOCK", v);
+    cfg.virtualClock = true;
+  }
+  if ((v = std::getenv("OPORPLAN_MOUSE")) && *v) {
+    if (std::strcmp(v, "none") == 0)
+      cfg.mouse = false;
+    else if (std::strcmp(v, "present") != 0)
+      ConfigError("OPORPLAN_MOUSE", v);
+  }
+  long kb;
+  if ((v = std::getenv("OPORPLAN_HEAP_KB")) && *v) {
+    if (!ParseKb(v, 65535, kb) || kb < 1) ConfigError("OPORPLAN_HEAP_KB", v);
+    cfg.heapKb = static_cast<std::size_t>(kb);
+  }
+  if ((v = std::getenv("OPORPLAN_XMS_KB")) && *v) {
+    if (!ParseKb(v, 65535, kb)) ConfigError("OPORPLAN_XMS_KB", v);
+    cfg.xmsKb = static_cast<uint32_t>(kb);
+  }
+  if ((v = std::getenv("OPORPLAN_INPUT")) && *v) cfg.inputScript = v;
+  if ((v = std::getenv("OPORPLAN_SHOTS")) && *v) cfg.shotsDir = v;
+
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+  if (!exe.empty()) cfg.programDir = exe.parent_path().string();
+  return cfg;
+}
+
+void Machine::Pump(int waitMs) {
+  if (backend_) backend_->Pump(waitMs);
+}
+
+void Machine::SetTone(int hz) {
+  if (backend_) backend_->SetTone(hz);
+}
+
+void Machine::Present(bool force) {
+  const uint64_t mouseGen = mouse.State().generation;
+  const bool cursor = mouse.Visible();
+  const bool changed = display.Generation() != shownDisplayGen_ || cursor != shownCursor_ ||
+                       (cursor && mouseGen != shownMouseGen_);
+  if (!changed && !force) return;
+  if (!backend_ || !backend_->IsWindow()) {
+    shownDisplayGen_ = display.Generation();
+    shownMouseGen_ = mouseGen;
+    shownCursor_ = cursor;
+    return;
+  }
+  const int64_t now = RealMs();
+  if (!force && now - lastShowMs_ < 16) return;  // at most about 60 a second
+  lastShowMs_ = now;
+  shownDisplayGen_ = display.Generation();
+  shownMouseGen_ = mouseGen;
+  shownCursor_ = cursor;
+  backend_->Show(ComposePicture(*this));
+}
+
+void Machine::Delay(int ms) {
+  if (ms <= 0) {
+    Pump(0);
+    Present();
+    return;
+  }
+  if (clock.IsVirtual()) {
+    clock.Advance(ms);
+    Pump(0);
+    Present();
+    return;
+  }
+  const int64_t deadline = RealMs() + ms;
+  for (;;) {
+    Present();
+    const int64_t left = deadline - RealMs();
+    if (left <= 0) break;
+    Pump(static_cast<int>(std::min<int64_t>(left, 10)));
+  }
+}
+
+bool Machine::Screenshot(const std::string& hostPath) {
+  return WritePng(ComposePicture(*this), hostPath);
+}
+
+void Machine::HoldTextScreen() {
+  if (!backend_ || !backend_->IsWindow() || display.InGraphics() || closed_) return;
+  console.Flush();
+  Present(true);
+  holding_ = true;
+  keyboard.State().queue.clear();
+  const int buttons = mouse.State().buttons;
+  while (!closed_ && keyboard.State().queue.empty() && mouse.State().buttons == buttons) {
+    Pump(50);
+    Present();
+  }
+  holding_ = false;
+}
+
+void Machine::WindowClosed() {
+  closed_ = true;
+  if (holding_) return;
+  if (display.State().closeHook) {
+    display.State().closeHook();
+    return;
+  }
+  console.Flush();
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+}  // namespace pc

@@ -62,11 +62,27 @@ class Machine {
   // Writes the visible screen with the cursor at the mode's own resolution as PNG.
   bool Screenshot(const std::string& hostPath);
 
+  // Handles waiting host events (window, keys, mouse); waits up to waitMs for the first.
+  void Pump(int waitMs);
+  // The speaker's square wave on the audio device (0: silence).
+  void SetTone(int hz);
+  // At process end: while the text console is shown in a window, keeps it open until a
+  // key, a click or closing the window. Returns at once headless or in graphics mode.
+  void HoldTextScreen();
+  // The window was closed: the display's close hook, or the end of the process with 0.
+  void WindowClosed();
+
   Backend* backend() { return backend_.get(); }
   InputScript* script() { return script_.get(); }
+  // Tests: play a script without the environment.
+  void SetScript(std::unique_ptr<InputScript> s);
 
  private:
   MachineConfig cfg_;
+  uint64_t shownDisplayGen_ = ~0ull, shownMouseGen_ = ~0ull;
+  bool shownCursor_ = false;
+  int64_t lastShowMs_ = -1000;
+  bool holding_ = false, closed_ = false;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<InputScript> script_;
 };

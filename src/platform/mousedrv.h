@@ -16,10 +16,13 @@ struct MouseDriverState {
   int mickeyX = 8, mickeyY = 16;          // function 0Fh
   int page = 0;                           // function 1Dh
   int minX = 0, minY = 0, maxX = 639, maxY = 199;
+  uint64_t generation = 0;      // bumped when the drawn cursor could change
 };
 
 class MouseDriver {
  public:
+  // Power-on: a driver (or none), the arrow cursor, hidden.
+  void Init(bool present);
   int Reset();                  // fn 0: number of buttons (2 or 3), 0 when no driver
   int SoftReset();              // fn 21h: same answer, does not touch the hardware
   void Show();                  // fn 1: counter + 1, never above 0
@@ -39,6 +42,9 @@ class MouseDriver {
   MouseDriverState& State() { return st_; }
 
  private:
+  void DefaultCursor();
+  void SoftwareReset();
+  void Clamp();
   MouseDriverState st_;
 };
 

@@ -25,6 +25,7 @@ class Speaker {
   SpeakerState& State() { return st_; }
 
  private:
+  void Close();  // ends the record of the tone that sounds
   SpeakerState st_;
 };
 

@@ -1,0 +1,56 @@
+#include "platform/keyboard.h"
+
+#include "platform/machine.h"
+#include "platform/script.h"
+
+namespace pc {
+
+bool Keyboard::Poll() {
+  Machine& m = PC();
+  m.Pump(0);
+  if (InputScript* s = m.script()) s->AtKeyboardPoll(st_.queue.empty());
+  if (!st_.queue.empty()) {
+    m.Present();
+    return true;
+  }
+  m.Present();
+  // Nothing waiting: let time pass so that waiting loops neither spin nor freeze time.
+  if (m.clock.IsVirtual()) {
+    m.clock.Advance(1);
+    m.Pump(0);
+  } else {
+    m.Pump(4);
+  }
+  return !st_.queue.empty();
+}
+
+KeyPair Keyboard::Read() {
+  while (!Poll()) {
+  }
+  KeyPair k = st_.queue.front();
+  st_.queue.pop_front();
+  return k;
+}
+
+void Keyboard::Drop() {
+  PC().Pump(0);
+  st_.queue.clear();
+}
+
+void Keyboard::HostPress(KeyPair k, uint8_t portByte) {
+  st_.port60 = portByte;
+  if (st_.keyInterrupt) st_.keyInterrupt();
+  if (k.ch || k.scan) HostQueue(k);
+}
+
+void Keyboard::HostQueue(KeyPair k) {
+  if (st_.queue.size() < KeyboardState::kCapacity) st_.queue.push_back(k);
+}
+
+void Keyboard::HostPause() {
+  st_.port60 = kPauseScanByte;
+  if (st_.keyInterrupt) st_.keyInterrupt();
+  if ((st_.shiftFlags & kCtrl) && st_.ctrlBreak) st_.ctrlBreak();
+}
+
+}  // namespace pc

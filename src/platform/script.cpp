@@ -1,0 +1,415 @@
+#include "platform/script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/cp866.h"
+#include "platform/keymap.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+namespace {
+
+int64_t RealMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+bool ParseInt(std::string_view s, int lo, int hi, int& out) {
+  int v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool IsMouseOp(ScriptOp op) {
+  return op == ScriptOp::Mouse || op == ScriptOp::Press || op == ScriptOp::Release ||
+         op == ScriptOp::Click;
+}
+
+bool ParseButton(std::string_view s, int& b) {
+  std::string l = Lower(s);
+  if (l == "left") b = 1;
+  else if (l == "right") b = 2;
+  else if (l == "middle") b = 4;
+  else return false;
+  return true;
+}
+
+struct BaseKey {
+  const char* name;
+  int hid;
+};
+constexpr BaseKey kBaseKeys[] = {
+    {"enter", kHidEnter}, {"esc", kHidEsc},     {"tab", kHidTab},     {"backspace", kHidBackspace},
+    {"space", kHidSpace}, {"up", kHidUp},       {"down", kHidDown},   {"left", kHidLeft},
+    {"right", kHidRight}, {"home", kHidHome},   {"end", kHidEnd},     {"pgup", kHidPgUp},
+    {"pgdn", kHidPgDn},   {"ins", kHidInsert},  {"del", kHidDelete},  {"f11", kHidF11},
+    {"f12", kHidF12}};
+
+int HidOfBase(std::string_view name) {
+  for (const BaseKey& k : kBaseKeys)
+    if (name == k.name) return k.hid;
+  if (name.size() >= 2 && name[0] == 'f') {
+    int n;
+    if (ParseInt(name.substr(1), 1, 10, n)) return kHidF1 + n - 1;
+  }
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return kHidA + (name[0] - 'a');
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+    return name[0] == '0' ? kHid0 : kHid1 + (name[0] - '1');
+  return 0;
+}
+
+}  // namespace
+
+bool ParseKeyName(std::string_view name, KeyPair& key, SpecialKey& special) {
+  special = SpecialKey::None;
+  const std::string l = Lower(name);
+  if (l == "pause") return special = SpecialKey::Pause, key = {}, true;
+  if (l == "alt-pause") return special = SpecialKey::AltPause, key = {}, true;
+  if (l == "ctrl-break") return special = SpecialKey::CtrlBreak, key = {}, true;
+  int code;
+  if (ParseInt(l, -255, 255, code)) {
+    if (code == 0) return false;
+    key = code < 0 ? KeyPair{0, static_cast<uint8_t>(-code)}
+                   : KeyPair{static_cast<uint8_t>(code), ScanOfChar(static_cast<uint8_t>(code))};
+    return true;
+  }
+  unsigned mods = 0;
+  std::string_view base = l;
+  if (base.starts_with("shift-")) mods = kModLShift, base.remove_prefix(6);
+  else if (base.starts_with("ctrl-")) mods = kModLCtrl, base.remove_prefix(5);
+  else if (base.starts_with("alt-")) mods = kModLAlt, base.remove_prefix(4);
+  const int hid = HidOfBase(base);
+  if (!hid) return false;
+  if (hid == kHidSpace && mods == 0) return key = {32, 0x39}, true;
+  const bool textKey = hid == kHidSpace || (hid >= kHidA && hid <= kHid0);
+  if (textKey && !(mods & (kModLCtrl | kModLAlt))) return false;  // `type` gives characters
+  return ExtendedPair(hid, mods, true, key);
+}
+
+bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error) {
+  out.clear();
+  int lineNo = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string_view line = text.substr(pos, eol - pos);
+    pos = eol + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    auto fail = [&](const std::string& why) {
+      error = "input script line " + std::to_string(lineNo) + ": " + why;
+      return false;
+    };
+    std::size_t b = line.find_first_not_of(" \t");
+    if (b == std::string_view::npos || line[b] == '#') continue;
+    line.remove_prefix(b);
+    std::size_t we = line.find_first_of(" \t");
+    const std::string word = Lower(line.substr(0, we));
+    std::string_view rest = we == std::string_view::npos ? std::string_view{} : line.substr(we + 1);
+    ScriptCommand c;
+    c.line = lineNo;
+    if (word == "type") {
+      // The rest of the line is the text, blanks and '#' included.
+      if (rest.empty()) return fail("type needs a text");
+      c.op = ScriptOp::Type;
+      for (std::size_t i = 0; i < rest.size();) {
+        const char32_t u = DecodeUtf8(rest, i);
+        const int ch = UnicodeToCp866(u);
+        if (ch <= 0 || u == 0xFFFD) {
+          char hex[16];
+          std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(u));
+          return fail(std::string("character ") + hex + " cannot be typed");
+        }
+        c.text.push_back(static_cast<char>(ch));
+      }
+      out.push_back(std::move(c));
+      continue;
+    }
+    // Other commands: blank-separated words, a '#' after a blank starts a comment.
+    std::vector<std::string_view> args;
+    for (std::size_t i = 0; i < rest.size();) {
+      std::size_t s = rest.find_first_not_of(" \t", i);
+      if (s == std::string_view::npos) break;
+      if (rest[s] == '#') break;
+      std::size_t e = rest.find_first_of(" \t", s);
+      if (e == std::string_view::npos) e = rest.size();
+      args.push_back(rest.substr(s, e - s));
+      i = e;
+    }
+    const std::size_t n = args.size();
+    if (word == "key") {
+      c.op = ScriptOp::Key;
+      if (n < 1 || n > 2) return fail("key needs a key name and an optional xN");
+      if (!ParseKeyName(args[0], c.key, c.special))
+        return fail("unknown key '" + std::string(args[0]) + "'");
+      if (n == 2) {
+        std::string_view r = args[1];
+        if (r.size() < 2 || (r[0] != 'x' && r[0] != 'X') || !ParseInt(r.substr(1), 1, 10000, c.count))
+          return fail("repetition must be x1 to x10000, not '" + std::string(r) + "'");
+      }
+    } else if (word == "mouse" || word == "click") {
+      c.op = word == "mouse" ? ScriptOp::Mouse : ScriptOp::Click;
+      const std::size_t maxArgs = c.op == ScriptOp::Click ? 3 : 2;
+      if (n < 2 || n > maxArgs) return fail(word + " needs X Y" + (maxArgs == 3 ? " [button]" : ""));
+      if (!ParseInt(args[0], 0, 4095, c.x) || !ParseInt(args[1], 0, 4095, c.y))
+        return fail("bad screen position");
+      if (n == 3 && !ParseButton(args[2], c.button)) return fail("button must be left, right or middle");
+    } else if (word == "press" || word == "release") {
+      c.op = word == "press" ? ScriptOp::Press : ScriptOp::Release;
+      if (n != 1 || !ParseButton(args[0], c.button))
+        return fail(word + " needs a button: left, right or middle");
+    } else if (word == "flag") {
+      c.op = ScriptOp::Flag;
+      if (n != 2) return fail("flag needs a name and on or off");
+      const std::string f = Lower(args[0]), v = Lower(args[1]);
+      if (f == "insert") c.flag = kInsert;
+      else if (f == "capslock") c.flag = kCapsLock;
+      else if (f == "numlock") c.flag = kNumLock;
+      else if (f == "scrolllock") c.flag = kScrollLock;
+      else return fail("unknown flag '" + std::string(args[0]) + "'");
+      if (v != "on" && v != "off") return fail("flag value must be on or off");
+      c.on = v == "on";
+    } else if (word == "wait" || word == "idle") {
+      c.op = word == "wait" ? ScriptOp::Wait : ScriptOp::Idle;
+      if (n != 1 || !ParseInt(args[0], 0, 86400000, c.ms))
+        return fail(word + " needs milliseconds (0 to 86400000)");
+    } else if (word == "shot") {
+      c.op = ScriptOp::Shot;
+      if (n != 1) return fail("shot needs a file name");
+      const std::string name(args[0]);
+      // A plain file name only: the script must not write outside the shots directory.
+      if (name.find_first_of("/\\") != std::string::npos || name[0] == '.' ||
+          name.size() < 5 || Lower(name.substr(name.size() - 4)) != ".png")
+        return fail("shot needs a plain file name ending in .png");
+      c.text = name;
+    } else if (word == "clock") {
+      c.op = ScriptOp::Clock;
+      if (n != 1) return fail("clock needs YYYY-MM-DDTHH:MM:SS.cc");
+      const std::string t(args[0]);
+      if (!Clock::Parse(t.c_str(), c.at)) return fail("bad time '" + t + "'");
+    } else {
+      return fail("unknown command '" + std::string(line.substr(0, we)) + "'");
+    }
+    out.push_back(std::move(c));
+  }
+  return true;
+}
+
+InputScript::InputScript(std::vector<ScriptCommand> commands) : cmds_(std::move(commands)) {}
+
+std::unique_ptr<InputScript> InputScript::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "input script " + path + ": cannot be read";
+    return nullptr;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::vector<ScriptCommand> cmds;
+  if (!ParseScript(ss.str(), cmds, error)) return nullptr;
+  return std::make_unique<InputScript>(std::move(cmds));
+}
+
+void InputScript::ApplyLeadingFlags(Keyboard& kb) {
+  while (next_ < cmds_.size() && cmds_[next_].op == ScriptOp::Flag) {
+    const ScriptCommand& c = cmds_[next_++];
+    if (c.on) kb.ShiftFlags() |= c.flag;
+    else kb.ShiftFlags() &= static_cast<uint8_t>(~c.flag);
+  }
+}
+
+int InputScript::NextLine() const { return next_ < cmds_.size() ? cmds_[next_].line : 0; }
+
+bool InputScript::UsedUp() const {
+  return next_ >= cmds_.size() && !releasePending_ && waitUntilProgramMs_ < 0 &&
+         idleUntilRealMs_ < 0;
+}
+
+void InputScript::End(int code, const std::string& message) {
+  if (HasPC()) PC().console.Flush();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+void InputScript::Progress() { blockedSinceMs_ = -1; }
+
+void InputScript::Blocked(bool queueEmpty) {
+  if (!queueEmpty) {  // the program has a key to read: it is not waiting on the script
+    blockedSinceMs_ = -1;
+    return;
+  }
+  const int64_t now = RealMs();
+  if (blockedSinceMs_ < 0) {
+    blockedSinceMs_ = now;
+    return;
+  }
+  if (now - blockedSinceMs_ < stallLimitMs) return;
+  if (UsedUp()) End(124, "input script ended");
+  End(125, "input script stalled at line " +
+               std::to_string(releasePending_ ? cmds_[next_].line : NextLine()));
+}
+
+bool InputScript::Busy() {
+  if (waitUntilProgramMs_ >= 0) {
+    if (PC().clock.MonotonicMs() < waitUntilProgramMs_) return true;
+    waitUntilProgramMs_ = -1;
+    Progress();
+  }
+  if (idleUntilRealMs_ >= 0) {
+    if (RealMs() < idleUntilRealMs_) {
+      if (PC().clock.IsVirtual()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return true;
+    }
+    idleUntilRealMs_ = -1;
+    Progress();
+  }
+  return false;
+}
+
+void InputScript::TakeMouse(const ScriptCommand& c) {
+  MouseDriver& m = PC().mouse;
+  int buttons = m.State().buttons;
+  switch (c.op) {
+    case ScriptOp::Mouse: m.HostMove(c.x, c.y); break;
+    case ScriptOp::Press: m.HostButtons(buttons | c.button); break;
+    case ScriptOp::Release: m.HostButtons(buttons & ~c.button); break;
+    case ScriptOp::Click:
+      m.HostMove(c.x, c.y);
+      m.HostButtons(buttons | c.button);
+      releasePending_ = true;
+      clickButton_ = c.button;
+      break;
+    default: break;
+  }
+  // Without a driver nobody can read the change; it counts as seen.
+  mouseUnseen_ = m.Present();
+  if (!releasePending_ || !m.Present()) {
+    if (releasePending_) {
+      m.HostButtons(m.State().buttons & ~clickButton_);
+      releasePending_ = false;
+    }
+    ++next_;
+  }
+}
+
+bool InputScript::TakeKeyboard(const ScriptCommand& c) {
+  Machine& pc = PC();
+  Keyboard& kb = pc.keyboard;
+  switch (c.op) {
+    case ScriptOp::Key: {
+      if (repeatsLeft_ == 0) repeatsLeft_ = c.count;
+      if (c.special != SpecialKey::None) {
+        const uint8_t saved = kb.ShiftFlags();
+        if (c.special == SpecialKey::AltPause) kb.ShiftFlags() |= kAlt;
+        if (c.special == SpecialKey::CtrlBreak) kb.ShiftFlags() |= kCtrl;
+        kb.HostPause();
+        kb.ShiftFlags() = static_cast<uint8_t>((kb.ShiftFlags() & ~(kAlt | kCtrl)) | (saved & (kAlt | kCtrl)));
+      } else {
+        if (c.key.ch == 0 && c.key.scan == 0x52) kb.ShiftFlags() ^= kInsert;
+        kb.HostPress(c.key, c.key.scan);
+      }
+      if (--repeatsLeft_ == 0) ++next_;
+      return true;
+    }
+    case ScriptOp::Type: {
+      const uint8_t ch = static_cast<uint8_t>(c.text[typed_]);
+      kb.HostPress(KeyPair{ch, ScanOfChar(ch)}, ScanOfChar(ch));
+      if (++typed_ == c.text.size()) {
+        typed_ = 0;
+        ++next_;
+      }
+      return true;
+    }
+    case ScriptOp::Flag:
+      if (c.on) kb.ShiftFlags() |= c.flag;
+      else kb.ShiftFlags() &= static_cast<uint8_t>(~c.flag);
+      break;
+    case ScriptOp::Wait:
+      waitUntilProgramMs_ = pc.clock.MonotonicMs() + c.ms;
+      break;
+    case ScriptOp::Idle:
+      idleUntilRealMs_ = RealMs() + c.ms;
+      break;
+    case ScriptOp::Clock:
+      pc.clock.Set(c.at);
+      break;
+    case ScriptOp::Shot: {
+      std::string path = shotsDir_.empty() ? c.text : shotsDir_ + "/" + c.text;
+      pc.Present(true);
+      if (!pc.Screenshot(path))
+        End(2, "input script line " + std::to_string(c.line) + ": cannot write " + path);
+      break;
+    }
+    default:
+      return false;
+  }
+  ++next_;
+  return true;
+}
+
+void InputScript::AtKeyboardPoll(bool queueEmpty) {
+  if (Busy()) return;
+  if (releasePending_) {
+    if (mouseUnseen_) return Blocked(queueEmpty);
+    AtMouseRead();  // the click's second half may come at a keyboard poll too
+    return;
+  }
+  if (next_ >= cmds_.size()) {
+    if (queueEmpty) End(124, "input script ended");
+    return;
+  }
+  const ScriptCommand& c = cmds_[next_];
+  if (IsMouseOp(c.op)) {
+    if (mouseUnseen_) return Blocked(queueEmpty);
+    TakeMouse(c);
+    Progress();
+    return;
+  }
+  if (!queueEmpty || mouseUnseen_) return Blocked(queueEmpty);
+  TakeKeyboard(c);
+  Progress();
+}
+
+void InputScript::AtMouseRead() {
+  if (Busy()) return;
+  const bool queueEmpty = PC().keyboard.State().queue.empty();
+  if (releasePending_) {
+    if (mouseUnseen_) return Blocked(queueEmpty);
+    MouseDriver& m = PC().mouse;
+    m.HostButtons(m.State().buttons & ~clickButton_);
+    releasePending_ = false;
+    mouseUnseen_ = m.Present();
+    ++next_;
+    Progress();
+    return;
+  }
+  if (next_ >= cmds_.size()) return Blocked(queueEmpty);
+  const ScriptCommand& c = cmds_[next_];
+  if (!IsMouseOp(c.op) || mouseUnseen_) return Blocked(queueEmpty);
+  TakeMouse(c);
+  Progress();
+}
+
+void InputScript::MouseSeen() { mouseUnseen_ = false; }
+
+}  // namespace pc

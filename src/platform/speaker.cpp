@@ -1,0 +1,32 @@
+#include "platform/speaker.h"
+
+#include "platform/machine.h"
+
+namespace pc {
+
+namespace {
+int64_t Now() { return HasPC() ? PC().clock.MonotonicMs() : 0; }
+}  // namespace
+
+void Speaker::Close() {
+  if (st_.hz != 0 && !st_.log.empty()) st_.log.back().ms = Now() - st_.log.back().atMs;
+}
+
+void Speaker::Sound(int hz) {
+  if (hz <= 0) {
+    NoSound();
+    return;
+  }
+  Close();
+  st_.log.push_back(ToneRecord{Now(), hz, 0});
+  st_.hz = hz;
+  if (HasPC()) PC().SetTone(hz);
+}
+
+void Speaker::NoSound() {
+  Close();
+  st_.hz = 0;
+  if (HasPC()) PC().SetTone(0);
+}
+
+}  // namespace pc
