@@ -20,7 +20,7 @@ struct ModeInfo {
 // The (driver, mode) pairs the program can select; nullptr when unknown.
 const ModeInfo* FindMode(int driver, int mode);
 
-// Closing the window: the run time installs Halt(0) here; nullptr ends the process with 0.
+// Closing the window; nullptr: the run time's Halt(0), so the exit procedures run.
 using WindowCloseHook = void (*)();
 
 struct DisplayState {

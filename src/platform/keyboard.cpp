@@ -8,6 +8,7 @@ namespace pc {
 bool Keyboard::Poll() {
   Machine& m = PC();
   m.Pump(0);
+  m.runtime.ServiceInterrupts();
   if (InputScript* s = m.script()) s->AtKeyboardPoll(st_.queue.empty());
   if (!st_.queue.empty()) {
     m.Present();
@@ -38,8 +39,7 @@ void Keyboard::Drop() {
 }
 
 void Keyboard::HostPress(KeyPair k, uint8_t portByte) {
-  st_.port60 = portByte;
-  if (st_.keyInterrupt) st_.keyInterrupt();
+  if (HasPC()) PC().runtime.KeyboardIrq(portByte);
   if (k.ch || k.scan) HostQueue(k);
 }
 
@@ -48,9 +48,14 @@ void Keyboard::HostQueue(KeyPair k) {
 }
 
 void Keyboard::HostPause() {
-  st_.port60 = kPauseScanByte;
-  if (st_.keyInterrupt) st_.keyInterrupt();
-  if ((st_.shiftFlags & kCtrl) && st_.ctrlBreak) st_.ctrlBreak();
+  if (st_.shiftFlags & kCtrl) return HostBreak(kPauseScanByte);
+  if (HasPC()) PC().runtime.KeyboardIrq(kPauseScanByte);
+}
+
+void Keyboard::HostBreak(uint8_t portByte) {
+  if (!HasPC()) return;
+  PC().runtime.KeyboardIrq(portByte);
+  PC().runtime.CtrlBreak();
 }
 
 }  // namespace pc

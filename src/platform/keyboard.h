@@ -16,21 +16,12 @@ struct KeyPair {
 enum : uint8_t { kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
                  kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80 };
 
-// Called at every key press, after the press's first byte is in Port60(), like the
-// keyboard interrupt: the run time's panic-key handler looks at it there.
-using KeyInterruptHook = void (*)();
-// Ctrl-Break (Ctrl+Pause, Ctrl+Scroll Lock): what INT 1Bh is on the PC.
-using CtrlBreakHook = void (*)();
-
 // The first byte the keyboard sends for Pause.
 inline constexpr uint8_t kPauseScanByte = 0xE1;
 
 struct KeyboardState {
   std::deque<KeyPair> queue;
   uint8_t shiftFlags = kNumLock;
-  uint8_t port60 = 0;                       // the last byte the keyboard sent
-  KeyInterruptHook keyInterrupt = nullptr;  // nullptr: nothing but the BIOS
-  CtrlBreakHook ctrlBreak = nullptr;        // nullptr: the break is ignored
   static constexpr std::size_t kCapacity = 15;  // the BIOS buffer; more keys are lost
 };
 
@@ -48,14 +39,16 @@ class Keyboard {
   uint8_t& ShiftFlags() { return st_.shiftFlags; }
   // Host side (backend, script, tests): queue a pair.
   void Push(KeyPair k) { st_.queue.push_back(k); }
-  // Host side: one key press as the BIOS sees it. portByte goes to port 60h and the key
-  // interrupt hook runs; then the pair (if any: ch and scan both 0 means none) is queued.
+  // Host side: one key press as the BIOS sees it. The run time gets the keyboard
+  // interrupt with portByte on port 60h (the panic key looks there); then the pair (if
+  // any: ch and scan both 0 means none) is queued.
   void HostPress(KeyPair k, uint8_t portByte);
   // Host side: queues a pair unless the BIOS buffer is full (then the key is lost).
   void HostQueue(KeyPair k);
   // Host side: Pause with the current shift flags (Alt: panic key, Ctrl: Ctrl-Break).
   void HostPause();
-  uint8_t Port60() const { return st_.port60; }
+  // Host side: Ctrl-Break (Ctrl+Pause, Ctrl+Scroll Lock): the press goes to INT 1Bh.
+  void HostBreak(uint8_t portByte);
   KeyboardState& State() { return st_; }
 
  private:

@@ -225,8 +225,7 @@ bool KeyTranslator::KeyDown(int hid, unsigned mods) {
     case kHidNumLock: f ^= kNumLock; break;
     case kHidScrollLock:
       if (ctrl) {  // Break
-        kb_.HostPress({}, scan);
-        if (kb_.State().ctrlBreak) kb_.State().ctrlBreak();
+        kb_.HostBreak(scan);
         return true;
       }
       f ^= kScrollLock;

@@ -52,7 +52,14 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
   display.SetTextMode();
   mouse.Init(cfg_.mouse);
   console.Init(stdout, isatty(STDOUT_FILENO) == 1);
-  // The DOS services, heap, XMS and run time start here.
+  heap.Init(cfg_.heapKb * 1024);
+  xms.Init(cfg_.xmsKb);
+  dos.SetProgramName(cfg_.programName);
+  if (!cfg_.programDir.empty()) dos.SetProgramDir(cfg_.programDir);
+  // A window keeps the last text screen until a key, as the monitor of a PC would.
+  runtime.BeforeEnd() = [](int) {
+    if (HasPC()) PC().HoldTextScreen();
+  };
 
   if (cfg_.headless) {
     backend_ = MakeHeadlessBackend();
@@ -162,6 +169,7 @@ void Machine::Present(bool force) {
 }
 
 void Machine::Delay(int ms) {
+  runtime.ServiceInterrupts();
   if (ms <= 0) {
     Pump(0);
     Present();
@@ -207,9 +215,7 @@ void Machine::WindowClosed() {
     display.State().closeHook();
     return;
   }
-  console.Flush();
-  std::fflush(stdout);
-  std::_Exit(0);
+  runtime.Halt(0);
 }
 
 }  // namespace pc

@@ -319,11 +319,13 @@ bool InputScript::TakeKeyboard(const ScriptCommand& c) {
     case ScriptOp::Key: {
       if (repeatsLeft_ == 0) repeatsLeft_ = c.count;
       if (c.special != SpecialKey::None) {
+        // Alt or Ctrl is held only for this press, as a hand would hold it.
         const uint8_t saved = kb.ShiftFlags();
+        kb.ShiftFlags() = static_cast<uint8_t>(saved & ~(kAlt | kCtrl));
         if (c.special == SpecialKey::AltPause) kb.ShiftFlags() |= kAlt;
         if (c.special == SpecialKey::CtrlBreak) kb.ShiftFlags() |= kCtrl;
         kb.HostPause();
-        kb.ShiftFlags() = static_cast<uint8_t>((kb.ShiftFlags() & ~(kAlt | kCtrl)) | (saved & (kAlt | kCtrl)));
+        kb.ShiftFlags() = saved;
       } else {
         if (c.key.ch == 0 && c.key.scan == 0x52) kb.ShiftFlags() ^= kInsert;
         kb.HostPress(c.key, c.key.scan);

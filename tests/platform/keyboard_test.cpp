@@ -212,12 +212,12 @@ uint8_t g_flagsAtInterrupt = 0;
 TEST_F(KeyboardTest, PauseReachesTheHooksWithThePortByteAndFlags) {
   Keyboard& kb = M().keyboard;
   g_breaks = g_interrupts = 0;
-  kb.State().keyInterrupt = [] {
+  M().runtime.SetVector(kIntKeyboard, [] {
     ++g_interrupts;
-    g_lastPort = PC().keyboard.Port60();
+    g_lastPort = PC().runtime.InPort(kPortKbdData);
     g_flagsAtInterrupt = PC().keyboard.ShiftFlags();
-  };
-  kb.State().ctrlBreak = [] { ++g_breaks; };
+  });
+  M().runtime.SetVector(kIntCtrlBreak, [] { ++g_breaks; });
   KeyTranslator t(kb);
   t.KeyDown(kHidPause, kModLAlt);  // the panic key
   EXPECT_EQ(g_lastPort, kPauseScanByte);
