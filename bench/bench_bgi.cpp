@@ -5,6 +5,7 @@
 
 #include "graphics/bgi.h"
 #include "platform/machine.h"
+#include "platform/picture.h"
 
 namespace {
 
@@ -91,12 +92,14 @@ void BM_GetPutImageFullScreenBands(benchmark::State& state) {
 }
 BENCHMARK(BM_GetPutImageFullScreenBands);
 
+// Headless, presenting a changed frame is composing the picture a window would show.
 void BM_PresentHeadless(benchmark::State& state) {
   Screen s;
   Bar(0, 0, 639, 479);
   for (auto _ : state) {
     s.machine.display.Touch();
     s.machine.Present(true);
+    benchmark::DoNotOptimize(pc::ComposePicture(s.machine));
   }
   state.SetItemsProcessed(state.iterations());
 }
