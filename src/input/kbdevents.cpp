@@ -130,9 +130,8 @@ void EventsExitProc() {
 }
 
 // Stand-in until the exit chain is there: StopKeyMacro rides the run time's sequence too.
-void (*g_prevStopExit)() = nullptr;
 void StopKeyMacroExitProc() {
-  pc::PC().runtime.ExitProc() = g_prevStopExit;
+  pc::PC().runtime.ExitProc() = g_kbd.prevStopExitProc;
   StopKeyMacro();
 }
 
@@ -144,16 +143,15 @@ void DefaultOnPlaybackEnd() {}
 
 KbdEventsState& KbdEvents() { return g_kbd; }
 
-void ResetKbdEvents() { g_kbd = KbdEventsState{}; }
+void KbdEventsReset() { g_kbd = KbdEventsState{}; }
 
-void StartKbdEvents() {
-  ResetKbdEvents();
+void KbdEventsStart() {
+  KbdEventsReset();
   auto& rt = pc::PC().runtime;
-  g_prevStopExit = rt.ExitProc();
+  g_kbd.prevStopExitProc = rt.ExitProc();
   rt.ExitProc() = StopKeyMacroExitProc;
   g_kbd.prevExitProc = rt.ExitProc();
   rt.ExitProc() = EventsExitProc;
-  g_kbd.started = true;
 }
 
 void RunIdleProcs() {

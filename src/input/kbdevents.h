@@ -12,17 +12,20 @@
 // 0 is no key (also what a filter hands on for a key it consumed).
 using KeyCode = int16_t;
 
-enum : KeyCode {
-  kKeyNone = 0, kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32,
-  kKeyAltQ = -16, kKeyAltR = -19, kKeyAltU = -22, kKeyAltO = -24, kKeyAltA = -30,
-  kKeyAltS = -31, kKeyAltH = -35, kKeyAltZ = -44, kKeyAltX = -45, kKeyAltC = -46,
-  kKeyAltB = -48, kKeyAltM = -50,
-  kKeyF1 = -59, kKeyF10 = -68,
-  kKeyHome = -71, kKeyUp = -72, kKeyPgUp = -73, kKeyLeft = -75, kKeyRight = -77,
-  kKeyEnd = -79, kKeyDown = -80, kKeyPgDn = -81, kKeyIns = -82, kKeyDel = -83,
-  kKeyShiftF1 = -84, kKeyShiftF10 = -93, kKeyCtrlF1 = -94, kKeyCtrlF10 = -103,
-  kKeyAltF1 = -104, kKeyAltF10 = -113,
-};
+// The key codes the program uses.
+inline constexpr KeyCode kKeyNone = 0;
+inline constexpr KeyCode kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27,
+                         kKeySpace = 32;
+inline constexpr KeyCode kKeyAltQ = -16, kKeyAltR = -19, kKeyAltU = -22, kKeyAltO = -24,
+                         kKeyAltA = -30, kKeyAltS = -31, kKeyAltH = -35, kKeyAltZ = -44,
+                         kKeyAltX = -45, kKeyAltC = -46, kKeyAltB = -48, kKeyAltM = -50;
+inline constexpr KeyCode kKeyHome = -71, kKeyUp = -72, kKeyPgUp = -73, kKeyLeft = -75,
+                         kKeyRight = -77, kKeyEnd = -79, kKeyDown = -80, kKeyPgDn = -81,
+                         kKeyIns = -82, kKeyDel = -83;
+// F1..F10 run downwards from the first code: F5 is kKeyF1 - 4.
+inline constexpr KeyCode kKeyF1 = -59, kKeyF10 = -68, kKeyShiftF1 = -84, kKeyShiftF10 = -93,
+                         kKeyCtrlF1 = -94, kKeyCtrlF10 = -103, kKeyAltF1 = -104,
+                         kKeyAltF10 = -113;
 
 // MacroMode values.
 enum : uint8_t { kMacroNone = 0, kMacroRecord = 1, kMacroPlay = 2 };
@@ -79,16 +82,16 @@ struct KbdEventsState {
   double PlaybackSpeed = 1.0;
 
   Stopwatch waitWatch;          // WaitMs's own
-  bool started = false;
   void (*prevExitProc)() = nullptr;
+  void (*prevStopExitProc)() = nullptr;
 };
 
 KbdEventsState& KbdEvents();
 // Values at load, without touching the exit chain (tests).
-void ResetKbdEvents();
+void KbdEventsReset();
 // Module start: hooks get their defaults, StopKeyMacro becomes an exit procedure and
 // IdleProcs starts empty (cleared by its own exit procedure).
-void StartKbdEvents();
+void KbdEventsStart();
 
 // Waits for a physical key, running IdleProcs while none is waiting; clicks.
 KeyCode ReadKeyCode();
