@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/machine.h"
+#include "services/exitchain.h"
 
 namespace {
 
@@ -129,12 +130,6 @@ void EventsExitProc() {
   g_kbd.IdleProcs.clear();
 }
 
-// Stand-in until the exit chain is there: StopKeyMacro rides the run time's sequence too.
-void StopKeyMacroExitProc() {
-  pc::PC().runtime.ExitProc() = g_kbd.prevStopExitProc;
-  StopKeyMacro();
-}
-
 }  // namespace
 
 KeyCode DefaultKeyFilter(KeyCode key) { return key; }
@@ -147,9 +142,8 @@ void KbdEventsReset() { g_kbd = KbdEventsState{}; }
 
 void KbdEventsStart() {
   KbdEventsReset();
+  AddExitProc(StopKeyMacro);  // a recording is saved however the program ends
   auto& rt = pc::PC().runtime;
-  g_kbd.prevStopExitProc = rt.ExitProc();
-  rt.ExitProc() = StopKeyMacroExitProc;
   g_kbd.prevExitProc = rt.ExitProc();
   rt.ExitProc() = EventsExitProc;
 }

@@ -83,7 +83,6 @@ struct KbdEventsState {
 
   Stopwatch waitWatch;          // WaitMs's own
   void (*prevExitProc)() = nullptr;
-  void (*prevStopExitProc)() = nullptr;
 };
 
 KbdEventsState& KbdEvents();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "services/exitchain.h"
 
 namespace fs = std::filesystem;
 
@@ -40,10 +41,13 @@ class KbdEventsTest : public ::testing::Test {
     pc::MachineConfig cfg;
     cfg.programDir = dir_.string();
     machine_ = std::make_unique<pc::Machine>(cfg);
+    ExitChainReset();
+    ExitChainStart();
     KbdEventsStart();
   }
   void TearDown() override {
     KbdEventsReset();
+    ExitChainReset();
     machine_.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
