@@ -1,0 +1,60 @@
+#pragma once
+// The answer prompts and verdicts shared by both exercises: the texts of the quantity menu,
+// what each of its items gives, the number prompt's conversion, the verdicts and the
+// summary. The boxes themselves only show what is built here.
+#include <cstdint>
+#include <string_view>
+
+#include "services/shortstr.h"
+#include "trainer/problem.h"
+
+// Prompts and verdicts carry this title whichever exercise asks.
+inline constexpr std::string_view kPromptTitle = "~СЕВЕРО-ЗАПАД~"_cp;
+inline constexpr std::string_view kNumberPromptStatus = "VRL: Введите целое число"_cp;
+inline constexpr std::size_t kPromptTextMax = 45;  // title and prompt are cut to this
+inline constexpr int kNumberEntryMax = 8;          // characters the line editor takes
+// The number prompt's window corners and style.
+inline constexpr int kNumberPromptLeft = 160, kNumberPromptTop = 96;
+inline constexpr int kNumberPromptRight = 480, kNumberPromptBottom = 168;
+inline constexpr uint16_t kNumberPromptStyle = 64;
+inline constexpr int kNumberPromptTextX = 10, kNumberPromptTextY = 10;
+inline constexpr int kNumberPromptColor = 3;
+inline constexpr int kNumberEditGap = 20;  // editor x = prompt width + this
+
+inline constexpr std::string_view kQuantityItems[8] = {"~М~ного"_cp, "Ма~л~о"_cp, "~С~редне"_cp, "~5~0"_cp,
+                                                       "~1~00"_cp,   "15~0~"_cp,  "~2~00"_cp,    "~П~о-другому"_cp};
+inline constexpr std::string_view kSummaryTitle = "~Ну-ка,ну-ка...~"_cp;
+inline constexpr std::string_view kMethodTitles[3] = {"~СЕВЕРО-ЗАПАД~"_cp, "~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp,
+                                                      "~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp};
+inline constexpr std::string_view kUnfinishedMark = " не закончен!"_cp;
+
+ShortString CutPromptText(std::string_view s);
+// Decimal without blanks: 0, -25.
+ShortString NumberText(int32_t value);
+// The edited text as an answer: leading blanks skipped, an optional sign, then digits to the
+// end. Anything else, and a number outside -32768..32767 (the exercises hold answers in 16
+// bits), is not an answer: false, and the prompt starts again from 0.
+bool ParseNumberEntry(std::string_view text, int32_t& value);
+
+// The quantity menu's text for a cell: the question, then the eight items as buttons.
+ShortString QuantityMenuText(int row, int column);
+
+// What the menu's returned item asks for.
+enum class QuantityItemKind {
+  GaveUp,    // 0, Esc: "Не подумал-не нажимай!", aborted
+  Teasing,   // 1..3: "Ну-Ну !!!" (empty title), no quantity
+  Quantity,  // 4..7: a ready quantity
+  AskOther,  // 8: the number prompt from 0
+};
+struct QuantityItem {
+  QuantityItemKind kind;
+  int16_t quantity;  // -1 unless kind is Quantity
+  bool operator==(const QuantityItem&) const = default;
+};
+QuantityItem QuantityForItem(int returned);
+
+ShortString AbortVerdictText(int16_t errors);
+ShortString FinishVerdictText(int16_t errors);
+// The summary of all methods: method titles centred in 22, errors right-aligned in 4, and
+// the mark of an unfinished method.
+ShortString SummaryText(const RangeArray<MethodResultEntry, 1, 3>& results);

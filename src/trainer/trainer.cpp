@@ -1,0 +1,76 @@
+#include "trainer/trainer.h"
+
+#include <algorithm>
+
+namespace {
+
+TrainerState g_trainer;
+
+struct HotKeyEntry {
+  KeyCode key;
+  TrainerHotKey which;
+};
+
+constexpr KeyCode kKeyShiftF9 = -92, kKeyAltF9 = -112, kKeyCtrlF9 = -102;
+
+constexpr HotKeyEntry kHotKeys[] = {
+    {kKeyF1, TrainerHotKey::Greeting},
+    {kKeyAltB, TrainerHotKey::ToggleSaveBack},
+    {kKeyAltC, TrainerHotKey::NextBackgroundColor},
+    {kKeyAltH, TrainerHotKey::ScreenLock},
+    {kKeyAltM, TrainerHotKey::MemoryInfo},
+    {kKeyAltO, TrainerHotKey::OptionsMenu},
+    {kKeyAltQ, TrainerHotKey::QuitAtOnce},
+    {kKeyAltR, TrainerHotKey::ToggleReDrawAll},
+    {kKeyAltS, TrainerHotKey::ToggleUsePages},
+    {kKeyAltU, TrainerHotKey::SwapOutAll},
+    {kKeyAltX, TrainerHotKey::ClosingScreen},
+    {kKeyAltF1, TrainerHotKey::VmmState},
+    {kKeyCtrlF1, TrainerHotKey::ProgramCheck},
+    {kKeyShiftF9, TrainerHotKey::PlayDemo},
+    {kKeyAltF9, TrainerHotKey::StartRecorder},
+    {kKeyCtrlF9, TrainerHotKey::StopMacro},
+};
+
+KeyCode CallNext(KeyCode key) { return g_trainer.NextFilter ? g_trainer.NextFilter(key) : key; }
+
+}  // namespace
+
+void DefaultTrainerHotKeyAction(TrainerHotKey) {}
+
+TrainerState& Trainer() { return g_trainer; }
+
+void ResetTrainer() { g_trainer = TrainerState{}; }
+
+TrainerRect MainWindowRect(int getMaxY) { return {10, 10, 630, getMaxY > 200 ? getMaxY - 69 : 190}; }
+
+bool TrainerHotKeyOf(KeyCode key, TrainerHotKey& which) {
+  for (const HotKeyEntry& e : kHotKeys)
+    if (e.key == key) {
+      which = e.which;
+      return true;
+    }
+  return false;
+}
+
+KeyCode TrainerHotKeyFilter(KeyCode key) {
+  // A hot key's own dialog reads keys through here too: they are its ordinary keys.
+  if (!g_trainer.HotKeyGuard) return key;
+  g_trainer.HotKeyGuard = false;
+  KeyCode result;
+  TrainerHotKey which;
+  if (TrainerHotKeyOf(key, which)) {
+    g_trainer.HotKeyAction(which);
+    result = CallNext(kKeyNone);
+  } else {
+    result = CallNext(key);
+  }
+  g_trainer.HotKeyGuard = true;
+  return result;
+}
+
+void SetScreenLockCode(std::string_view code) {
+  g_trainer.ScreenLockCode = ShortString(code.substr(0, std::min(code.size(), kScreenLockCodeMax)));
+}
+
+bool ScreenLockOpens(std::string_view line) { return g_trainer.ScreenLockCode == line; }

@@ -1,0 +1,89 @@
+#pragma once
+// The trainer's own state beside the problem: the main window, the global hot keys with
+// their guard, and the screen-lock code; and the fixed texts of the greeting and the
+// closing screen.
+#include <cstdint>
+#include <string_view>
+
+#include "input/kbdevents.h"
+#include "services/shortstr.h"
+
+inline constexpr std::string_view kMainWindowStatus = "Используй клавиши курсора для перемещения, Enter - Ввод числа"_cp;
+inline constexpr uint16_t kMainWindowStyle = 2;
+inline constexpr std::string_view kTrainerYesText = "~Д~а"_cp;
+inline constexpr std::string_view kTrainerNoText = "~Н~ет"_cp;
+inline constexpr std::size_t kScreenLockCodeMax = 45;
+inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
+
+inline constexpr std::string_view kGreetingTitle = "ПРИВЕТ"_cp;
+inline constexpr std::string_view kGreetingText =
+    "Контрольно-обучающая программа\r"
+    "по выработке опорных планов\r"
+    "для транспортной задачи\r"
+    "\r"
+    "~Oporplan~\r"
+    "\r"
+    "Написали разработчики Oporplan\r"
+    "в декабре 2026 года\r"
+    "\r"
+    "Желаем спокойной работы!"_cp;
+// The closing screen: one red line, two white ones.
+inline constexpr std::string_view kClosingMakerLine = "Oporplan, декабрь 2026 года"_cp;
+inline constexpr std::string_view kClosingLine1 = "Контрольно-обучающая программа"_cp;
+inline constexpr std::string_view kClosingLine2 = "по выработке опорных планов для транспортной задачи"_cp;
+inline constexpr uint8_t kClosingMakerAttr = 4, kClosingTextAttr = 15, kClosingEndAttr = 7;
+
+// The global hot keys, in the order of their table.
+enum class TrainerHotKey {
+  Greeting,             // F1
+  ToggleSaveBack,       // Alt-B
+  NextBackgroundColor,  // Alt-C
+  ScreenLock,           // Alt-H
+  MemoryInfo,           // Alt-M
+  OptionsMenu,          // Alt-O
+  QuitAtOnce,           // Alt-Q
+  ToggleReDrawAll,      // Alt-R
+  ToggleUsePages,       // Alt-S
+  SwapOutAll,           // Alt-U
+  ClosingScreen,        // Alt-X
+  VmmState,             // Alt-F1
+  ProgramCheck,         // Ctrl-F1
+  PlayDemo,             // Shift-F9
+  StartRecorder,        // Alt-F9
+  StopMacro,            // Ctrl-F9
+};
+
+using TrainerHotKeyFunc = void (*)(TrainerHotKey);
+// Does nothing: the actions reach dialogs and settings of the shell, which install
+// their own.
+void DefaultTrainerHotKeyAction(TrainerHotKey key);
+
+struct TrainerRect {
+  int left, top, right, bottom;
+  bool operator==(const TrainerRect&) const = default;
+};
+
+struct TrainerState {
+  uint32_t MainWindow = 0;
+  KeyFilterFunc NextFilter = nullptr;  // the filter installed before the trainer's own
+  bool HotKeyGuard = true;             // false while a hot key is being handled
+  ShortString ScreenLockCode = ShortString(kDefaultScreenLockCode);
+  TrainerHotKeyFunc HotKeyAction = DefaultTrainerHotKeyAction;
+};
+
+TrainerState& Trainer();
+void ResetTrainer();
+
+// The main window: (10, 10)-(630, 190), reaching down to GetMaxY - 69 on taller screens.
+TrainerRect MainWindowRect(int getMaxY);
+
+// Whether a key is one of the hot keys, and which.
+bool TrainerHotKeyOf(KeyCode key, TrainerHotKey& which);
+// The key filter: a hot key is acted on and handed on as 0; while one is being handled,
+// keys pass unchanged, without the next filter.
+KeyCode TrainerHotKeyFilter(KeyCode key);
+
+// The screen-lock code is a text of at most 45 characters.
+void SetScreenLockCode(std::string_view code);
+// Only the exact code opens the lock: case and trailing blanks count.
+bool ScreenLockOpens(std::string_view line);

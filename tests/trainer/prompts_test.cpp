@@ -1,0 +1,111 @@
+#include "trainer/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "trainer/northwest.h"
+
+namespace {
+
+std::string S(std::string_view s) { return std::string(s); }
+
+TEST(PromptsTest, TitlesAndPromptsAreCutTo45Characters) {
+  std::string long50(50, 'x');
+  EXPECT_EQ(CutPromptText(long50).size(), 45u);
+  EXPECT_EQ(CutPromptText(std::string(45, 'y')).size(), 45u);
+  EXPECT_EQ(CutPromptText(kQuantityPrompt), kQuantityPrompt);  // 25 characters stay
+  // A CP866 letter is one character.
+  std::string cyr;
+  for (int i = 0; i < 30; ++i) cyr += S("Щю"_cp);
+  EXPECT_EQ(CutPromptText(cyr).str(), cyr.substr(0, 45));
+}
+
+TEST(PromptsTest, StartValuesBecomeDecimalTextWithoutBlanks) {
+  EXPECT_EQ(NumberText(0), "0");
+  EXPECT_EQ(NumberText(-25), "-25");
+  EXPECT_EQ(NumberText(7), "7");
+}
+
+struct EntryCase {
+  const char* text;
+  bool valid;
+  int32_t value;
+};
+
+TEST(PromptsTest, EntriesAreIntegersWithinSixteenBitsOrNothing) {
+  const EntryCase cases[] = {
+      {"5", true, 5},          {"150", true, 150},     {"  42", true, 42},       {"-5", true, -5},
+      {"+7", true, 7},         {"0", true, 0},         {"007", true, 7},         {"32767", true, 32767},
+      {"-32768", true, -32768}, {" -0", true, 0},      {"32768", false, 0},      {"-32769", false, 0},
+      {"99999999", false, 0},  {"", false, 0},         {"   ", false, 0},        {"-", false, 0},
+      {"+", false, 0},         {"abc", false, 0},      {"5 ", false, 0},         {"5a", false, 0},
+      {"1-2", false, 0},       {" - 5", false, 0},     {"1.5", false, 0},        {"--5", false, 0},
+  };
+  for (const EntryCase& k : cases) {
+    int32_t v = 12345;
+    bool ok = ParseNumberEntry(k.text, v);
+    EXPECT_EQ(ok, k.valid) << '"' << k.text << '"';
+    if (k.valid) {
+      EXPECT_EQ(v, k.value) << '"' << k.text << '"';
+    } else {
+      EXPECT_EQ(v, 12345) << '"' << k.text << '"';  // untouched: the prompt starts from 0 itself
+    }
+  }
+  int32_t v = 0;
+  EXPECT_FALSE(ParseNumberEntry(S("пять"_cp), v));
+}
+
+TEST(PromptsTest, TheQuantityMenuAsksForTheCellAndListsEightButtons) {
+  std::string mark(1, kBoxItemMark);
+  std::string expected = S("Сколько будете перевозить\rиз пункта 2 в пункт 3 ?"_cp) + mark + S("~М~ного"_cp) + mark +
+             S("Ма~л~о"_cp) + mark + S("~С~редне"_cp) + mark + "~5~0" + mark + "~1~00" + mark + "15~0~" + mark +
+             "~2~00" + mark + S("~П~о-другому"_cp);
+  EXPECT_EQ(QuantityMenuText(2, 3).str(), expected);
+  std::string question = S("Сколько будете перевозить\rиз пункта 7 в пункт 5 ?"_cp);
+  EXPECT_EQ(QuantityMenuText(7, 5).str().substr(0, question.size() + 1), question + mark);
+}
+
+TEST(PromptsTest, EachMenuItemGivesItsQuantityOrNone) {
+  struct Case {
+    int returned;
+    QuantityItem item;
+  };
+  const Case cases[] = {
+      {0, {QuantityItemKind::GaveUp, -1}},   {1, {QuantityItemKind::Teasing, -1}},
+      {2, {QuantityItemKind::Teasing, -1}},  {3, {QuantityItemKind::Teasing, -1}},
+      {4, {QuantityItemKind::Quantity, 50}}, {5, {QuantityItemKind::Quantity, 100}},
+      {6, {QuantityItemKind::Quantity, 150}}, {7, {QuantityItemKind::Quantity, 200}},
+      {8, {QuantityItemKind::AskOther, -1}}, {9, {QuantityItemKind::Teasing, -1}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(QuantityForItem(k.returned), k.item) << k.returned;
+}
+
+TEST(PromptsTest, VerdictsShowTheErrorCountWithoutBlanks) {
+  EXPECT_EQ(AbortVerdictText(0).str(), S("Вы отвечали правильно -\rможете спать спокойно!"_cp));
+  EXPECT_EQ(AbortVerdictText(12).str(),
+            S("Еще не закончив,\rВы совершили\r~ошибок : 12~\rА что было бы дальше ???\r\rТуда Вам и дорога."_cp));
+  EXPECT_EQ(AbortVerdictText(1).str(),
+            S("Еще не закончив,\rВы совершили\r~ошибок : 1~\rА что было бы дальше ???\r\rТуда Вам и дорога."_cp));
+  EXPECT_EQ(FinishVerdictText(0).str(), S("Вы совершили\r~ошибок : 0~"_cp));
+  EXPECT_EQ(FinishVerdictText(12).str(), S("Вы совершили\r~ошибок : 12~"_cp));
+}
+
+TEST(PromptsTest, TheSummaryCentresTheMethodsAndMarksTheUnfinishedOne) {
+  RangeArray<MethodResultEntry, 1, 3> results;
+  results[1] = {3, true};   // north-west stopped with Esc
+  results[2] = {0, false};  // double preference complete
+  std::string expected = S("ТВОЯ РАБОТА:\r\r"_cp) + std::string(8, ' ') + S("МЕТОД"_cp) + std::string(9, ' ') +
+                         S("ОШИБОК"_cp) + "\r\r" + "    " + S("~СЕВЕРО-ЗАПАД~"_cp) + "    " + "   3" +
+                         S(" не закончен!"_cp) + "\r" + S("~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp) + "   0" + "\r" +
+                         S("~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp) + " " + "   0";
+  EXPECT_EQ(SummaryText(results).str(), expected);
+
+  results[1] = {0, false};
+  results[2] = {12, true};
+  std::string text = SummaryText(results).str();
+  EXPECT_EQ(text.find(S(" не закончен!"_cp)), text.find(S("~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~  12"_cp)) + 26);
+  EXPECT_EQ(text.find(S(" не закончен!"_cp)), text.rfind(S(" не закончен!"_cp)));
+}
+
+}  // namespace

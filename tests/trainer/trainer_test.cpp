@@ -1,0 +1,129 @@
+#include "trainer/trainer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FilterLog {
+  std::vector<KeyCode> nextCalls;
+  std::vector<TrainerHotKey> actions;
+  std::vector<KeyCode> nestedResults;
+  KeyCode nestedKey = 0;  // a key the action's dialog reads while it runs
+};
+FilterLog g_log;
+
+KeyCode RecordingNext(KeyCode key) {
+  g_log.nextCalls.push_back(key);
+  return static_cast<KeyCode>(key + 1000);  // shows that the next filter's answer is returned
+}
+
+void RecordingAction(TrainerHotKey which) {
+  g_log.actions.push_back(which);
+  if (g_log.nestedKey != 0) g_log.nestedResults.push_back(TrainerHotKeyFilter(g_log.nestedKey));
+}
+
+class TrainerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTrainer();
+    g_log = {};
+    Trainer().NextFilter = RecordingNext;
+    Trainer().HotKeyAction = RecordingAction;
+  }
+};
+
+TEST_F(TrainerTest, TheMainWindowReachesDownOnTallerScreens) {
+  EXPECT_EQ(MainWindowRect(199), (TrainerRect{10, 10, 630, 190}));
+  EXPECT_EQ(MainWindowRect(200), (TrainerRect{10, 10, 630, 190}));
+  EXPECT_EQ(MainWindowRect(201), (TrainerRect{10, 10, 630, 132}));
+  EXPECT_EQ(MainWindowRect(349), (TrainerRect{10, 10, 630, 280}));
+  EXPECT_EQ(MainWindowRect(479), (TrainerRect{10, 10, 630, 410}));
+}
+
+TEST_F(TrainerTest, EveryKeyOfTheTableIsAHotKeyAndNoOther) {
+  struct Case {
+    KeyCode key;
+    TrainerHotKey which;
+  };
+  const Case table[] = {
+      {-59, TrainerHotKey::Greeting},        {-48, TrainerHotKey::ToggleSaveBack},
+      {-46, TrainerHotKey::NextBackgroundColor}, {-35, TrainerHotKey::ScreenLock},
+      {-50, TrainerHotKey::MemoryInfo},      {-24, TrainerHotKey::OptionsMenu},
+      {-16, TrainerHotKey::QuitAtOnce},      {-19, TrainerHotKey::ToggleReDrawAll},
+      {-31, TrainerHotKey::ToggleUsePages},  {-22, TrainerHotKey::SwapOutAll},
+      {-45, TrainerHotKey::ClosingScreen},   {-104, TrainerHotKey::VmmState},
+      {-94, TrainerHotKey::ProgramCheck},    {-92, TrainerHotKey::PlayDemo},
+      {-112, TrainerHotKey::StartRecorder},  {-102, TrainerHotKey::StopMacro},
+  };
+  for (const Case& k : table) {
+    TrainerHotKey which = TrainerHotKey::Greeting;
+    EXPECT_TRUE(TrainerHotKeyOf(k.key, which)) << k.key;
+    EXPECT_EQ(which, k.which) << k.key;
+  }
+  for (KeyCode key : {KeyCode(0), KeyCode(13), KeyCode(27), KeyCode('h'), KeyCode(-60), KeyCode(-113),
+                      KeyCode(-72), KeyCode(-93), KeyCode(-103), KeyCode(-44)}) {
+    TrainerHotKey which;
+    EXPECT_FALSE(TrainerHotKeyOf(key, which)) << key;
+  }
+}
+
+TEST_F(TrainerTest, AHotKeyIsActedOnAndHandedOnAsZero) {
+  EXPECT_EQ(TrainerHotKeyFilter(kKeyF1), 1000);
+  EXPECT_EQ(g_log.actions, (std::vector<TrainerHotKey>{TrainerHotKey::Greeting}));
+  EXPECT_EQ(g_log.nextCalls, (std::vector<KeyCode>{0}));
+  EXPECT_TRUE(Trainer().HotKeyGuard);
+}
+
+TEST_F(TrainerTest, OtherKeysGoToTheNextFilter) {
+  EXPECT_EQ(TrainerHotKeyFilter('5'), '5' + 1000);
+  EXPECT_EQ(TrainerHotKeyFilter(kKeyAltF10), kKeyAltF10 + 1000);
+  EXPECT_TRUE(g_log.actions.empty());
+  EXPECT_EQ(g_log.nextCalls, (std::vector<KeyCode>{'5', kKeyAltF10}));
+  EXPECT_TRUE(Trainer().HotKeyGuard);
+}
+
+TEST_F(TrainerTest, KeysReadDuringAHotKeyPassUnchanged) {
+  // The greeting box reads Alt-X: it gets Alt-X itself, no closing screen, no next filter.
+  g_log.nestedKey = kKeyAltX;
+  EXPECT_EQ(TrainerHotKeyFilter(kKeyF1), 1000);
+  EXPECT_EQ(g_log.actions, (std::vector<TrainerHotKey>{TrainerHotKey::Greeting}));
+  EXPECT_EQ(g_log.nestedResults, (std::vector<KeyCode>{kKeyAltX}));
+  EXPECT_EQ(g_log.nextCalls, (std::vector<KeyCode>{0}));
+  EXPECT_TRUE(Trainer().HotKeyGuard);
+  // Afterwards the guard is back: Alt-X is a hot key again.
+  g_log.nestedKey = 0;
+  TrainerHotKeyFilter(kKeyAltX);
+  EXPECT_EQ(g_log.actions.back(), TrainerHotKey::ClosingScreen);
+}
+
+TEST_F(TrainerTest, WithoutANextFilterKeysComeBackAsTheyAre) {
+  Trainer().NextFilter = nullptr;
+  EXPECT_EQ(TrainerHotKeyFilter('x'), 'x');
+  EXPECT_EQ(TrainerHotKeyFilter(kKeyAltB), 0);
+}
+
+TEST_F(TrainerTest, OnlyTheExactCodeOpensTheScreenLock) {
+  EXPECT_EQ(Trainer().ScreenLockCode, "QWZ!");
+  EXPECT_TRUE(ScreenLockOpens("QWZ!"));
+  for (const char* wrong : {"qwz!", "QWZ! ", " QWZ!", "QWZ", "QWZ!!", "", "QWz!"}) EXPECT_FALSE(ScreenLockOpens(wrong)) << wrong;
+  SetScreenLockCode(std::string(50, 'k'));
+  EXPECT_EQ(Trainer().ScreenLockCode.size(), 45u);
+  EXPECT_TRUE(ScreenLockOpens(std::string(45, 'k')));
+  EXPECT_FALSE(ScreenLockOpens(std::string(50, 'k')));
+}
+
+TEST_F(TrainerTest, TheGreetingIsAboutTenLinesAndNamesNoOneElse) {
+  int lines = 1;
+  for (char ch : kGreetingText) lines += ch == '\r';
+  EXPECT_GE(lines, 8);
+  EXPECT_LE(lines, 12);
+  EXPECT_NE(std::string(kGreetingText).find("Oporplan"), std::string::npos);
+  EXPECT_NE(std::string(kGreetingText).find("2026"), std::string::npos);
+  EXPECT_NE(std::string(kClosingMakerLine).find("Oporplan"), std::string::npos);
+  EXPECT_LE(kGreetingText.size(), 255u);
+}
+
+}  // namespace
