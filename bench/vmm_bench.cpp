@@ -1,0 +1,86 @@
+// Swap-out and load of 63000-byte blocks, the largest screen band kept in one block:
+// through XMS, through a swap file, and through a swap file whose copy is still current.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "input/mouse.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Rig {
+ public:
+  explicit Rig(uint8_t policy) {
+    char tmpl[] = "/tmp/oporplan-bench-vmm-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    setenv("TEMP", root_.c_str(), 1);
+    pc::MachineConfig cfg;
+    cfg.programDir = root_.string();
+    machine_ = std::make_unique<pc::Machine>(cfg);
+    ExitChainReset();
+    ErrorReset();
+    FilesReset();
+    MouseReset();
+    XmsReset();
+    VmmReset();
+    FilesStart();
+    ExitChainStart();
+    XmsStart();
+    VmmStart();
+    Vmm().MemoryPolicy = policy;
+    AllocBlock(h_, kVmmMaxImage, "Imge");
+  }
+  ~Rig() {
+    VmmExitHook();
+    machine_.reset();
+    fs::remove_all(root_);
+  }
+  VmmHandle handle() const { return h_; }
+  uint8_t* Load() {
+    void* p = nullptr;
+    GetPtrVMM(h_, p);
+    return static_cast<uint8_t*>(p);
+  }
+
+ private:
+  fs::path root_;
+  std::unique_ptr<pc::Machine> machine_;
+  VmmHandle h_ = 0;
+};
+
+// One load and one swap-out a round.
+void SwapAndLoad(benchmark::State& state, uint8_t policy, bool change) {
+  Rig rig(policy);
+  uint32_t n = 0;
+  for (auto _ : state) {
+    uint8_t* p = rig.Load();
+    ++n;
+    // A changed byte makes the disk copy stale, so the block is written again.
+    if (change) p[n % kVmmMaxImage] = static_cast<uint8_t>(p[n % kVmmMaxImage] + 1);
+    SwapOutVMM(rig.handle());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kVmmMaxImage);
+}
+
+void BM_SwapXms(benchmark::State& state) { SwapAndLoad(state, kPolicyMemXmsDisk, true); }
+void BM_SwapDisk(benchmark::State& state) { SwapAndLoad(state, kPolicyMemDisk, true); }
+void BM_SwapDiskCopyCurrent(benchmark::State& state) {
+  SwapAndLoad(state, kPolicyMemDisk, false);
+}
+BENCHMARK(BM_SwapXms);
+BENCHMARK(BM_SwapDisk);
+BENCHMARK(BM_SwapDiskCopyCurrent);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,770 @@
+#include "memory/vmm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "input/mouse.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
+
+VmmState& Vmm() {
+  static VmmState state;
+  return state;
+}
+
+void VmmReset() { Vmm() = VmmState{}; }
+
+namespace {
+
+constexpr std::string_view kMemoryTypeNames[14] = {
+    "NotSaved ", "Memory   ", "Mem/Disk ", "Disk     ", "XMS      ", "EMS      ",
+    "UMB      ", "",          "",          "Mem/XMS/Disk", "",       "MemoryCol",
+    "Mem/DiskCol", "DiskCol  "};
+
+pc::Heap& Heap() { return pc::PC().heap; }
+pc::Dos& Dos() { return pc::PC().dos; }
+pc::RunTime& Rt() { return pc::PC().runtime; }
+pc::Console& Con() { return pc::PC().console; }
+
+int32_t MaxAvail() { return static_cast<int32_t>(Heap().MaxAvail()); }
+bool Guarded(uint32_t size) { return size <= kVmmGuardLimit; }
+uint32_t WithGuard(uint32_t size) { return Guarded(size) ? size + 2 : size; }
+
+void WriteGuard(void* p, uint32_t size) {
+  auto* b = static_cast<uint8_t*>(p);
+  b[size] = 'V';
+  b[size + 1] = 'R';
+}
+
+// --- descriptors -------------------------------------------------------------------------
+
+VmmDescriptor* NewDescriptor() {
+  void* p = Heap().GetMem(sizeof(VmmDescriptor));
+  return p ? new (p) VmmDescriptor() : nullptr;
+}
+
+void ReleaseDescriptor(VmmDescriptor* d) {
+  d->~VmmDescriptor();
+  Heap().FreeMem(d, sizeof(VmmDescriptor));
+}
+
+// Handles are unique, so one walk finds the same block as a search from the end would;
+// a walk backwards over the list would cost a restart per step.
+int32_t PositionOf(VmmHandle h) {
+  const List* list = Vmm().descriptors;
+  if (!list) return 0;
+  const ListEntry* e = list->first;
+  for (int32_t pos = 1; pos <= list->count && e; ++pos, e = e->next)
+    if (static_cast<const VmmDescriptor*>(e->data)->handle == h) return pos;
+  return 0;
+}
+
+VmmDescriptor* DescriptorAtPos(int32_t pos) {
+  List* list = Vmm().descriptors;
+  if (!list || pos < 1 || pos > list->count) return nullptr;
+  return static_cast<VmmDescriptor*>(ListItem(list, pos));
+}
+
+// --- swap files under the I/O protocol ---------------------------------------------------
+
+struct SwapFile {
+  ShortString name;
+  int handle = -1;
+  bool open = false;
+  bool readWrite = false;
+};
+
+void Pend(int code) {
+  if (code != 0) Rt().SetIOResult(code);
+}
+
+void OpenForWriting(SwapFile& f) {
+  if (f.open) Dos().Close(f.handle);
+  f.open = false;
+  int h = -1;
+  int rc = Dos().Create(f.name, h);
+  if (rc != 0) return Pend(rc);
+  f.handle = h;
+  f.open = true;
+  f.readWrite = true;
+}
+
+void OpenForReading(SwapFile& f) {
+  if (f.open) Dos().Close(f.handle);
+  f.open = false;
+  int h = -1;
+  int rc = Dos().Open(f.name, pc::OpenAccess::Read, h);
+  if (rc != 0) return Pend(rc);
+  f.handle = h;
+  f.open = true;
+  f.readWrite = false;
+}
+
+// Whole blocks from offset 0, so that a repeated step starts afresh.
+void ReadAll(SwapFile& f, void* buf, uint32_t n) {
+  if (!f.open) return Pend(pc::kIoNotOpen);
+  int64_t pos = 0;
+  int rc = Dos().Seek(f.handle, 0, 0, pos);
+  uint32_t got = 0;
+  if (rc == 0 && n > 0) rc = Dos().Read(f.handle, buf, n, got);
+  if (rc != 0) return Pend(rc);
+  if (got < n) Pend(pc::kIoDiskRead);
+}
+
+void WriteAll(SwapFile& f, const void* buf, uint32_t n) {
+  if (!f.open) return Pend(pc::kIoNotOpen);
+  if (!f.readWrite) return Pend(pc::kIoNotOutput);
+  int64_t pos = 0;
+  int rc = Dos().Seek(f.handle, 0, 0, pos);
+  uint32_t written = 0;
+  if (rc == 0 && n > 0) rc = Dos().Write(f.handle, buf, n, written);
+  if (rc != 0) return Pend(rc);
+  if (written < n) Pend(pc::kIoDiskWrite);
+}
+
+// Makes the file exactly n bytes long by writing its last byte, after a free-space test
+// on the drive of the file's name.
+void MakeLength(SwapFile& f, uint32_t n) {
+  if (!f.open || !f.readWrite) return Pend(pc::kIoNotOpen);
+  int64_t len = 0;
+  int rc = Dos().Seek(f.handle, 0, 2, len);
+  if (rc != 0) return Pend(rc);
+  char drive = f.name.empty() ? 0 : f.name[0];
+  int64_t free = Dos().DiskFree(drive);
+  if (free < int64_t(n) - 1 - len) return Pend(pc::kIoDiskWrite);
+  int64_t pos = 0;
+  uint32_t written = 0;
+  if (n == 0) {
+    // No last byte to write: cut the file at 0 instead.
+    rc = Dos().Seek(f.handle, 0, 0, pos);
+    if (rc == 0) rc = Dos().Write(f.handle, nullptr, 0, written);
+    return Pend(rc);
+  }
+  rc = Dos().Seek(f.handle, int64_t(n) - 1, 0, pos);
+  const uint8_t zero = 0;
+  if (rc == 0) rc = Dos().Write(f.handle, &zero, 1, written);
+  if (rc != 0) return Pend(rc);
+  if (written < 1) Pend(pc::kIoDiskWrite);
+}
+
+void CloseSwap(SwapFile& f) {
+  if (!f.open) return Pend(pc::kIoNotOpen);
+  f.open = false;
+  Pend(Dos().Close(f.handle));
+}
+
+int CallIoHook() {
+  MemIOErrorFuncType hook = Vmm().MemIOErrorFunc ? Vmm().MemIOErrorFunc : VmmMemIOErrorFunc;
+  return hook();
+}
+
+// One step of the protocol: do it, ask the hook; 2 repeats, 0 ends the program.
+template <class Op>
+void IoStep(Op&& op) {
+  for (;;) {
+    Rt().IOResult();  // a stale error must not be taken for this step's
+    op();
+    int answer = CallIoHook();
+    if (answer == 2) continue;
+    if (answer == 0) Rt().RunError(Vmm().VmmStatus);
+    return;
+  }
+}
+
+void DeleteSwapFile(uint32_t dirIndex, VmmHandle h) {
+  ShortString name = SwapFileName(dirIndex, h);
+  if (!name.empty()) Dos().Delete(name);
+  Rt().IOResult();
+}
+
+// The hourglass while blocks go to or come from disk.
+class BusyCursor {
+ public:
+  BusyCursor() { SelectMouseShape(kMouseHourglass, previous_); }
+  ~BusyCursor() {
+    uint8_t dummy;
+    SelectMouseShape(previous_, dummy);
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  uint8_t previous_ = 0;
+};
+
+// --- placement ---------------------------------------------------------------------------
+
+VmmHandle NextHandle() { return ++Vmm().handleCounter; }
+
+bool PlaceInMemory(VmmDescriptor* d, uint16_t size) {
+  d->handle = NextHandle();
+  void* p = nullptr;
+  GetMemVMM(p, size);
+  if (!p) return false;
+  d->state = kVmmMemory;
+  d->location = reinterpret_cast<uintptr_t>(p);
+  return true;
+}
+
+bool PlaceInXms(VmmDescriptor* d, uint16_t size) {
+  d->handle = NextHandle();
+  uint16_t xh = 0;
+  if (!XmsAlloc(static_cast<uint16_t>((uint32_t(size) + 1023) / 1024), xh)) {
+    Vmm().VmmStatus = kVmmXmsError;
+    return false;
+  }
+  d->state = kVmmXms;
+  d->location = xh;
+  return true;
+}
+
+bool PlaceOnDisk(VmmDescriptor* d, uint16_t size) {
+  VmmState& st = Vmm();
+  d->handle = NextHandle();
+  SwapFile f;
+  f.name = SwapFileName(st.currentDir, d->handle);
+  IoStep([&] { OpenForWriting(f); });
+  IoStep([&] { MakeLength(f, size); });
+  IoStep([&] { CloseSwap(f); });
+  d->state = kVmmDisk;
+  d->location = st.currentDir;
+  d->copy = st.currentDir;
+  return true;
+}
+
+// Gives back what a placement took when the block cannot be registered.
+void UndoPlacement(VmmDescriptor* d) {
+  if (d->state == kVmmMemory) {
+    void* p = d->Address();
+    FreeMemVMM(p, d->size);
+  } else if (d->state == kVmmXms) {
+    XmsFree(static_cast<uint16_t>(d->location));
+  } else if (d->state == kVmmDisk) {
+    DeleteSwapFile(static_cast<uint32_t>(d->location), d->handle);
+  }
+}
+
+bool ToXms(VmmDescriptor* d) {
+  VmmState& st = Vmm();
+  uint16_t xh = 0;
+  if (!XmsAlloc(static_cast<uint16_t>((uint32_t(d->size) + 1023) / 1024), xh)) {
+    st.VmmStatus = kVmmXmsError;
+    return false;
+  }
+  void* p = d->Address();
+  if (!MoveToXms(d->size, p, xh, 0)) {
+    st.VmmStatus = kVmmXmsError;
+    Rt().RunError(kVmmXmsError);
+  }
+  FreeMemVMM(p, d->size);
+  d->state = kVmmXms;
+  d->location = xh;
+  return true;
+}
+
+void ToDisk(VmmDescriptor* d) {
+  VmmState& st = Vmm();
+  void* p = d->Address();
+  if (!(d->copy != 0 && WordSum(p, d->size) == d->checksum)) {
+    BusyCursor busy;
+    SwapFile f;
+    f.name = SwapFileName(st.currentDir, d->handle);
+    IoStep([&] { OpenForWriting(f); });
+    IoStep([&] { WriteAll(f, p, d->size); });
+    IoStep([&] { CloseSwap(f); });
+  }
+  FreeMemVMM(p, d->size);
+  d->location = st.currentDir;
+  d->copy = st.currentDir;
+  d->state = kVmmDisk;
+}
+
+// Our own directory inside the temporary one: mkdir either makes a new one or fails, so
+// two programs never get the same. Without one the temporary directory itself serves.
+ShortString MakeOwnDir(const ShortString& temp, bool& made) {
+  made = false;
+  ShortString base = AddSlash(temp);
+  for (int n = 1; n <= 999; ++n) {
+    ShortString dir = base + "VMM" + NumToStr(n, 1);
+    int rc = Dos().MkDir(dir);
+    if (rc == 0) {
+      made = true;
+      return dir;
+    }
+    if (rc != pc::kDosAccessDenied) break;  // not "exists": this place will not do
+  }
+  Rt().IOResult();
+  return temp;
+}
+
+}  // namespace
+
+// --- start and end -----------------------------------------------------------------------
+
+void VmmStart() {
+  VmmState& st = Vmm();
+  st.MemIOErrorFunc = VmmMemIOErrorFunc;
+  st.prevHeapError = Heap().HeapError();
+  Heap().HeapError() = VmmHeapError;
+
+  if (int32_t(st.MinReserve) + st.ReservedMemory > VmmAvail()) {
+    OutOfMemory(int32_t(st.MinReserve) + st.ReservedMemory - VmmAvail());
+  } else if (st.ReservedMemory > 0) {
+    st.reserve = Heap().GetMem(static_cast<std::size_t>(st.ReservedMemory));
+    st.reserveSize = st.reserve ? static_cast<uint32_t>(st.ReservedMemory) : 0;
+    st.reserveInUse = false;
+  }
+
+  ListCreate(st.descriptors);
+  ListCreate(st.directories);
+  st.ownDir = MakeOwnDir(TempDir(), st.ownDirMade);
+  ListAddString(st.directories, st.ownDir);
+  st.currentDir = 1;
+  st.started = st.descriptors != nullptr;
+
+  AddExitProcAt(VmmExitHook, 1);
+}
+
+void VmmExitHook() {
+  VmmState& st = Vmm();
+  if (!st.started) return;
+  auto failure = [](int code) { return code >= 1000 && code <= 1099; };
+  bool failed = failure(Rt().ExitCode()) || failure(ErrorUnit().ExtendedError) ||
+                st.VmmStatus != 0;
+  if (!failed) {
+    while (ListCount(st.descriptors) > 0) {
+      VmmHandle h = DescriptorAtPos(1)->handle;
+      const int32_t before = ListCount(st.descriptors);
+      FreeVMM(h);
+      if (ListCount(st.descriptors) == before) break;
+    }
+    if (st.ownDirMade) {
+      Dos().RmDir(st.ownDir);
+      Rt().IOResult();
+    }
+  }
+  // After a failure the descriptors stay behind with the blocks they describe.
+  ListDispose(st.descriptors);
+  ListDisposeAll(st.directories);
+  st.started = false;
+  if (st.reserve) Heap().FreeMem(st.reserve, st.reserveSize);
+  st.reserve = nullptr;
+  st.reserveSize = 0;
+  st.reserveInUse = false;
+  if (Heap().HeapError() == VmmHeapError) Heap().HeapError() = st.prevHeapError;
+}
+
+int VmmMemIOErrorFunc() {
+  int code = Rt().IOResult();
+  Vmm().VmmStatus = static_cast<int16_t>(code);
+  if (code == 0) return -1;
+  if (ErrorUnit().WriteLog)
+    WriteErrorLog(static_cast<int16_t>(code), "", "MemIOErrorFunc from module VMM");
+  return 1;
+}
+
+int VmmHeapError(std::size_t size) {
+  VmmState& st = Vmm();
+  // Swapping can allocate (the error log); such a nested shortage just fails.
+  if (st.inHeapHook) return pc::kHeapNil;
+  st.inHeapHook = true;
+  const int64_t need = int64_t(st.MinReserve) + int64_t(size);
+  if (MaxAvail() < need) SwapOutAll();
+  int answer = pc::kHeapRetry;
+  if (MaxAvail() < need) {
+    OutOfMemory(static_cast<int32_t>(size));
+    answer = pc::kHeapNil;
+  }
+  st.inHeapHook = false;
+  return answer;
+}
+
+int32_t VmmAvail() {
+  const VmmState& st = Vmm();
+  int32_t avail = MaxAvail();
+  if (st.reserve && !st.reserveInUse) avail = std::max(avail, int32_t(st.reserveSize));
+  return avail;
+}
+
+// --- guarded heap blocks -----------------------------------------------------------------
+
+void GetMemVMM(void*& p, uint32_t size) {
+  VmmState& st = Vmm();
+  const uint32_t n = WithGuard(size);
+  p = nullptr;
+  if (st.reserve && !st.reserveInUse && n <= st.reserveSize &&
+      int64_t(MaxAvail()) < int64_t(st.MinReserve) + n) {
+    p = st.reserve;
+    st.reserveInUse = true;
+  } else {
+    p = Heap().GetMem(n);
+  }
+  if (p && Guarded(size) && Heap().IsValid(p, n)) WriteGuard(p, size);
+}
+
+void FreeMemVMM(void*& p, uint32_t size) {
+  VmmState& st = Vmm();
+  if (!p) return;
+  if (p == st.reserve) {
+    st.reserveInUse = false;
+  } else {
+    const uint32_t n = WithGuard(size);
+    if (Heap().IsValid(p, n))
+      Heap().FreeMem(p, n);
+    else
+      Con().WriteLn("Invalid Ptr in FreeMemVMM!");
+  }
+  p = nullptr;
+}
+
+// --- blocks ------------------------------------------------------------------------------
+
+void AllocBlock(VmmHandle& h, uint16_t size, std::string_view owner) {
+  VmmState& st = Vmm();
+  h = 0;
+  st.VmmStatus = 0;
+  if (!st.started) {
+    st.VmmStatus = kVmmNotStarted;
+    return;
+  }
+  VmmDescriptor* d = NewDescriptor();
+  if (!d) {
+    st.VmmStatus = kVmmNil;
+    return;
+  }
+  for (std::size_t i = 0; i < 4; ++i) d->owner[i] = i < owner.size() ? owner[i] : ' ';
+  d->size = size;
+
+  const int32_t avail = VmmAvail();
+  const int32_t inMemory = avail - st.ReservedMemory;
+  bool placed = false;
+  switch (st.MemoryPolicy) {
+    case kPolicyMemory:
+      if (int32_t(size) > inMemory - 512)
+        OutOfMemory(int32_t(size) - avail + st.ReservedMemory + 512);
+      else
+        placed = PlaceInMemory(d, size);
+      break;
+    case kPolicyMemDisk:
+      placed = int32_t(size) <= inMemory ? PlaceInMemory(d, size) : PlaceOnDisk(d, size);
+      break;
+    case kPolicyDisk:
+      placed = PlaceOnDisk(d, size);
+      break;
+    case kPolicyXms:
+      placed = PlaceInXms(d, size);
+      break;
+    case kPolicyMemXmsDisk:
+      if (int32_t(size) <= inMemory) {
+        placed = PlaceInMemory(d, size);
+      } else if (size < XmsLargestFree()) {
+        placed = PlaceInXms(d, size);
+        if (!placed && st.VmmStatus == kVmmXmsError) {
+          placed = PlaceOnDisk(d, size);
+          // The block found a place after all.
+          if (placed && st.VmmStatus == kVmmXmsError) st.VmmStatus = 0;
+        }
+      } else {
+        placed = PlaceOnDisk(d, size);
+      }
+      break;
+    default:
+      break;
+  }
+  if (!placed) {
+    ReleaseDescriptor(d);
+    return;
+  }
+  d->next = 0;
+  d->checksum = 0;
+  d->flags = kVmmSwappable;
+  ListAdd(st.descriptors, d, 0);
+  if (st.descriptors->error != 0) {
+    UndoPlacement(d);
+    ReleaseDescriptor(d);
+    return;
+  }
+  h = d->handle;
+}
+
+void AllocVMM(VmmHandle& h, uint32_t size, std::string_view owner) {
+  VmmState& st = Vmm();
+  h = 0;
+  VmmHandle first = 0, last = 0;
+  uint32_t rest = size;
+  // Pieces already made are given back when a later one fails, so nothing is lost.
+  auto giveUp = [&] {
+    int16_t status = st.VmmStatus;
+    if (first) FreeVMM(first);
+    st.VmmStatus = status;
+  };
+  do {
+    int64_t piece = std::min<uint32_t>(rest, kVmmMaxBlock);
+    const int64_t room = int64_t(VmmAvail()) - st.MinReserve;
+    if (room < piece) piece = room;
+    if (piece < 0 || (piece == 0 && rest > 0)) {
+      OutOfMemory(static_cast<int32_t>(piece < 0 ? -piece : rest));
+      return giveUp();
+    }
+    VmmHandle ph = 0;
+    AllocBlock(ph, static_cast<uint16_t>(piece), owner);
+    if (ph == 0) return giveUp();
+    if (first == 0)
+      first = ph;
+    else
+      DescriptorOf(last)->next = ph;
+    last = ph;
+    rest -= static_cast<uint32_t>(piece);
+  } while (rest > 0);
+  h = first;
+}
+
+void LoadVMM(VmmHandle h) {
+  VmmState& st = Vmm();
+  VmmDescriptor* d = DescriptorOf(h);
+  if (!d) {
+    st.VmmStatus = kVmmNil;
+    return;
+  }
+  if (d->state == kVmmNowhere) {
+    st.VmmStatus = kVmmBadState;
+    return;
+  }
+  st.VmmStatus = 0;
+  if (d->state != kVmmXms && d->state != kVmmDisk) return;
+
+  const int32_t size = d->size;
+  if (size > VmmAvail() - int32_t(st.MinReserve)) SwapOutAll();
+  if (size > VmmAvail() - 512) {
+    OutOfMemory(size + 512 - VmmAvail());
+    return;
+  }
+  void* p = nullptr;
+  GetMemVMM(p, d->size);
+  if (!p) {
+    Con().WriteLn("Can't unload 2 load!");
+    return;
+  }
+  if (d->state == kVmmXms) {
+    const auto xh = static_cast<uint16_t>(d->location);
+    if (!MoveFromXms(d->size, p, xh, 0)) {
+      st.VmmStatus = kVmmXmsError;
+      Rt().RunError(kVmmXmsError);
+    }
+    // An odd length moves one byte more, over the first guard byte.
+    if (Guarded(d->size) && Heap().IsValid(p, WithGuard(d->size))) WriteGuard(p, d->size);
+    if (!XmsFree(xh)) st.VmmStatus = kVmmXmsError;
+  } else {
+    BusyCursor busy;
+    SwapFile f;
+    f.name = SwapFileName(static_cast<uint32_t>(d->location), h);
+    IoStep([&] { OpenForReading(f); });
+    IoStep([&] { ReadAll(f, p, d->size); });
+    IoStep([&] { CloseSwap(f); });
+    d->checksum = WordSum(p, d->size);
+  }
+  d->state = kVmmMemory;
+  d->location = reinterpret_cast<uintptr_t>(p);
+  ++d->loads;
+}
+
+void GetPtrVMM(VmmHandle h, void*& p) {
+  p = nullptr;
+  if (h == 0) return;
+  LoadVMM(h);
+  VmmDescriptor* d = DescriptorOf(h);
+  if (d && (d->state == kVmmMemory || d->state == kVmmMemoryCol)) p = d->Address();
+}
+
+void SwapOutVMM(VmmHandle h) {
+  VmmState& st = Vmm();
+  VmmDescriptor* d = DescriptorOf(h);
+  if (!d || d->state == kVmmNowhere || d->size == 0 || d->location == 0) {
+    st.VmmStatus = kVmmError;
+    return;
+  }
+  st.VmmStatus = 0;
+  if (!(d->flags & kVmmSwappable) || d->state != kVmmMemory) return;
+  if (st.MemoryPolicy == kPolicyMemXmsDisk && d->size < XmsLargestFree()) {
+    if (ToXms(d)) return;
+    if (st.VmmStatus != kVmmXmsError) return;
+    ToDisk(d);
+    // The block found a place after all.
+    if (st.VmmStatus == kVmmXmsError) st.VmmStatus = 0;
+    return;
+  }
+  ToDisk(d);
+}
+
+void SwapOutAll() {
+  VmmState& st = Vmm();
+  const int32_t count = ListCount(st.descriptors);
+  for (int32_t pos = 1; pos <= count; ++pos)
+    if (VmmDescriptor* d = DescriptorAtPos(pos)) SwapOutVMM(d->handle);
+}
+
+void FreeBlock(VmmHandle& h) {
+  VmmState& st = Vmm();
+  const int32_t pos = PositionOf(h);
+  if (pos == 0) {
+    st.VmmStatus = kVmmNoRecord;
+    return;
+  }
+  VmmDescriptor* d = DescriptorAtPos(pos);
+  int16_t status = 0;
+  switch (d->state) {
+    case kVmmMemory: {
+      void* p = d->Address();
+      FreeMemVMM(p, d->size);
+      if (d->copy) DeleteSwapFile(d->copy, d->handle);
+      break;
+    }
+    case kVmmXms:
+      if (!XmsFree(static_cast<uint16_t>(d->location))) status = kVmmXmsError;
+      // A block that went to XMS after a disk visit still has its old copy there.
+      if (d->copy) DeleteSwapFile(d->copy, d->handle);
+      break;
+    case kVmmDisk:
+      DeleteSwapFile(static_cast<uint32_t>(d->location), d->handle);
+      break;
+    default:
+      break;
+  }
+  ListDelete(st.descriptors, pos);
+  ReleaseDescriptor(d);
+  h = 0;
+  st.VmmStatus = status;
+}
+
+void FreeVMM(VmmHandle& h) {
+  VmmHandle cur = h;
+  for (;;) {
+    VmmDescriptor* d = DescriptorOf(cur);
+    VmmHandle next = d ? d->next : 0;
+    VmmHandle freed = cur;
+    FreeBlock(cur);
+    if (next == 0 || next == freed || !DescriptorOf(next)) break;
+    cur = next;
+  }
+  h = 0;
+}
+
+int16_t PinVMM(VmmHandle h) {
+  const VmmState& st = Vmm();
+  VmmDescriptor* d = DescriptorOf(h);
+  if (!d) return kVmmNoRecord;
+  // The reserve must stay free to be given back; its block may not be held.
+  if (d->state == kVmmMemory && st.reserve && d->Address() == st.reserve) return kVmmNoRecord;
+  d->flags &= static_cast<uint8_t>(~kVmmSwappable);
+  return 0;
+}
+
+void UnpinVMM(VmmHandle h) {
+  if (VmmDescriptor* d = DescriptorOf(h)) d->flags |= kVmmSwappable;
+}
+
+bool IsSwappable(VmmHandle h) {
+  VmmDescriptor* d = DescriptorOf(h);
+  return d && (d->flags & kVmmSwappable);
+}
+
+void LinkVMM(VmmHandle chain, VmmHandle other) {
+  VmmDescriptor* d = DescriptorOf(chain);
+  if (!d) return;
+  // A chain that runs in a circle ends after as many steps as there are blocks.
+  int32_t steps = ListCount(Vmm().descriptors);
+  while (d->next != 0 && steps-- > 0) {
+    VmmDescriptor* n = DescriptorOf(d->next);
+    if (!n || n == d) break;
+    d = n;
+  }
+  d->next = other;
+}
+
+int16_t CheckVMM(VmmHandle h) {
+  const VmmState& st = Vmm();
+  if (!st.started || !st.descriptors) return kVmmNotStarted;
+  if (!ListHeap().IsValid(st.descriptors, sizeof(List))) return kVmmBadPointer;
+  if (h == 0 || h > st.handleCounter) return kVmmBadHandle;
+  VmmDescriptor* d = DescriptorOf(h);
+  if (!d) return kVmmNoRecord;
+  if (!Heap().IsValid(d, sizeof(VmmDescriptor))) return kVmmBadPointer;
+  if (d->handle == 0 || d->handle > st.handleCounter) return kVmmBadHandle;
+  if (d->location == 0) return kVmmNoBuffer;
+  switch (d->state) {
+    case kVmmMemory: {
+      // Blocks above the guard limit carry no guard bytes.
+      if (!Heap().IsValid(d->Address(), WithGuard(d->size))) return kVmmBadPointer;
+      if (Guarded(d->size)) {
+        const auto* b = static_cast<const uint8_t*>(d->Address());
+        if (b[d->size] != 'V' || b[d->size + 1] != 'R') return kVmmGuardBytes;
+      }
+      return 0;
+    }
+    case kVmmDisk: {
+      int64_t len = SwapFileLength(static_cast<uint32_t>(d->location), d->handle);
+      if (len < 0) return kVmmOpenError;
+      if (len != d->size) return kVmmFileSize;
+      return 0;
+    }
+    case kVmmXms:
+    case kVmmMemoryCol:
+    case kVmmDiskCol:
+      return 0;
+    default:
+      return kVmmBadState;
+  }
+}
+
+VmmDescriptor* DescriptorOf(VmmHandle h) { return DescriptorAtPos(PositionOf(h)); }
+
+VmmHandle HandleAt(int32_t n) {
+  const VmmDescriptor* d = DescriptorAtPos(n);
+  return d ? d->handle : 0;
+}
+
+int32_t DescriptorCount() {
+  return Vmm().descriptors ? ListCount(Vmm().descriptors) : 0;
+}
+
+void OutOfMemory(int32_t missing) {
+  VmmState& st = Vmm();
+  st.VmmStatus = kVmmOutOfMemory;
+  if (!st.MsgOnMemError) return;
+  Con().WriteLn();
+  Con().WriteLn("Недостаточно памяти для работы модуля VMM!"_cp);
+  if (missing != 0) Con().WriteLn("Требуется еще "_cp + NumToStr(missing, 2) + " байт"_cp);
+  if (ErrorUnit().WriteLog) WriteErrorLog(0, "OutOfMemory", "reported from module VMM");
+  Con().WriteLn("Нажмите <ВВОД> ..."_cp);
+  Con().ReadLn();
+  if (st.HaltOnMemError) Rt().Halt(0);
+}
+
+ShortString SwapFileName(uint32_t dirIndex, VmmHandle h) {
+  List* dirs = Vmm().directories;
+  if (!dirs || dirIndex < 1 || dirIndex > uint32_t(dirs->count)) return {};
+  return AddSlash(ListString(dirs, static_cast<int32_t>(dirIndex))) + NumToStr(h, 1) + ".mem";
+}
+
+int64_t SwapFileLength(uint32_t dirIndex, VmmHandle h) {
+  ShortString name = SwapFileName(dirIndex, h);
+  int fh = -1;
+  if (name.empty() || Dos().Open(name, pc::OpenAccess::Read, fh) != 0) {
+    Rt().IOResult();
+    return -1;
+  }
+  int64_t len = 0;
+  if (Dos().Seek(fh, 0, 2, len) != 0) len = -1;
+  Dos().Close(fh);
+  Rt().IOResult();
+  return len;
+}
+
+std::string_view VmmMemoryTypeName(int code) {
+  return code >= 0 && code <= 13 ? kMemoryTypeNames[code] : std::string_view();
+}

@@ -1,0 +1,812 @@
+#include "memory/vmm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/mouse.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  std::size_t heapKb = 400;
+  uint32_t xmsKb = 16384;
+  uint8_t policy = kPolicyMemXmsDisk;
+  int32_t reserved = 65520;
+  uint16_t minReserve = 4096;
+  bool msgOnMemError = false;
+};
+
+// What a test's I/O hook answers, one after another (then -1 / 1 as the VMM's own would),
+// and what it saw.
+struct HookScript {
+  std::vector<int> answers;
+  std::size_t next = 0;
+  std::vector<int> codes;  // the pending code at each call
+  std::vector<uint8_t> shapes;  // the mouse shape at each call
+  int calls = 0;
+};
+HookScript& Hook() {
+  static HookScript h;
+  return h;
+}
+int ScriptedHook() {
+  HookScript& h = Hook();
+  ++h.calls;
+  h.shapes.push_back(MouseUnit().MouseShape);
+  int own = VmmMemIOErrorFunc();  // takes the code into VmmStatus
+  h.codes.push_back(Vmm().VmmStatus);
+  if (own == -1) return -1;
+  if (h.next < h.answers.size()) return h.answers[h.next++];
+  return 1;
+}
+
+class VmmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/oporplan-vmm-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    temp_ = root_ / "temp";
+    fs::create_directory(temp_);
+    setenv("TEMP", temp_.c_str(), 1);
+    Hook() = HookScript{};
+  }
+  void TearDown() override {
+    machine_.reset();
+    fs::remove_all(root_);
+  }
+
+  void Start(const Options& o = Options{}) {
+    pc::MachineConfig cfg;
+    cfg.heapKb = o.heapKb;
+    cfg.xmsKb = o.xmsKb;
+    cfg.programDir = root_.string();
+    machine_.reset();
+    machine_ = std::make_unique<pc::Machine>(cfg);
+    ExitChainReset();
+    ErrorReset();
+    FilesReset();
+    MouseReset();
+    XmsReset();
+    VmmReset();
+    FilesStart();
+    ExitChainStart();
+    XmsStart();
+    VmmState& st = Vmm();
+    st.ReservedMemory = o.reserved;
+    st.MinReserve = o.minReserve;
+    st.MsgOnMemError = o.msgOnMemError;
+    VmmStart();
+    st.MemoryPolicy = o.policy;
+    ASSERT_TRUE(st.started);
+  }
+
+  pc::Heap& Heap() { return machine_->heap; }
+  fs::path Host(std::string_view dos) { return *machine_->dos.ToHost(dos); }
+  fs::path SwapDir() { return Host(Vmm().ownDir); }
+  fs::path SwapPath(VmmHandle h) { return SwapDir() / (std::to_string(h) + ".mem"); }
+  uint8_t* Ptr(VmmHandle h) {
+    void* p = nullptr;
+    GetPtrVMM(h, p);
+    return static_cast<uint8_t*>(p);
+  }
+  static std::vector<uint8_t> Pattern(std::size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    return v;
+  }
+  static std::vector<uint8_t> FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  VmmHandle Block(uint16_t size, const std::vector<uint8_t>& data = {}) {
+    VmmHandle h = 0;
+    AllocBlock(h, size, "TEST");
+    if (h && !data.empty()) std::memcpy(Ptr(h), data.data(), data.size());
+    return h;
+  }
+  uint8_t State(VmmHandle h) { return DescriptorOf(h) ? DescriptorOf(h)->state : 255; }
+  std::string ScreenText() {
+    std::string s;
+    const auto& cells = machine_->console.State().cells;
+    for (int r = 0; r < 25; ++r) {
+      std::string row;
+      for (int c = 0; c < 80; ++c) row += static_cast<char>(cells[r * 80 + c].ch);
+      s += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
+    }
+    return s;
+  }
+
+  fs::path root_, temp_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+// --- start, directory of our own, exit -------------------------------------------------
+
+TEST_F(VmmTest, StartTakesTheReserveAndADirectoryOfItsOwn) {
+  Start();
+  const VmmState& st = Vmm();
+  ASSERT_NE(st.reserve, nullptr);
+  EXPECT_EQ(st.reserveSize, 65520u);
+  EXPECT_FALSE(st.reserveInUse);
+  EXPECT_EQ(Heap().HeapError(), &VmmHeapError);
+  EXPECT_EQ(st.MemIOErrorFunc, &VmmMemIOErrorFunc);
+  ASSERT_EQ(ListCount(st.directories), 1);
+  EXPECT_EQ(st.currentDir, 1u);
+  EXPECT_TRUE(st.ownDirMade);
+  EXPECT_EQ(st.ownDir, AddSlash(TempDir()) + "VMM1");
+  EXPECT_TRUE(fs::is_directory(temp_ / "VMM1"));
+  EXPECT_EQ(ExitChainCount(), 1);
+}
+
+TEST_F(VmmTest, ASecondProgramGetsAnotherDirectoryAndLeavesTheFirstAlone) {
+  // Another program already runs with its swap files in VMM1.
+  fs::create_directory(temp_ / "VMM1");
+  std::ofstream(temp_ / "VMM1" / "1.mem") << "theirs";
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  EXPECT_EQ(SwapDir(), temp_ / "VMM2");
+  VmmHandle h = Block(100);
+  ASSERT_EQ(h, 1);
+  EXPECT_TRUE(fs::exists(temp_ / "VMM2" / "1.mem"));
+  FreeBlock(h);
+  VmmExitHook();
+  EXPECT_FALSE(fs::exists(temp_ / "VMM2"));
+  EXPECT_EQ(FileBytes(temp_ / "VMM1" / "1.mem").size(), 6u);
+}
+
+TEST_F(VmmTest, WithoutRoomForTheReserveStartReportsAShortage) {
+  Options o;
+  o.heapKb = 64;
+  Start(o);
+  EXPECT_EQ(Vmm().reserve, nullptr);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmOutOfMemory);
+}
+
+TEST_F(VmmTest, TheExitHookFreesEverythingAndRemovesTheDirectory) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  VmmHandle a = Block(300), b = Block(500);
+  Vmm().MemoryPolicy = kPolicyXms;
+  VmmHandle c = Block(700);
+  ASSERT_TRUE(a && b && c);
+  LoadVMM(b);  // memory, with its copy on disk
+  const std::size_t freeBefore = Heap().MemAvail();
+  VmmExitHook();
+  EXPECT_FALSE(fs::exists(SwapDir()));
+  EXPECT_TRUE(machine_->xms.State().blocks.empty());
+  EXPECT_FALSE(Vmm().started);
+  EXPECT_GT(Heap().MemAvail(), freeBefore + 65520);  // the reserve and the blocks came back
+  EXPECT_NE(Heap().HeapError(), &VmmHeapError);
+}
+
+TEST_F(VmmTest, ANormalEndRemovesTheSwapFiles) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  EXPECT_EXIT(
+      {
+        Block(1000);
+        Block(2000);
+        machine_->runtime.Halt(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(SwapDir()));
+}
+
+TEST_F(VmmTest, AfterAVmmFailureTheSwapFilesStay) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  EXPECT_EXIT(
+      {
+        Block(1000);
+        Vmm().VmmStatus = kVmmXmsError;
+        machine_->runtime.RunError(kVmmXmsError);
+      },
+      ::testing::ExitedWithCode(kVmmXmsError & 0xFF), "");
+  EXPECT_TRUE(fs::exists(SwapDir() / "1.mem"));
+}
+
+// --- handles and placement -------------------------------------------------------------
+
+TEST_F(VmmTest, HandlesCountEveryPlacementAttempt) {
+  Start();
+  machine_->xms.State().maxHandles = 0;  // XMS has room but no handle
+  VmmHandle a = Block(100);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(State(a), kVmmMemory);
+  // Too big for the heap beside the reserve, smaller than XMS: XMS fails, disk takes it.
+  Vmm().ReservedMemory = 400 * 1024;
+  VmmHandle b = Block(20000);
+  EXPECT_EQ(b, 3);
+  EXPECT_EQ(State(b), kVmmDisk);
+  EXPECT_EQ(Vmm().VmmStatus, 0);
+  EXPECT_EQ(Vmm().handleCounter, 3);
+  VmmHandle c = 0;
+  FreeBlock(a);
+  Vmm().ReservedMemory = 65520;
+  AllocBlock(c, 10, "TEST");
+  EXPECT_EQ(c, 4);  // never reused
+}
+
+TEST_F(VmmTest, MemXmsDiskSendsASmallerBlockToXmsAndAnEqualOneToDisk) {
+  Options o;
+  o.heapKb = 100;  // beside the reserve nothing fits
+  o.xmsKb = 10;
+  Start(o);
+  ASSERT_EQ(XmsLargestFree(), 10240u);
+  VmmHandle equal = Block(10240);
+  EXPECT_EQ(State(equal), kVmmDisk);
+  VmmHandle smaller = Block(10239);
+  EXPECT_EQ(State(smaller), kVmmXms);
+  EXPECT_EQ(machine_->xms.State().blocks.size(), 1u);
+  EXPECT_EQ(machine_->xms.State().blocks.begin()->second.size(), 10240u);
+}
+
+TEST_F(VmmTest, WithoutXmsMemXmsDiskNeverChoosesXms) {
+  Options o;
+  o.heapKb = 100;
+  o.xmsKb = 0;
+  Start(o);
+  VmmHandle h = Block(1);
+  EXPECT_EQ(State(h), kVmmDisk);
+}
+
+TEST_F(VmmTest, PoliciesPlaceAsTheySay) {
+  struct Case {
+    uint8_t policy;
+    uint16_t size;
+    uint8_t state;
+  };
+  // With 400 KB of heap about 330 KB are left beside the reserve.
+  const Case cases[] = {
+      {kPolicyMemory, 1000, kVmmMemory}, {kPolicyMemDisk, 1000, kVmmMemory},
+      {kPolicyDisk, 1000, kVmmDisk},     {kPolicyXms, 1000, kVmmXms},
+      {kPolicyMemXmsDisk, 1000, kVmmMemory},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.policy = c.policy;
+    Start(o);
+    VmmHandle h = Block(c.size);
+    ASSERT_NE(h, 0) << int(c.policy);
+    EXPECT_EQ(State(h), c.state) << int(c.policy);
+    EXPECT_EQ(CheckVMM(h), 0) << int(c.policy);
+    VmmExitHook();
+  }
+}
+
+TEST_F(VmmTest, MemDiskGoesToDiskWhenTheHeapIsShort) {
+  Options o;
+  o.policy = kPolicyMemDisk;
+  o.heapKb = 100;
+  Start(o);
+  VmmHandle h = Block(100);
+  EXPECT_EQ(State(h), kVmmDisk);
+}
+
+TEST_F(VmmTest, AnUnknownPolicyPlacesNothing) {
+  Options o;
+  o.policy = 5;
+  Start(o);
+  EXPECT_EQ(Block(100), 0);
+  EXPECT_EQ(DescriptorCount(), 0);
+}
+
+TEST_F(VmmTest, MemoryPolicyReportsWhatIsMissing) {
+  Options o;
+  o.policy = kPolicyMemory;
+  o.heapKb = 150;
+  Start(o);
+  const int32_t avail = VmmAvail();
+  VmmHandle h = Block(60000);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmOutOfMemory);
+  EXPECT_EQ(Vmm().handleCounter, 0);  // nothing was tried
+  EXPECT_EQ(DescriptorCount(), 0);
+  // The same shortage with the message on shows the missing bytes.
+  Vmm().MsgOnMemError = true;
+  Vmm().HaltOnMemError = false;
+  machine_->keyboard.Push({13, 0x1C});
+  Block(60000);
+  // The descriptor is taken before the room is measured.
+  const int32_t descriptor = (sizeof(VmmDescriptor) + 7) / 8 * 8;
+  const std::string missing = std::to_string(60000 - (avail - descriptor) + 65520 + 512);
+  EXPECT_NE(ScreenText().find(std::string("Требуется еще "_cp) + missing + std::string(" байт"_cp)),
+            std::string::npos)
+      << ScreenText();
+}
+
+TEST_F(VmmTest, ABlockCreatedOnDiskHasItsSizeBeforeAnythingIsWritten) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  VmmHandle h = Block(1234);
+  ASSERT_EQ(State(h), kVmmDisk);
+  EXPECT_EQ(fs::file_size(SwapPath(h)), 1234u);
+  EXPECT_EQ(DescriptorOf(h)->copy, 1u);
+  EXPECT_EQ(DescriptorOf(h)->location, 1u);
+  EXPECT_EQ(CheckVMM(h), 0);
+  const uint8_t* p = Ptr(h);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(p, p + 1234), std::vector<uint8_t>(1234, 0));
+}
+
+TEST_F(VmmTest, MakingTheFileLongTestsTheFreeSpace) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  Vmm().MemIOErrorFunc = ScriptedHook;
+  const char drive = Vmm().ownDir[0];
+  machine_->dos.SetDiskFree(drive, 500);
+  VmmHandle h = Block(1000);
+  ASSERT_NE(h, 0);
+  // open, length change, close: the length change found no room.
+  ASSERT_EQ(Hook().codes.size(), 3u);
+  EXPECT_EQ(Hook().codes[1], pc::kIoDiskWrite);
+  EXPECT_EQ(CheckVMM(h), kVmmFileSize);
+  machine_->dos.SetDiskFree(drive, -1);
+}
+
+TEST_F(VmmTest, GuardBytesFollowEveryGuardedBlock) {
+  Start();
+  VmmHandle h = Block(1001);
+  const uint8_t* p = Ptr(h);
+  EXPECT_EQ(p[1001], 'V');
+  EXPECT_EQ(p[1002], 'R');
+  EXPECT_TRUE(Heap().IsValid(p, 1003));
+  void* q = nullptr;
+  GetMemVMM(q, 65518);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(memcmp(static_cast<uint8_t*>(q) + 65518, "VR", 2), 0);
+  FreeMemVMM(q, 65518);
+  EXPECT_EQ(q, nullptr);
+}
+
+TEST_F(VmmTest, FreeMemOfAPointerOutsideTheHeapSaysSo) {
+  Start();
+  uint8_t outside[16];
+  void* p = outside;
+  FreeMemVMM(p, 10);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_NE(ScreenText().find("Invalid Ptr in FreeMemVMM!"), std::string::npos);
+}
+
+TEST_F(VmmTest, TheReserveIsHandedOutWhenTheHeapIsShort) {
+  Options o;
+  o.heapKb = 90;
+  o.policy = kPolicyDisk;
+  Start(o);
+  VmmHandle h = Block(30000);
+  ASSERT_EQ(State(h), kVmmDisk);
+  ASSERT_LT(Heap().MaxAvail(), 30002u + 4096);
+  LoadVMM(h);
+  ASSERT_EQ(State(h), kVmmMemory);
+  EXPECT_EQ(DescriptorOf(h)->Address(), Vmm().reserve);
+  EXPECT_TRUE(Vmm().reserveInUse);
+  EXPECT_EQ(VmmAvail(), static_cast<int32_t>(Heap().MaxAvail()));
+  // Pinning the reserve is refused, and the block stays swappable.
+  EXPECT_EQ(PinVMM(h), kVmmNoRecord);
+  EXPECT_TRUE(IsSwappable(h));
+  EXPECT_EQ(CheckVMM(h), 0);
+  SwapOutVMM(h);
+  EXPECT_EQ(State(h), kVmmDisk);
+  EXPECT_FALSE(Vmm().reserveInUse);
+}
+
+// --- swapping ----------------------------------------------------------------------------
+
+TEST_F(VmmTest, AnUnchangedBlockIsWrittenToDiskOnce) {
+  Options o;
+  o.policy = kPolicyMemDisk;
+  Start(o);
+  Vmm().MemIOErrorFunc = ScriptedHook;
+  const auto data = Pattern(5000, 3);
+  VmmHandle h = Block(5000, data);
+  SwapOutVMM(h);
+  ASSERT_EQ(State(h), kVmmDisk);
+  EXPECT_EQ(Hook().calls, 3);  // open, write, close
+  EXPECT_EQ(FileBytes(SwapPath(h)), data);
+  ASSERT_NE(Ptr(h), nullptr);
+  EXPECT_EQ(Hook().calls, 6);  // open, read, close
+  EXPECT_EQ(DescriptorOf(h)->loads, 1u);
+  // Whatever now stands in the file, an unchanged block does not write it again.
+  std::ofstream(SwapPath(h), std::ios::binary | std::ios::in | std::ios::out).put('X');
+  SwapOutVMM(h);
+  EXPECT_EQ(State(h), kVmmDisk);
+  EXPECT_EQ(Hook().calls, 6);
+  EXPECT_EQ(FileBytes(SwapPath(h))[0], 'X');
+}
+
+TEST_F(VmmTest, AChangedBlockIsWrittenAgain) {
+  Options o;
+  o.policy = kPolicyMemDisk;
+  Start(o);
+  Vmm().MemIOErrorFunc = ScriptedHook;
+  VmmHandle h = Block(5000, Pattern(5000, 3));
+  SwapOutVMM(h);
+  uint8_t* p = Ptr(h);
+  ASSERT_NE(p, nullptr);
+  p[4000] ^= 0x55;
+  const std::vector<uint8_t> changed(p, p + 5000);
+  SwapOutVMM(h);
+  EXPECT_EQ(Hook().calls, 9);
+  EXPECT_EQ(FileBytes(SwapPath(h)), changed);
+  EXPECT_EQ(std::vector<uint8_t>(Ptr(h), Ptr(h) + 5000), changed);
+  EXPECT_EQ(DescriptorOf(h)->loads, 2u);
+}
+
+TEST_F(VmmTest, DiskWorkShowsTheHourglassAndPutsThePreviousShapeBack) {
+  Options o;
+  o.policy = kPolicyMemDisk;
+  Start(o);
+  ResetMouse();
+  SetMouseShapeKind(kMouseHand);
+  Vmm().MemIOErrorFunc = ScriptedHook;
+  VmmHandle h = Block(100, Pattern(100, 1));
+  SwapOutVMM(h);
+  LoadVMM(h);
+  ASSERT_EQ(Hook().shapes.size(), 6u);
+  for (uint8_t s : Hook().shapes) EXPECT_EQ(s, kMouseHourglass);
+  EXPECT_EQ(MouseUnit().MouseShape, kMouseHand);
+}
+
+TEST_F(VmmTest, XmsRoundTripKeepsTheDataAndTheGuardBytes) {
+  Start();
+  const auto data = Pattern(1001, 9);  // odd: the move takes one byte more
+  VmmHandle h = Block(1001, data);
+  SwapOutVMM(h);
+  ASSERT_EQ(State(h), kVmmXms);
+  EXPECT_EQ(machine_->xms.State().blocks.size(), 1u);
+  const uint8_t* p = Ptr(h);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(p, p + 1001), data);
+  EXPECT_EQ(CheckVMM(h), 0);
+  EXPECT_TRUE(machine_->xms.State().blocks.empty());
+  EXPECT_EQ(DescriptorOf(h)->loads, 1u);
+}
+
+TEST_F(VmmTest, PinnedBlocksStayAndSwapOutAllMovesTheRest) {
+  Options o;
+  o.policy = kPolicyMemDisk;
+  Start(o);
+  VmmHandle a = Block(100), b = Block(200), c = Block(300);
+  EXPECT_EQ(PinVMM(b), 0);
+  EXPECT_FALSE(IsSwappable(b));
+  SwapOutAll();
+  EXPECT_EQ(State(a), kVmmDisk);
+  EXPECT_EQ(State(b), kVmmMemory);
+  EXPECT_EQ(State(c), kVmmDisk);
+  UnpinVMM(b);
+  EXPECT_TRUE(IsSwappable(b));
+  SwapOutVMM(b);
+  EXPECT_EQ(State(b), kVmmDisk);
+  EXPECT_FALSE(IsSwappable(999));
+  EXPECT_EQ(PinVMM(999), kVmmNoRecord);
+}
+
+TEST_F(VmmTest, TheHeapHookSwapsBlocksOutForAnyAllocation) {
+  Start();
+  std::vector<VmmHandle> blocks;
+  for (int i = 0; i < 4; ++i) blocks.push_back(Block(60000, Pattern(60000, uint8_t(i))));
+  for (VmmHandle h : blocks) ASSERT_EQ(State(h), kVmmMemory);
+  // Someone else wants more than is free: the blocks make room.
+  ASSERT_LT(Heap().MaxAvail(), 150000u);
+  void* big = Heap().GetMem(150000);
+  ASSERT_NE(big, nullptr);
+  int moved = 0;
+  for (VmmHandle h : blocks) moved += State(h) == kVmmXms;
+  EXPECT_EQ(moved, 4);
+  Heap().FreeMem(big, 150000);
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t* p = Ptr(blocks[i]);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(p, p + 60000), Pattern(60000, uint8_t(i)));
+  }
+}
+
+TEST_F(VmmTest, TheHeapHookGivesUpWhenSwappingCannotHelp) {
+  Start();
+  Vmm().MemoryPolicy = kPolicyMemory;
+  VmmHandle h = Block(1000);
+  PinVMM(h);
+  EXPECT_EQ(Heap().GetMem(500000), nullptr);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmOutOfMemory);
+  EXPECT_EQ(State(h), kVmmMemory);
+}
+
+TEST_F(VmmTest, UnusableBlocksAndUnknownHandles) {
+  Start();
+  SwapOutVMM(77);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmError);
+  LoadVMM(77);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmNil);
+  VmmHandle h = 77;
+  FreeBlock(h);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmNoRecord);
+  EXPECT_EQ(h, 77);
+  VmmHandle b = Block(10);
+  DescriptorOf(b)->state = kVmmNowhere;
+  LoadVMM(b);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmBadState);
+  void* p = &h;
+  GetPtrVMM(0, p);
+  EXPECT_EQ(p, nullptr);
+  DescriptorOf(b)->state = kVmmMemory;
+}
+
+// --- chains ------------------------------------------------------------------------------
+
+TEST_F(VmmTest, AllocVmmMakesAChainOfPieces) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  VmmHandle h = 0;
+  AllocVMM(h, 150000, "BIG ");
+  ASSERT_NE(h, 0);
+  std::vector<uint16_t> sizes;
+  for (VmmHandle p = h; p != 0; p = DescriptorOf(p)->next) sizes.push_back(DescriptorOf(p)->size);
+  EXPECT_EQ(sizes, (std::vector<uint16_t>{65520, 65520, 18960}));
+  EXPECT_EQ(DescriptorOf(h)->Owner(), "BIG ");
+  EXPECT_EQ(std::distance(fs::directory_iterator(SwapDir()), {}), 3);
+  FreeVMM(h);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(DescriptorCount(), 0);
+  EXPECT_TRUE(fs::is_empty(SwapDir()));
+}
+
+TEST_F(VmmTest, AChainWhoseLastPiecePointsToItselfEnds) {
+  Options o;
+  o.policy = kPolicyMemDisk;
+  Start(o);
+  VmmHandle a = Block(100), b = Block(100), c = Block(100);
+  LinkVMM(a, b);
+  LinkVMM(a, c);
+  EXPECT_EQ(DescriptorOf(a)->next, b);
+  EXPECT_EQ(DescriptorOf(b)->next, c);
+  DescriptorOf(c)->next = c;
+  LinkVMM(a, c);  // ends on the circle too
+  SwapOutVMM(b);  // one piece with a swap file
+  FreeVMM(a);
+  EXPECT_EQ(DescriptorCount(), 0);
+  EXPECT_TRUE(fs::is_empty(SwapDir()));
+}
+
+TEST_F(VmmTest, AFailedChainGivesBackItsPieces) {
+  Options o;
+  o.policy = kPolicyXms;
+  o.xmsKb = 100;
+  Start(o);
+  VmmHandle h = 0;
+  AllocVMM(h, 150000, "BIG ");
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmXmsError);
+  EXPECT_EQ(DescriptorCount(), 0);
+  EXPECT_TRUE(machine_->xms.State().blocks.empty());
+}
+
+TEST_F(VmmTest, DescriptorsAndHandlesInListOrder) {
+  Start();
+  VmmHandle a = Block(10), b = Block(20), c = Block(30);
+  EXPECT_EQ(HandleAt(1), a);
+  EXPECT_EQ(HandleAt(2), b);
+  EXPECT_EQ(HandleAt(3), c);
+  EXPECT_EQ(HandleAt(4), 0);
+  EXPECT_EQ(HandleAt(0), 0);
+  FreeBlock(b);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(HandleAt(2), c);
+  EXPECT_EQ(DescriptorOf(2), nullptr);
+  EXPECT_EQ(DescriptorOf(c)->size, 30);
+  EXPECT_EQ(DescriptorOf(c)->flags, kVmmSwappable);
+}
+
+// --- check -------------------------------------------------------------------------------
+
+TEST_F(VmmTest, CheckFindsDamagedGuardBytes) {
+  Start();
+  VmmHandle h = Block(500);
+  uint8_t* p = Ptr(h);
+  EXPECT_EQ(CheckVMM(h), 0);
+  p[500] = 0;
+  p[501] = 0;
+  EXPECT_EQ(CheckVMM(h), kVmmGuardBytes);
+}
+
+TEST_F(VmmTest, CheckFindsAShortenedAndAMissingSwapFile) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  VmmHandle a = Block(800), b = Block(900);
+  EXPECT_EQ(CheckVMM(a), 0);
+  fs::resize_file(SwapPath(a), 799);
+  EXPECT_EQ(CheckVMM(a), kVmmFileSize);
+  EXPECT_EQ(SwapFileLength(1, a), 799);
+  fs::remove(SwapPath(b));
+  EXPECT_EQ(CheckVMM(b), kVmmOpenError);
+  EXPECT_EQ(SwapFileLength(1, b), -1);
+}
+
+TEST_F(VmmTest, CheckCodesInOrder) {
+  Start();
+  VmmHandle h = Block(10);
+  EXPECT_EQ(CheckVMM(0), kVmmBadHandle);
+  EXPECT_EQ(CheckVMM(h + 1), kVmmBadHandle);
+  VmmHandle gone = Block(10);
+  FreeBlock(gone);
+  EXPECT_EQ(CheckVMM(2), kVmmNoRecord);
+  VmmDescriptor* d = DescriptorOf(h);
+  const uintptr_t where = d->location;
+  d->location = 0;
+  EXPECT_EQ(CheckVMM(h), kVmmNoBuffer);
+  d->location = where;
+  d->state = 7;
+  EXPECT_EQ(CheckVMM(h), kVmmBadState);
+  for (uint8_t s : {kVmmXms, kVmmMemoryCol, kVmmDiskCol}) {
+    d->state = s;
+    EXPECT_EQ(CheckVMM(h), 0) << int(s);
+  }
+  d->state = kVmmMemory;
+  uint8_t outside[32];
+  d->location = reinterpret_cast<uintptr_t>(outside);
+  EXPECT_EQ(CheckVMM(h), kVmmBadPointer);
+  d->location = where;
+  EXPECT_EQ(CheckVMM(h), 0);
+  VmmExitHook();
+  EXPECT_EQ(CheckVMM(h), kVmmNotStarted);
+}
+
+// --- the I/O protocol ----------------------------------------------------------------------
+
+class VmmIoTest : public VmmTest {
+ protected:
+  // A block of 3000 bytes in memory whose swap-out write fails once.
+  VmmHandle FailingWrite() {
+    Options o;
+    o.policy = kPolicyMemDisk;
+    Start(o);
+    Vmm().MemIOErrorFunc = ScriptedHook;
+    VmmHandle h = Block(3000, Pattern(3000, 5));
+    machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Write, 1,
+                               pc::kDosAccessDenied});
+    return h;
+  }
+};
+
+TEST_F(VmmIoTest, RepeatDoesTheFailedStepAgain) {
+  VmmHandle h = FailingWrite();
+  Hook().answers = {2};
+  SwapOutVMM(h);
+  EXPECT_EQ(Hook().codes, (std::vector<int>{0, pc::kDosAccessDenied, 0, 0}));
+  EXPECT_EQ(FileBytes(SwapPath(h)), Pattern(3000, 5));
+  EXPECT_EQ(CheckVMM(h), 0);
+  EXPECT_EQ(Vmm().VmmStatus, 0);
+}
+
+TEST_F(VmmIoTest, IgnoreGoesOn) {
+  VmmHandle h = FailingWrite();
+  Hook().answers = {1};
+  SwapOutVMM(h);
+  EXPECT_EQ(Hook().codes, (std::vector<int>{0, pc::kDosAccessDenied, 0}));
+  EXPECT_EQ(State(h), kVmmDisk);
+  EXPECT_EQ(CheckVMM(h), kVmmFileSize);  // nothing was written
+}
+
+TEST_F(VmmIoTest, AbortEndsTheProgramWithTheStatus) {
+  VmmHandle h = FailingWrite();
+  Hook().answers = {0};
+  EXPECT_EXIT(SwapOutVMM(h), ::testing::ExitedWithCode(pc::kDosAccessDenied), "");
+  // A failed run keeps its swap files.
+  EXPECT_TRUE(fs::exists(SwapPath(h)));
+}
+
+TEST_F(VmmIoTest, TheOwnHookLogsAndGoesOn) {
+  VmmHandle h = FailingWrite();
+  Vmm().MemIOErrorFunc = VmmMemIOErrorFunc;
+  SwapOutVMM(h);
+  EXPECT_EQ(State(h), kVmmDisk);
+  const auto log = FileBytes(root_ / "OPORPLAN.err");
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("ERROR #   5"), std::string::npos) << text;
+  EXPECT_NE(text.find("WHERE: MemIOErrorFunc from module VMM"), std::string::npos) << text;
+}
+
+TEST_F(VmmIoTest, AFullDiskIsAWriteError) {
+  VmmHandle h = FailingWrite();
+  machine_->dos.ClearFaults();
+  machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Write, 1,
+                             pc::kIoDiskWrite});
+  SwapOutVMM(h);
+  EXPECT_EQ(Hook().codes, (std::vector<int>{0, pc::kIoDiskWrite, 0}));
+}
+
+TEST_F(VmmIoTest, AReadFailureReachesTheHookToo) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  Vmm().MemIOErrorFunc = ScriptedHook;
+  VmmHandle h = Block(100);
+  Hook() = HookScript{};
+  Hook().answers = {2};
+  machine_->dos.InjectFault({"/1.mem", pc::DosOp::Read, 1, pc::kDosAccessDenied});
+  EXPECT_NE(Ptr(h), nullptr);
+  EXPECT_EQ(Hook().codes, (std::vector<int>{0, pc::kDosAccessDenied, 0, 0}));
+}
+
+// --- out of memory -------------------------------------------------------------------------
+
+TEST_F(VmmTest, WithoutMessagesAShortageIsSilentAndTheProgramGoesOn) {
+  Start();
+  Vmm().MsgOnMemError = false;
+  Vmm().HaltOnMemError = true;
+  OutOfMemory(1234);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmOutOfMemory);
+  EXPECT_EQ(ScreenText().find("VMM"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ / "OPORPLAN.err"));
+}
+
+TEST_F(VmmTest, AShortageIsToldLoggedAndWaitsForEnter) {
+  Start();
+  Vmm().MsgOnMemError = true;
+  Vmm().HaltOnMemError = false;
+  machine_->keyboard.Push({13, 0x1C});
+  OutOfMemory(7);
+  const std::string screen = ScreenText();
+  EXPECT_NE(screen.find(std::string("Недостаточно памяти для работы модуля VMM!"_cp)),
+            std::string::npos);
+  EXPECT_NE(screen.find(std::string("Требуется еще  7 байт"_cp)), std::string::npos) << screen;
+  EXPECT_NE(screen.find(std::string("Нажмите <ВВОД> ..."_cp)), std::string::npos);
+  EXPECT_TRUE(machine_->keyboard.State().queue.empty());
+  const auto log = FileBytes(root_ / "OPORPLAN.err");
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find(": \"OutOfMemory\""), std::string::npos) << text;
+  EXPECT_NE(text.find("WHERE: reported from module VMM"), std::string::npos) << text;
+}
+
+TEST_F(VmmTest, AShortageWithNothingMissingHasNoCountLine) {
+  Start();
+  Vmm().MsgOnMemError = true;
+  Vmm().HaltOnMemError = false;
+  machine_->keyboard.Push({13, 0x1C});
+  OutOfMemory(0);
+  EXPECT_EQ(ScreenText().find(std::string("Требуется"_cp)), std::string::npos);
+}
+
+TEST_F(VmmTest, AShortageEndsTheProgramWhenAskedTo) {
+  Start();
+  Vmm().MsgOnMemError = true;
+  Vmm().HaltOnMemError = true;
+  machine_->keyboard.Push({13, 0x1C});
+  EXPECT_EXIT(OutOfMemory(10), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(VmmNames, MemoryTypeNames) {
+  EXPECT_EQ(VmmMemoryTypeName(0), "NotSaved ");
+  EXPECT_EQ(VmmMemoryTypeName(1), "Memory   ");
+  EXPECT_EQ(VmmMemoryTypeName(3), "Disk     ");
+  EXPECT_EQ(VmmMemoryTypeName(4), "XMS      ");
+  EXPECT_EQ(VmmMemoryTypeName(9), "Mem/XMS/Disk");
+  EXPECT_EQ(VmmMemoryTypeName(12), "Mem/DiskCol");
+  EXPECT_EQ(VmmMemoryTypeName(13), "DiskCol  ");
+  EXPECT_EQ(VmmMemoryTypeName(7), "");
+  EXPECT_EQ(VmmMemoryTypeName(14), "");
+}
+
+}  // namespace
