@@ -9,32 +9,39 @@ ExitChainState& ExitChain() {
 
 void ExitChainReset() { ExitChain() = ExitChainState{}; }
 
+namespace {
+
+void* AsItem(ExitProcedure p) { return reinterpret_cast<void*>(p); }
+ExitProcedure AsProc(void* item) { return reinterpret_cast<ExitProcedure>(item); }
+
+}  // namespace
+
 void ExitChainStart() {
   auto& st = ExitChain();
   auto& rt = pc::PC().runtime;
-  st.chain.clear();
-  st.created = true;
+  if (st.chain != nullptr) ListDispose(st.chain);
+  ListCreate(st.chain);
   st.prevExitProc = rt.ExitProc();
   rt.ExitProc() = RunExitChain;
 }
 
 void AddExitProc(ExitProcedure proc) {
   auto& st = ExitChain();
-  if (!st.created || proc == nullptr) return;
-  st.chain.push_back(proc);
+  if (proc == nullptr) return;
+  ListAdd(st.chain, AsItem(proc), 0);
 }
 
 void AddExitProcAt(ExitProcedure proc, int32_t position) {
   auto& st = ExitChain();
-  if (!st.created || proc == nullptr) return;
-  if (position < 1) position = 1;
-  if (position > static_cast<int32_t>(st.chain.size()) + 1) position = static_cast<int32_t>(st.chain.size()) + 1;
-  st.chain.insert(st.chain.begin() + (position - 1), proc);
+  if (proc == nullptr) return;
+  const int32_t count = ListCount(st.chain);
+  if (position > count + 1) position = count + 1;
+  ListInsert(st.chain, AsItem(proc), 0, position);
 }
 
-void DropExitChain() { ExitChain().chain.clear(); }
+void DropExitChain() { ListClear(ExitChain().chain); }
 
-int32_t ExitChainCount() { return static_cast<int32_t>(ExitChain().chain.size()); }
+int32_t ExitChainCount() { return ListCount(ExitChain().chain); }
 
 void RunExitChain() {
   auto& st = ExitChain();
@@ -42,12 +49,13 @@ void RunExitChain() {
   // The run time goes on with the procedure that was there before us.
   rt.ExitProc() = st.prevExitProc;
   // Take the last item off before calling it: a procedure may register further ones.
-  while (!st.chain.empty()) {
-    ExitProcedure proc = st.chain.back();
-    st.chain.pop_back();
-    proc();
+  while (st.chain != nullptr && st.chain->count > 0) {
+    const int32_t last = st.chain->count;
+    ExitProcedure proc = AsProc(ListItem(st.chain, last));
+    ListDelete(st.chain, last);
+    if (proc != nullptr) proc();
   }
-  st.created = false;
+  if (st.chain != nullptr) ListDispose(st.chain);
   rt.ExitProc() = st.prevExitProc;
 }
 

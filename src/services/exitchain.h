@@ -4,16 +4,15 @@
 // Ctrl-Break counter, the panic key (Alt+Pause) and the interrupt-vector snapshot.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "memory/lists.h"
 #include "platform/runtime.h"
 
 using ExitProcedure = void (*)();
 
 struct ExitChainState {
-  // The chain; items are procedure addresses, the chain owns nothing.
-  bool created = false;
-  std::vector<ExitProcedure> chain;
+  // The chain; items are procedure addresses of size 0, the chain owns nothing.
+  List* chain = nullptr;
   pc::ExitProcFunc prevExitProc = nullptr;  // the run time's exit procedure before ours
 
   // Ctrl-Break counter (interrupt 1Bh).

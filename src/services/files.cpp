@@ -308,19 +308,20 @@ void FilesReset() { Files() = FilesState{}; }
 
 void FilesStart() {
   auto& st = Files();
+  if (st.registry != nullptr) ListDisposeAll(st.registry);
   st = FilesState{};
   st.programDir = Cut(DirOf(Dos().ProgramPath()).view(), kMaxDirName);
-  st.registryCreated = true;
+  ListCreate(st.registry);
 }
 
-bool FileRegistryExists() { return Files().registryCreated; }
+bool FileRegistryExists() { return Files().registry != nullptr; }
 
-int32_t OpenFileCount() { return static_cast<int32_t>(Files().registry.size()); }
+int32_t OpenFileCount() { return Files().registry ? Files().registry->count : 0; }
 
 const OpenFileRecord* OpenFileAt(int32_t position) {
-  auto& reg = Files().registry;
-  if (position < 1 || position > static_cast<int32_t>(reg.size())) return nullptr;
-  return &reg[static_cast<std::size_t>(position - 1)];
+  List* reg = Files().registry;
+  if (reg == nullptr || position < 1 || position > reg->count) return nullptr;
+  return ListRecord<OpenFileRecord>(reg, position);
 }
 
 int OpenFile(FileVar& f, uint16_t size, std::string_view name, uint32_t mode) {
@@ -363,7 +364,7 @@ int OpenFile(FileVar& f, uint16_t size, std::string_view name, uint32_t mode) {
     std::memcpy(rec.name, n.data(), n.size());
     rec.buffer = buffer;
     rec.bufferSize = buffer ? size : 0;
-    st.registry.push_back(rec);
+    ListAddRecord(st.registry, rec);
   } else if (buffer != nullptr) {
     f.SetTextBuf(nullptr, 0);
     m.heap.FreeMem(buffer, size);
@@ -376,15 +377,18 @@ int CloseFile(FileVar& f) {
   auto& st = Files();
   if (Rt().PeekIOResult() != 0) return Rt().PeekIOResult();
   if (!f.IsOpen()) return 0;
-  auto it = std::find_if(st.registry.begin(), st.registry.end(),
-                         [&](const OpenFileRecord& r) { return r.handle == f.Handle(); });
-  if (it == st.registry.end()) return 0;  // not ours: left alone
+  int32_t pos = 0;
+  const int32_t count = OpenFileCount();
+  for (int32_t i = 1; i <= count && pos == 0; ++i)
+    if (OpenFileAt(i)->handle == f.Handle()) pos = i;
+  if (pos == 0) return 0;  // not ours: left alone
+  const OpenFileRecord rec = *OpenFileAt(pos);
   f.Close();
-  if (it->buffer != nullptr) {
+  if (rec.buffer != nullptr) {
     f.SetTextBuf(nullptr, 0);
-    pc::PC().heap.FreeMem(it->buffer, it->bufferSize);
+    pc::PC().heap.FreeMem(rec.buffer, rec.bufferSize);
   }
-  st.registry.erase(it);
+  ListFree(st.registry, pos);
   return Rt().PeekIOResult();
 }
 

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "memory/lists.h"
 #include "services/shortstr.h"
 
 inline constexpr std::size_t kMaxFileName = 79;
@@ -103,12 +103,12 @@ struct OpenFileRecord {
 
 struct FilesState {
   ShortString programDir;              // ends with "\"
-  bool registryCreated = false;
-  std::vector<OpenFileRecord> registry;
+  List* registry = nullptr;            // of OpenFileRecord
   uint8_t fileMode = kAccessReadWrite;
 };
 
 FilesState& Files();
+// Forgets the state without releasing anything (tests, before a new Machine).
 void FilesReset();
 // Sets the program directory and creates the empty registry.
 void FilesStart();

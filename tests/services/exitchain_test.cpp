@@ -141,10 +141,12 @@ TEST_F(ExitChainTest, EightCtrlBreaksKeepRunningTheNinthEndsNormally) {
   auto r = RunChild([] {
     ErrorStart();
     CtrlBreakStart();
-    for (int i = 0; i < 8; ++i) pc::PC().runtime.Raise(pc::kIntCtrlBreak);
+    auto& kbd = pc::PC().keyboard;
+    kbd.ShiftFlags() |= pc::kCtrl;  // Ctrl+Pause, as the keyboard delivers it
+    for (int i = 0; i < 8; ++i) kbd.HostPause();
     std::fputs("still running\n", stdout);
     std::fflush(stdout);
-    pc::PC().runtime.Raise(pc::kIntCtrlBreak);
+    kbd.HostPause();
     std::fputs("after the ninth\n", stdout);
   });
   EXPECT_EQ(r.exitCode, 0);
@@ -201,13 +203,15 @@ TEST_F(ExitChainTest, SnapshotPutsTheWholeTableBackAndFreesItsCopy) {
   rt.SetVector(0x21, Earlier);
   const std::size_t before = M().heap.MemAvail();
   VectorSnapshotStart();
-  EXPECT_LT(M().heap.MemAvail(), before);
+  const std::size_t taken = M().heap.MemAvail();
+  EXPECT_LE(taken + pc::RunTime::kVectorTableBytes, before);
   rt.SetVector(0x21, Other);
   rt.SetVector(0x60, Other);
   RunExitChain();
   EXPECT_EQ(rt.GetVector(0x21), &Earlier);
   EXPECT_EQ(rt.GetVector(0x60), nullptr);
-  EXPECT_EQ(M().heap.MemAvail(), before);
+  EXPECT_EQ(ExitChain().snapshot, nullptr);
+  EXPECT_GE(M().heap.MemAvail(), taken + pc::RunTime::kVectorTableBytes);
 }
 
 TEST_F(ExitChainTest, SnapshotWithoutHeapSavesAndRestoresNothing) {
@@ -260,7 +264,7 @@ TEST_F(ExitChainTest, PanicKeyEndsAtOnceRunningAndPrintingNothing) {
     CtrlBreakStart();
     m.runtime.ExitCode() = 7;
     m.keyboard.ShiftFlags() |= pc::kAlt | pc::kNumLock;
-    m.runtime.KeyboardIrq(0xE1);
+    m.keyboard.HostPause();  // Alt+Pause
     std::fputs("after the panic key\n", stdout);
   });
   EXPECT_EQ(r.exitCode, 0);

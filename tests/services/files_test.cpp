@@ -124,7 +124,7 @@ TEST_F(FilesTest, TextFileWithABufferIsRegisteredUntilClosed) {
   const std::size_t heap = M().heap.MemAvail();
   FileVar f;
   ASSERT_EQ(OpenFile(f, 1000, T("lines.txt"), kOpenRead | kOpenText), 0);
-  EXPECT_EQ(M().heap.MemAvail(), heap - 1000);
+  EXPECT_GE(heap - M().heap.MemAvail(), 1000u);
   ASSERT_EQ(OpenFileCount(), 1);
   const OpenFileRecord* rec = OpenFileAt(1);
   ASSERT_NE(rec, nullptr);

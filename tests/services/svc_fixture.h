@@ -71,6 +71,8 @@ class ServicesTest : public ::testing::Test {
 
   void TearDown() override {
     SetTemp("");
+    if (ExitChain().chain != nullptr) ListDispose(ExitChain().chain);
+    if (Files().registry != nullptr) ListDisposeAll(Files().registry);
     ExitChainReset();
     ErrorReset();
     FilesReset();
