@@ -13,6 +13,14 @@ struct Picture {
   std::vector<uint32_t> pixels;
 };
 
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+// The largest 4:3 rectangle centred in an area: where a monitor would show the picture
+// (640x350 and 640x200 are stretched to 4:3 as on a monitor).
+Rect FitFourByThree(int areaW, int areaH);
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -23,6 +31,15 @@ class Backend {
   virtual void Pump(int waitMs) = 0;
   // The speaker's square wave; 0 is silence.
   virtual void SetTone(int hz) = 0;
+
+  // For window tests: what the window shows now, at its own size; false when unknown.
+  virtual bool Capture(Picture&) { return false; }
+  // For window tests: a host key press (key-down, its text if any, key-up) sent through
+  // the window system's own event queue.
+  virtual void PushHostKey(int /*hid*/, unsigned /*mods*/, const char* /*text*/) {}
+  virtual void PushClose() {}
+  virtual void SetWindowSize(int /*w*/, int /*h*/) {}
+  virtual bool FullScreen() const { return false; }
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend();

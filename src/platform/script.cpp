@@ -265,8 +265,9 @@ void InputScript::Blocked(bool queueEmpty) {
   }
   if (now - blockedSinceMs_ < stallLimitMs) return;
   if (UsedUp()) End(124, "input script ended");
-  End(125, "input script stalled at line " +
-               std::to_string(releasePending_ ? cmds_[next_].line : NextLine()));
+  // Name the command the program has not taken up: an unseen mouse change, else the next.
+  const int line = mouseUnseen_ ? mouseLine_ : releasePending_ ? cmds_[next_].line : NextLine();
+  End(125, "input script stalled at line " + std::to_string(line));
 }
 
 bool InputScript::Busy() {
@@ -303,6 +304,7 @@ void InputScript::TakeMouse(const ScriptCommand& c) {
   }
   // Without a driver nobody can read the change; it counts as seen.
   mouseUnseen_ = m.Present();
+  mouseLine_ = c.line;
   if (!releasePending_ || !m.Present()) {
     if (releasePending_) {
       m.HostButtons(m.State().buttons & ~clickButton_);

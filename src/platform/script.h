@@ -71,6 +71,7 @@ class InputScript {
   int repeatsLeft_ = 0;             // key xN: keys still to give
   std::size_t typed_ = 0;           // type: characters given
   bool mouseUnseen_ = false;        // a mouse change waits to be read
+  int mouseLine_ = 0;               // the line that made it
   bool releasePending_ = false;     // click: the release is due at a later read
   int clickButton_ = 0;
   int64_t waitUntilProgramMs_ = -1; // wait

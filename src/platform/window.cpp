@@ -1,10 +1,285 @@
+// The window backend: SDL2 video, input and audio. Only this file talks to SDL.
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+
 #include "platform/backend.h"
+#include "platform/keymap.h"
+#include "platform/machine.h"
 
 namespace pc {
 
-std::unique_ptr<Backend> MakeWindowBackend(const std::string&, std::string& error) {
-  error = "this build has no window backend yet";
-  return nullptr;
+namespace {
+
+unsigned ModsOf(Uint16 m) {
+  unsigned r = 0;
+  if (m & KMOD_LSHIFT) r |= kModLShift;
+  if (m & KMOD_RSHIFT) r |= kModRShift;
+  if (m & KMOD_LCTRL) r |= kModLCtrl;
+  if (m & KMOD_RCTRL) r |= kModRCtrl;
+  if (m & KMOD_LALT) r |= kModLAlt;
+  if (m & KMOD_RALT) r |= kModRAlt;
+  return r;
+}
+
+Uint16 SdlModsOf(unsigned m) {
+  Uint16 r = 0;
+  if (m & kModLShift) r |= KMOD_LSHIFT;
+  if (m & kModRShift) r |= KMOD_RSHIFT;
+  if (m & kModLCtrl) r |= KMOD_LCTRL;
+  if (m & kModRCtrl) r |= KMOD_RCTRL;
+  if (m & kModLAlt) r |= KMOD_LALT;
+  if (m & kModRAlt) r |= KMOD_RALT;
+  return r;
+}
+
+class WindowBackend final : public Backend {
+ public:
+  ~WindowBackend() override {
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  bool Open(const std::string& title, std::string& error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is the run time's Ctrl-Break
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
+                               720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      error = SDL_GetError();
+      return false;
+    }
+    SDL_StartTextInput();
+    OpenAudio();
+    Redraw();
+    return true;
+  }
+
+  bool IsWindow() const override { return true; }
+
+  void Show(const Picture& p) override {
+    if (!texture_ || texW_ != p.width || texH_ != p.height) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+      texW_ = p.width;
+      texH_ = p.height;
+    }
+    if (texture_)
+      SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), p.width * static_cast<int>(sizeof(uint32_t)));
+    Redraw();
+  }
+
+  void Pump(int waitMs) override {
+    SDL_Event e;
+    if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) Handle(e);
+    while (SDL_PollEvent(&e)) Handle(e);
+  }
+
+  void SetTone(int hz) override { hz_.store(hz); }
+
+  bool Capture(Picture& p) override {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+    p.width = w;
+    p.height = h;
+    p.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, p.pixels.data(),
+                             w * static_cast<int>(sizeof(uint32_t))) != 0)
+      return false;
+    for (uint32_t& c : p.pixels) c &= 0xFFFFFF;
+    return true;
+  }
+
+  void PushHostKey(int hid, unsigned mods, const char* text) override {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(hid);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+    e.key.keysym.mod = SdlModsOf(mods);
+    SDL_PushEvent(&e);
+    if (text) {
+      SDL_Event t{};
+      t.type = SDL_TEXTINPUT;
+      t.text.windowID = e.key.windowID;
+      std::strncpy(t.text.text, text, sizeof t.text.text - 1);
+      SDL_PushEvent(&t);
+    }
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+  }
+
+  void PushClose() override {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  }
+
+  void SetWindowSize(int w, int h) override {
+    SDL_SetWindowSize(window_, w, h);
+    Pump(0);
+    Redraw();
+  }
+
+  bool FullScreen() const override { return fullScreen_; }
+
+ private:
+  void OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound device: silence
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = &WindowBackend::Fill;
+    want.userdata = this;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!audio_) return;
+    rate_ = have.freq;
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  // The speaker's square wave, written from the audio thread.
+  static void Fill(void* self, Uint8* stream, int len) {
+    auto* w = static_cast<WindowBackend*>(self);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    const int n = len / 2;
+    const int hz = w->hz_.load();
+    for (int i = 0; i < n; ++i) {
+      if (hz <= 0) {
+        out[i] = 0;
+        continue;
+      }
+      w->phase_ += static_cast<double>(hz) / w->rate_;
+      if (w->phase_ >= 1.0) w->phase_ -= static_cast<int>(w->phase_);
+      out[i] = w->phase_ < 0.5 ? 3000 : -3000;
+    }
+  }
+
+  Rect Target() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return FitFourByThree(w, h);
+  }
+
+  void Redraw() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_) {
+      const Rect r = Target();
+      SDL_Rect dst{r.x, r.y, r.w, r.h};
+      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer_);
+  }
+
+  // A window position to a screen pixel of the picture.
+  void ToPicture(int wx, int wy, int& px, int& py) {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const Rect r = Target();
+    const double ox = static_cast<double>(wx) * ow / ww, oy = static_cast<double>(wy) * oh / wh;
+    px = r.w > 0 ? static_cast<int>((ox - r.x) * texW_ / r.w) : 0;
+    py = r.h > 0 ? static_cast<int>((oy - r.y) * texH_ / r.h) : 0;
+  }
+
+  void Handle(const SDL_Event& e) {
+    if (!HasPC()) return;
+    Machine& m = PC();
+    if (!keys_ || keysOf_ != &m.keyboard) {
+      keys_ = std::make_unique<KeyTranslator>(m.keyboard);
+      keysOf_ = &m.keyboard;
+    }
+    switch (e.type) {
+      case SDL_QUIT:
+        m.WindowClosed();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          m.WindowClosed();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          keys_->SyncModifiers(ModsOf(static_cast<Uint16>(SDL_GetModState())));
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          Redraw();
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const int hid = e.key.keysym.scancode;
+        const bool lockKey = hid == kHidCapsLock || hid == kHidNumLock ||
+                             hid == kHidScrollLock || hid == kHidInsert;
+        if (e.key.repeat && lockKey) break;  // holding a lock key toggles it once
+        if (!keys_->KeyDown(hid, ModsOf(e.key.keysym.mod)) && !e.key.repeat) {
+          fullScreen_ = !fullScreen_;  // Alt-Enter
+          SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+          Redraw();
+        }
+        break;
+      }
+      case SDL_KEYUP:
+        keys_->KeyUp(e.key.keysym.scancode, ModsOf(e.key.keysym.mod));
+        break;
+      case SDL_TEXTINPUT:
+        keys_->Text(e.text.text);
+        break;
+      case SDL_MOUSEMOTION: {
+        int x, y;
+        ToPicture(e.motion.x, e.motion.y, x, y);
+        m.mouse.HostMove(x, y);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                        : e.button.button == SDL_BUTTON_RIGHT ? 2
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                               : 0;
+        int b = m.mouse.State().buttons;
+        b = e.type == SDL_MOUSEBUTTONDOWN ? (b | bit) : (b & ~bit);
+        m.mouse.HostButtons(b);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texW_ = 0, texH_ = 0;
+  bool fullScreen_ = false;
+  std::unique_ptr<KeyTranslator> keys_;
+  Keyboard* keysOf_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  std::atomic<int> hz_{0};
+  double phase_ = 0;
+  int rate_ = 44100;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeWindowBackend(const std::string& title, std::string& error) {
+  auto w = std::make_unique<WindowBackend>();
+  if (!w->Open(title, error)) return nullptr;
+  return w;
 }
 
 }  // namespace pc

@@ -1,0 +1,105 @@
+// The real window. These run under a virtual X server (the platform_window_xvfb test);
+// elsewhere they are skipped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/keymap.h"
+#include "platform/machine.h"
+
+namespace pc::test {
+namespace {
+
+TEST(FitFourByThree, KeepsTheMonitorsShapeInAnyWindow) {
+  EXPECT_EQ(FitFourByThree(640, 480), (Rect{0, 0, 640, 480}));
+  EXPECT_EQ(FitFourByThree(800, 480), (Rect{80, 0, 640, 480}));   // bars left and right
+  EXPECT_EQ(FitFourByThree(640, 600), (Rect{0, 60, 640, 480}));   // bars above and below
+  EXPECT_EQ(FitFourByThree(1920, 1080), (Rect{240, 0, 1440, 1080}));
+  EXPECT_EQ(FitFourByThree(0, 100), (Rect{}));
+}
+
+bool g_closed = false;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("OPORPLAN_WINDOW_TEST"))
+      GTEST_SKIP() << "needs a display; run by the platform_window_xvfb test";
+    MachineConfig cfg;
+    cfg.headless = false;
+    m_ = std::make_unique<Machine>(cfg);
+    ASSERT_TRUE(m_->backend()->IsWindow());
+  }
+  // Polls like a program waiting for a key, a bounded number of times.
+  bool WaitKey() {
+    for (int i = 0; i < 2000; ++i)
+      if (m_->keyboard.Poll()) return true;
+    return false;
+  }
+  std::unique_ptr<Machine> m_;
+};
+
+TEST_F(WindowTest, PresentsThePictureAndReceivesKeysAsBiosPairs) {
+  Display& d = m_->display;
+  ASSERT_TRUE(d.SetGraphicsMode(kVGA, 2));
+  for (int i = 0; i < 640 * 480; ++i) d.Page(0)[i] = 4;  // red screen
+  d.Touch();
+  Backend* b = m_->backend();
+  b->SetWindowSize(640, 480);
+  m_->Present(true);
+  Picture shown;
+  ASSERT_TRUE(b->Capture(shown));
+  ASSERT_GT(shown.width, 0);
+  EXPECT_EQ(shown.pixels[static_cast<std::size_t>(shown.height / 2) * shown.width + shown.width / 2],
+            0xAA0000u);
+
+  b->PushHostKey(kHidSemicolon, 0, "ж");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(m_->keyboard.Read(), (KeyPair{166, 0x27}));
+  b->PushHostKey(kHidHome, 0, nullptr);
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(m_->keyboard.Read(), (KeyPair{0, 71}));
+  b->PushHostKey(kHidA + ('x' - 'a'), kModLAlt, nullptr);
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(m_->keyboard.Read(), (KeyPair{0, 45}));
+}
+
+TEST_F(WindowTest, AWideWindowShowsThePictureAt4To3WithBars) {
+  Display& d = m_->display;
+  ASSERT_TRUE(d.SetGraphicsMode(kEGA, 1));  // 640x350 is stretched to 4:3
+  for (int i = 0; i < 640 * 350; ++i) d.Page(0)[i] = 15;
+  d.Touch();
+  Backend* b = m_->backend();
+  b->SetWindowSize(800, 300);
+  m_->Present(true);
+  Picture shown;
+  ASSERT_TRUE(b->Capture(shown));
+  const Rect r = FitFourByThree(shown.width, shown.height);
+  ASSERT_GT(r.x, 0);
+  auto at = [&](int x, int y) { return shown.pixels[static_cast<std::size_t>(y) * shown.width + x]; };
+  EXPECT_EQ(at(r.x / 2, shown.height / 2), 0x000000u);         // the bar
+  EXPECT_EQ(at(r.x + r.w / 2, shown.height / 2), 0xFFFFFFu);   // the picture
+  EXPECT_EQ(at(r.x + r.w + (shown.width - r.x - r.w) / 2, shown.height / 2), 0x000000u);
+}
+
+TEST_F(WindowTest, AltEnterIsTheWindowsAndClosingCallsTheHook) {
+  Backend* b = m_->backend();
+  b->PushHostKey(kHidEnter, kModLAlt, nullptr);
+  m_->Pump(0);
+  EXPECT_TRUE(b->FullScreen());
+  EXPECT_FALSE(m_->keyboard.Poll());  // no key for the program
+  b->PushHostKey(kHidEnter, kModLAlt, nullptr);
+  m_->Pump(0);
+  EXPECT_FALSE(b->FullScreen());
+
+  g_closed = false;
+  m_->display.State().closeHook = [] { g_closed = true; };
+  b->PushClose();
+  m_->Pump(0);
+  EXPECT_TRUE(g_closed);
+}
+
+}  // namespace
+}  // namespace pc::test
