@@ -193,8 +193,10 @@ int LoadFile(const std::string& dosPath, std::vector<uint8_t>& out, std::size_t 
   return rc;
 }
 
+// The DOS name of a driver or font file in the graphics path; remembered for the error text.
 std::string FilePath(const char* name) {
-  return S().path + name + S().fileExt;
+  S().lastFile = name + S().fileExt;
+  return S().path + S().lastFile;
 }
 
 int LoadFont(int n) {
@@ -403,7 +405,9 @@ int GraphResult() {
   return r;
 }
 
-ShortString GraphErrorMsg(int code) {
+namespace {
+
+ShortString ErrorText(int code) {
   switch (code) {
     case grOk: return "Нет ошибки"_cp;
     case grNoInitGraph: return "Графика не включена"_cp;
@@ -426,6 +430,20 @@ ShortString GraphErrorMsg(int code) {
       return s;
     }
   }
+}
+
+}  // namespace
+
+ShortString GraphErrorMsg(int code) {
+  ShortString s = ErrorText(code);
+  const bool fileError = code == grFileNotFound || code == grInvalidDriver ||
+                         code == grFontNotFound || code == grInvalidFont || code == grIOerror;
+  if (fileError && !S().lastFile.empty()) {
+    s += " (";
+    s += S().lastFile;
+    s += ")";
+  }
+  return s;
 }
 
 int RegisterBGIdriver(const void* driver) {

@@ -78,6 +78,7 @@ struct BgiState {
   std::string path;              // directory of driver and font files, with its backslash
   std::string fileExt = ".VRL";  // extension of driver and font files
   uint16_t driversServed = 0;    // bit n: driver n is registered or loaded
+  std::string lastFile;          // driver or font file of the last file error, for its text
 
   ViewPortType view;
   int cpX = 0, cpY = 0;

@@ -131,6 +131,17 @@ TEST_F(BgiTest, EveryErrorHasItsOwnText) {
   EXPECT_FALSE(GraphErrorMsg(-99).empty());
 }
 
+TEST_F(BgiTest, FileErrorTextNamesTheFile) {
+  CloseGraph();
+  int d = IBM8514, m = IBM8514Lo;
+  InitGraph(d, m, "P:\\");
+  const int code = GraphResult();
+  ASSERT_EQ(code, grFileNotFound);
+  const std::string text = GraphErrorMsg(code).str();
+  EXPECT_NE(text.find("IBM8514.VRL"), std::string::npos) << text;
+  EXPECT_EQ(GraphErrorMsg(grNoInitGraph).str().find(".VRL"), std::string::npos);
+}
+
 TEST_F(BgiTest, BuiltInDriversRegister) {
   EXPECT_EQ(RegisterBGIdriver(kEgaVgaDriver), EGA);
   EXPECT_EQ(RegisterBGIdriver(kCgaDriver), CGA);
