@@ -215,6 +215,10 @@ void WriteErrorLog(int16_t code, std::string_view message, std::string_view plac
     // A failed write costs the entry, not the file: close it whatever happened.
     m.runtime.IOResult();
     CloseFile(f);
+    // Opened but not registered (no memory for the record at a heap shortage, when a log
+    // entry matters most): close it here.
+    m.runtime.IOResult();
+    if (f.IsOpen()) f.Close();
   }
   m.runtime.IOResult();
 }

@@ -11,6 +11,8 @@ namespace {
 pc::RunTime& Rt() { return pc::PC().runtime; }
 pc::Dos& Dos() { return pc::PC().dos; }
 
+constexpr int kFirstFileHandle = 5;
+
 bool Pending() { return Rt().PeekIOResult() != 0; }
 void Fail(int code) {
   if (code != 0) Rt().SetIOResult(code);
@@ -406,6 +408,8 @@ bool FileExists(std::string_view name) {
   bool found = OpenFile(f, 0, name, kOpenRead) == 0;
   if (found) CloseFile(f);
   Rt().IOResult();
+  if (f.IsOpen()) f.Close();  // opened without a registry record (no memory for it)
+  Rt().IOResult();
   return found;
 }
 
@@ -569,7 +573,9 @@ int16_t HandleProbe() {
   f.Assign(path, false);
   f.Rewrite(1);
   if (Rt().IOResult() != 0) return -1;
-  const int16_t r = static_cast<int16_t>(f.Handle() - 6);
+  // DOS gives the lowest free handle, and 0-4 are the standard devices: the probe's handle
+  // minus 5 is the number of files open beside it.
+  const int16_t r = static_cast<int16_t>(f.Handle() - kFirstFileHandle);
   f.Close();
   Rt().IOResult();
   DeleteFile(path);

@@ -235,6 +235,20 @@ TEST_F(ErrorTest, AWriteErrorStillClosesTheLog) {
   EXPECT_EQ(Log().substr(0, before.size()), before);
 }
 
+TEST_F(ErrorTest, TheLogIsWrittenWhenNoMemoryIsLeftForItsRegistryRecord) {
+  std::vector<std::pair<void*, std::size_t>> taken;
+  for (std::size_t size : {4096u, 512u, 8u})
+    while (void* p = ListGetMem(size)) taken.push_back({p, size});
+  ASSERT_EQ(ListGetMem(8), nullptr);
+  CreateEmptyFile("P:\\EXISTS.TXT");
+  EXPECT_TRUE(FileExists("P:\\EXISTS.TXT"));
+  WriteErrorLog(0, "OutOfMemory", "reported from module VMM");
+  EXPECT_EQ(OpenFileCount(), 0);
+  EXPECT_EQ(HandleProbe(), 0);  // the handles were given back
+  for (auto [p, size] : taken) ListFreeMem(p, size);
+  EXPECT_NE(Log().find("\"OutOfMemory\"\r\nWHERE: reported from module VMM\r\n"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------------------
 // ErrorDone in this process: the state it leaves
 

@@ -331,14 +331,25 @@ TEST_F(FilesTest, DirNotWritableLeavesNoFileBehind) {
 }
 
 TEST_F(FilesTest, HandleProbeCountsOpenFilesAndCleansUp) {
-  const int16_t none = HandleProbe();
-  FileVar a;
+  EXPECT_EQ(HandleProbe(), 0);
+  FileVar a, b;
   ASSERT_EQ(OpenFile(a, 0, T("a.txt"), kOpenCreate | kOpenText), 0);
-  EXPECT_EQ(HandleProbe(), none + 1);
+  ASSERT_EQ(OpenFile(b, 0, T("b.txt"), kOpenCreate | kOpenText), 0);
+  EXPECT_EQ(HandleProbe(), 2);
+  EXPECT_EQ(CloseFile(b), 0);
+  EXPECT_EQ(HandleProbe(), 1);
   EXPECT_EQ(CloseFile(a), 0);
-  EXPECT_EQ(HandleProbe(), none);
+  EXPECT_EQ(HandleProbe(), 0);
   fs::remove(Temp() / "a.txt");
+  fs::remove(Temp() / "b.txt");
   EXPECT_TRUE(fs::is_empty(Temp()));
+}
+
+TEST_F(FilesTest, HandleProbeIsMinusOneWhenNoFileCanBeCreated) {
+  M().dos.InjectFault({"temp", pc::DosOp::Open, 1, pc::kDosAccessDenied, 0});
+  M().dos.InjectFault({"ctemp", pc::DosOp::Open, 1, pc::kDosAccessDenied, 0});
+  EXPECT_EQ(HandleProbe(), -1);
+  EXPECT_EQ(M().runtime.PeekIOResult(), 0);
 }
 
 }  // namespace
