@@ -1,8 +1,8 @@
 #include "trainer/problem.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "platform/machine.h"
 #include "trainer/tableview.h"
 
 namespace {
@@ -25,11 +25,10 @@ void DrawAmounts(Amounts& amounts, int n, uint16_t total) {
 
 }  // namespace
 
-// Stand-ins until the emulated PC's machine lands (then pc::PC().runtime.RunError(201) and
-// pc::PC().clock.Now()): a range error ends the process at once, and the clock reads midnight.
-void ProblemRangeError() { std::abort(); }
+void ProblemRangeError() { pc::PC().runtime.RunError(201); }
 
-pc::DosDateTime DefaultDosTime() { return pc::DosDateTime{}; }
+// Interrupt 21h, function 2Ch.
+pc::DosDateTime DefaultDosTime() { return pc::PC().clock.Now(); }
 
 ProblemState& ProblemUnit() { return g_problem; }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "platform/machine.h"
 #include "trainer/northwest.h"
 #include "trainer/tableview.h"
 
@@ -31,14 +33,26 @@ pc::DosDateTime ReadTestClock() { return TimeAt(g_clock.base + g_clock.step * g_
 
 int Hundredths(int h, int m, int s, int cs) { return ((h * 60 + m) * 60 + s) * 100 + cs; }
 
+pc::MachineConfig MachineAt(int h, int m, int s, int cs) {
+  pc::MachineConfig cfg;
+  cfg.clockStart = {2026, 12, 22, 2, h, m, s, cs};
+  return cfg;
+}
+
 class ProblemTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    machine_ = std::make_unique<pc::Machine>(MachineAt(9, 5, 7, 43));
     ResetProblemUnit();
     ResetTableView();
     ProblemUnit().ReadDosTime = ReadTestClock;
     g_clock = {};
   }
+  void TearDown() override {
+    ResetProblemUnit();
+    machine_.reset();
+  }
+  std::unique_ptr<pc::Machine> machine_;
   void Generate(int base, int step = 0) {
     g_clock = {base, step, 0};
     GenerateProblem();
@@ -128,6 +142,20 @@ TEST_F(ProblemTest, KnownClockGivesTheWorkedOutProblem) {
   for (int r = 1; r <= 7; ++r) EXPECT_EQ(p.Stock[r], stock[r - 1]) << "stock " << r;
   const int demand[5] = {800, 400, 200, 50, 200};
   for (int c = 1; c <= 5; ++c) EXPECT_EQ(p.Demand[c], demand[c - 1]) << "demand " << c;
+}
+
+TEST_F(ProblemTest, TheMachinesClockSeedsTheGenerator) {
+  // The virtual clock stands still while nothing waits: every step reads 09:05:07.43.
+  ProblemUnit().ReadDosTime = DefaultDosTime;
+  GenerateProblem();
+  TransportProblem fromMachine = Transport();
+  Generate(Hundredths(9, 5, 7, 43));
+  EXPECT_EQ(fromMachine.SupplierCount, 7);
+  EXPECT_EQ(fromMachine.Total, 1650);
+  EXPECT_TRUE(fromMachine.Stock == Transport().Stock);
+  EXPECT_TRUE(fromMachine.Demand == Transport().Demand);
+  EXPECT_TRUE(fromMachine.Cost == Transport().Cost);
+  EXPECT_TRUE(fromMachine.Plan == Transport().Plan);
 }
 
 TEST_F(ProblemTest, KnownProblemHasTheWorkedOutNorthWestPlan) {
@@ -286,12 +314,16 @@ TEST_F(ProblemTest, AllDemandsMetAndAllStocksShippedLookAtTheUsedRangeOnly) {
   EXPECT_FALSE(AllStocksShipped());
 }
 
-TEST(ProblemRangeDeathTest, AnIndexOutsideTheArraysEndsWithARangeError) {
+TEST(ProblemRangeDeathTest, AnIndexOutsideTheArraysEndsWithRunTimeError201) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  pc::Machine machine(MachineAt(12, 0, 0, 0));
   TransportProblem p;
   EXPECT_EQ(p.Stock[36], 0);
-  EXPECT_DEATH({ (void)p.Stock[37]; }, "");
-  EXPECT_DEATH({ (void)p.Cost[0][1]; }, "");
+  EXPECT_EQ(p.Plan[36][1], 0);
+  EXPECT_EQ(p.Cost[1][36], 0);
+  EXPECT_EXIT({ (void)p.Stock[37]; }, testing::ExitedWithCode(201), "Runtime error 201");
+  EXPECT_EXIT({ (void)p.Cost[0][1]; }, testing::ExitedWithCode(201), "Runtime error 201");
+  EXPECT_EXIT({ (void)p.Plan[1][-1]; }, testing::ExitedWithCode(201), "Runtime error 201");
 }
 
 }  // namespace
