@@ -210,18 +210,32 @@ TEST_F(VmmTest, ANormalEndRemovesTheSwapFiles) {
   EXPECT_FALSE(fs::exists(SwapDir()));
 }
 
+// Any of the three signs of a memory-manager failure keeps the swap files for a look.
 TEST_F(VmmTest, AfterAVmmFailureTheSwapFilesStay) {
-  Options o;
-  o.policy = kPolicyDisk;
-  Start(o);
-  EXPECT_EXIT(
-      {
-        Block(1000);
-        Vmm().VmmStatus = kVmmXmsError;
-        machine_->runtime.RunError(kVmmXmsError);
-      },
-      ::testing::ExitedWithCode(kVmmXmsError & 0xFF), "");
-  EXPECT_TRUE(fs::exists(SwapDir() / "1.mem"));
+  struct Case {
+    const char* what;
+    int16_t status, extended;
+    int exitCode;
+  };
+  const Case cases[] = {{"status", kVmmXmsError, 0, 3},
+                        {"exit code", 0, 0, kVmmOutOfMemory},
+                        {"extended error", 0, kVmmBadHandle, 0}};
+  for (const Case& c : cases) {
+    Options o;
+    o.policy = kPolicyDisk;
+    Start(o);
+    EXPECT_EXIT(
+        {
+          Block(1000);
+          Vmm().VmmStatus = c.status;
+          ErrorUnit().ExtendedError = c.extended;
+          machine_->runtime.Halt(c.exitCode);
+        },
+        ::testing::ExitedWithCode(c.exitCode & 0xFF), "")
+        << c.what;
+    EXPECT_TRUE(fs::exists(SwapDir() / "1.mem")) << c.what;
+    fs::remove_all(SwapDir());
+  }
 }
 
 // --- handles and placement -------------------------------------------------------------
@@ -550,6 +564,61 @@ TEST_F(VmmTest, UnusableBlocksAndUnknownHandles) {
   GetPtrVMM(0, p);
   EXPECT_EQ(p, nullptr);
   DescriptorOf(b)->state = kVmmMemory;
+}
+
+TEST_F(VmmTest, FreeingABlockInXmsRemovesItsOldDiskCopy) {
+  Options o;
+  o.policy = kPolicyMemDisk;
+  Start(o);
+  VmmHandle h = Block(2000, Pattern(2000, 4));
+  SwapOutVMM(h);
+  ASSERT_NE(Ptr(h), nullptr);
+  Vmm().MemoryPolicy = kPolicyMemXmsDisk;
+  SwapOutVMM(h);
+  ASSERT_EQ(State(h), kVmmXms);
+  EXPECT_EQ(DescriptorOf(h)->copy, 1u);
+  ASSERT_TRUE(fs::exists(SwapPath(h)));
+  FreeBlock(h);
+  EXPECT_FALSE(fs::exists(SwapPath(h)));
+  EXPECT_TRUE(machine_->xms.State().blocks.empty());
+}
+
+TEST_F(VmmTest, TheLargestBlocksCarryNoGuardBytes) {
+  Start();
+  for (uint16_t size : {uint16_t(65519), uint16_t(65520)}) {
+    Vmm().ReservedMemory = 0;  // room in the heap for such a block
+    VmmHandle h = Block(size);
+    ASSERT_EQ(State(h), kVmmMemory) << size;
+    EXPECT_EQ(CheckVMM(h), 0) << size;
+    SwapOutVMM(h);
+    ASSERT_EQ(State(h), kVmmXms);
+    ASSERT_NE(Ptr(h), nullptr);
+    EXPECT_EQ(CheckVMM(h), 0) << size;
+    FreeBlock(h);
+  }
+}
+
+// The I/O hook may allocate (the shell's dialog, the error log) while the heap hook is
+// swapping: such a nested shortage fails at once instead of swapping again.
+int g_nestedResult = -1;
+int AllocatingHook() {
+  void* p = pc::PC().heap.GetMem(1 << 20);
+  g_nestedResult = p == nullptr ? 0 : 1;
+  return VmmMemIOErrorFunc();
+}
+
+TEST_F(VmmTest, AShortageInsideTheHeapHookFailsAtOnce) {
+  Options o;
+  o.policy = kPolicyMemDisk;
+  Start(o);
+  std::vector<VmmHandle> blocks;
+  for (int i = 0; i < 4; ++i) blocks.push_back(Block(60000, Pattern(60000, uint8_t(i))));
+  Vmm().MemIOErrorFunc = AllocatingHook;
+  void* big = Heap().GetMem(150000);
+  EXPECT_NE(big, nullptr);
+  EXPECT_EQ(g_nestedResult, 0);
+  for (VmmHandle h : blocks) EXPECT_EQ(State(h), kVmmDisk);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(FileBytes(SwapPath(blocks[i])), Pattern(60000, uint8_t(i)));
 }
 
 // --- chains ------------------------------------------------------------------------------
