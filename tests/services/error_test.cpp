@@ -272,6 +272,8 @@ TEST_F(ErrorTest, RunTimeErrorReportOnTheConsoleAndInTheLog) {
   EXPECT_EQ(Row(3), "ERROR! Press <Enter> to exit...");
   EXPECT_EQ(RowAttr(3), 15);
   EXPECT_EQ(M().console.TextAttr(), 7);
+  EXPECT_NE(ConsoleOut().find("ОШИБКА 1020: \"Недостаточно памяти при работе VMM\" по адресу 0A2F:0013 !"),
+            std::string::npos);
   EXPECT_EQ(Log(), "21-12-1995 14:03:08, ERROR # 1020 : \"" + S("Недостаточно памяти при работе VMM"_cp) +
                        "\" at 0A2F:0013\r\nWHERE: reported by ErrorDone from module Error\r\n" + heap + Rule());
 }

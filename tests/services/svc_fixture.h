@@ -63,6 +63,10 @@ class ServicesTest : public ::testing::Test {
     fs::create_directories(dir_ / "ctemp");
     M().dos.SetHostTemp((dir_ / "ctemp").string());  // C:\TEMP stays inside the test too
     SetTemp((dir_ / "temp").string());
+    // The console's lines go to a file of the test's own, not into the test log.
+    consoleOut_ = std::fopen((dir_ / "console.out").c_str(), "w");
+    if (consoleOut_ != nullptr) M().console.State().out = consoleOut_;
+    M().console.State().ansi = false;
     ExitChainReset();
     ErrorReset();
     FilesReset();
@@ -77,6 +81,8 @@ class ServicesTest : public ::testing::Test {
     ErrorReset();
     FilesReset();
     machine_.reset();
+    if (consoleOut_ != nullptr) std::fclose(consoleOut_);
+    consoleOut_ = nullptr;
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -108,6 +114,8 @@ class ServicesTest : public ::testing::Test {
     EXPECT_EXIT(
         {
           if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
+          pc::PC().console.State().out = stdout;
+          pc::PC().console.State().ansi = false;
           body();
           std::fflush(stdout);
           std::_Exit(250);  // the body must end the process itself
@@ -124,8 +132,15 @@ class ServicesTest : public ::testing::Test {
     return r;
   }
 
+  // What the console wrote in this process so far.
+  std::string ConsoleOut() {
+    std::fflush(consoleOut_);
+    return ReadHostFile(dir_ / "console.out");
+  }
+
   fs::path dir_;
   std::unique_ptr<pc::Machine> machine_;
+  std::FILE* consoleOut_ = nullptr;
 };
 
 }  // namespace svctest
