@@ -53,6 +53,7 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
   mouse.Init(cfg_.mouse);
   console.Init(stdout, isatty(STDOUT_FILENO) == 1);
   heap.Init(cfg_.heapKb * 1024);
+  heap.AttachRunTime(&runtime);
   xms.Init(cfg_.xmsKb);
   dos.SetProgramName(cfg_.programName);
   if (!cfg_.programDir.empty()) dos.SetProgramDir(cfg_.programDir);
@@ -60,6 +61,8 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
   runtime.BeforeEnd() = [](int) {
     if (HasPC()) PC().HoldTextScreen();
   };
+  // SIGINT is Ctrl-Break, SIGFPE the divide error; the newest machine receives them.
+  runtime.InstallSignals();
 
   if (cfg_.headless) {
     backend_ = MakeHeadlessBackend();
