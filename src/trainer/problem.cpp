@@ -30,9 +30,9 @@ void ProblemRangeError() { pc::PC().runtime.RunError(201); }
 // Interrupt 21h, function 2Ch.
 pc::DosDateTime DefaultDosTime() { return pc::PC().clock.Now(); }
 
-ProblemState& ProblemUnit() { return g_problem; }
+ProblemState& Problem() { return g_problem; }
 
-void ResetProblemUnit() { g_problem = ProblemState{}; }
+void ProblemReset() { g_problem = ProblemState{}; }
 
 TransportProblem& Transport() { return g_problem.Transport; }
 

@@ -62,9 +62,9 @@ struct ProblemState {
   DosTimeFunc ReadDosTime = DefaultDosTime;
 };
 
-ProblemState& ProblemUnit();
+ProblemState& Problem();
 // Values at load: an empty problem, fresh results, seed 0, the machine's clock.
-void ResetProblemUnit();
+void ProblemReset();
 // The one global problem.
 TransportProblem& Transport();
 

@@ -27,6 +27,12 @@ bool ParseNumberEntry(std::string_view text, int32_t& value) {
   return true;
 }
 
+NumberEntryOutcome AfterNumberEdit(std::string_view text, bool escaped) {
+  int32_t value = 0;
+  if (!ParseNumberEntry(text, value)) return {true, 0, false};
+  return {false, value, escaped};
+}
+
 ShortString QuantityMenuText(int row, int column) {
   ShortString question = ShortString("Сколько будете перевозить\rиз пункта "_cp) + NumberText(row).view() +
                          " в пункт "_cp + NumberText(column).view() + " ?";

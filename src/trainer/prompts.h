@@ -36,6 +36,17 @@ ShortString NumberText(int32_t value);
 // bits), is not an answer: false, and the prompt starts again from 0.
 bool ParseNumberEntry(std::string_view text, int32_t& value);
 
+// What one pass of the number prompt's editor leads to. A text that is no answer starts the
+// editor again at "0", and its Esc is forgotten with it; otherwise the value goes back, with
+// Esc as the aborted flag.
+struct NumberEntryOutcome {
+  bool again;
+  int32_t value;
+  bool aborted;
+  bool operator==(const NumberEntryOutcome&) const = default;
+};
+NumberEntryOutcome AfterNumberEdit(std::string_view text, bool escaped);
+
 // The quantity menu's text for a cell: the question, then the eight items as buttons.
 ShortString QuantityMenuText(int row, int column);
 

@@ -18,7 +18,7 @@ void Grow(uint16_t& field, int need) {
 
 TableViewState& TableView() { return g_view; }
 
-void ResetTableView() { g_view = TableViewState{}; }
+void TableViewReset() { g_view = TableViewState{}; }
 
 TableLayout& Layout() { return g_view.Layout; }
 
@@ -29,6 +29,10 @@ void ResetTableSizes(TableLayout& t) {
   t.LabelWidth = start.LabelWidth;
   t.StockWidth = start.StockWidth;
   t.DestinationWidth = start.DestinationWidth;
+}
+
+FontScale TableFontStartScale(int getMaxY) {
+  return {1, 1, static_cast<int>(std::lround(getMaxY / 2.0)), 87};
 }
 
 void MeasureTableLayout(TableLayout& t, int consumerCount, int supplierCount, const TableFont& font) {

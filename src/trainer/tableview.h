@@ -39,6 +39,19 @@ inline constexpr std::string_view kTextNoPlan = "-";
 inline constexpr std::string_view kMeasureColumn = " 1234 7 ";
 inline constexpr std::string_view kMeasureDigit = "9";
 
+// The table's background: the pattern BB EE (6 of 8 pixels) in blue; lines and texts yellow.
+inline constexpr uint8_t kTablePattern[8] = {0xBB, 0xEE, 0xBB, 0xEE, 0xBB, 0xEE, 0xBB, 0xEE};
+inline constexpr int kTablePatternColor = 1;
+inline constexpr int kTableLineColor = 14;
+
+struct FontScale {
+  int multX, divX, multY, divY;
+  bool operator==(const FontScale&) const = default;
+};
+// The table font's starting scale: 1/1 across, (GetMaxY / 2 rounded, halves away from
+// zero) / 87 down.
+FontScale TableFontStartScale(int getMaxY);
+
 // What the fit loop needs of the current font: widths and heights of markup text ("~" not
 // measured; heights already rounded to whole pixels), and the user character size.
 struct TableFont {
@@ -58,7 +71,7 @@ struct TableViewState {
 };
 
 TableViewState& TableView();
-void ResetTableView();
+void TableViewReset();
 TableLayout& Layout();
 
 // The five sizes every new problem starts from.

@@ -40,9 +40,14 @@ void DefaultTrainerHotKeyAction(TrainerHotKey) {}
 
 TrainerState& Trainer() { return g_trainer; }
 
-void ResetTrainer() { g_trainer = TrainerState{}; }
+void TrainerReset() { g_trainer = TrainerState{}; }
 
 TrainerRect MainWindowRect(int getMaxY) { return {10, 10, 630, getMaxY > 200 ? getMaxY - 69 : 190}; }
+
+void InstallTrainerHotKeys() {
+  g_trainer.NextFilter = KbdEvents().KeyFilter;
+  KbdEvents().KeyFilter = TrainerHotKeyFilter;
+}
 
 bool TrainerHotKeyOf(KeyCode key, TrainerHotKey& which) {
   for (const HotKeyEntry& e : kHotKeys)

@@ -72,10 +72,14 @@ struct TrainerState {
 };
 
 TrainerState& Trainer();
-void ResetTrainer();
+void TrainerReset();
 
 // The main window: (10, 10)-(630, 190), reaching down to GetMaxY - 69 on taller screens.
 TrainerRect MainWindowRect(int getMaxY);
+
+// Set-up's first step for keys: the filter installed so far becomes the next one, and the
+// trainer's own filter goes in front of it.
+void InstallTrainerHotKeys();
 
 // Whether a key is one of the hot keys, and which.
 bool TrainerHotKeyOf(KeyCode key, TrainerHotKey& which);

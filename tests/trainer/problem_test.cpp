@@ -43,13 +43,13 @@ class ProblemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     machine_ = std::make_unique<pc::Machine>(MachineAt(9, 5, 7, 43));
-    ResetProblemUnit();
-    ResetTableView();
-    ProblemUnit().ReadDosTime = ReadTestClock;
+    ProblemReset();
+    TableViewReset();
+    Problem().ReadDosTime = ReadTestClock;
     g_clock = {};
   }
   void TearDown() override {
-    ResetProblemUnit();
+    ProblemReset();
     machine_.reset();
   }
   std::unique_ptr<pc::Machine> machine_;
@@ -111,12 +111,12 @@ TEST_F(ProblemTest, RandomStepWrapsModulo32Bits) {
 }
 
 TEST_F(ProblemTest, RandomDrawsAdvanceTheSeedAndStayInRange) {
-  ProblemUnit().Seed = 120260869u;
+  Problem().Seed = 120260869u;
   uint32_t expected = 120260869u;
   for (uint16_t n : {0, 1, 2, 8, 18, 9999, 65535}) {
     expected = NextSeed(expected);
     uint16_t v = TrainerRandom(n);
-    EXPECT_EQ(ProblemUnit().Seed, expected);
+    EXPECT_EQ(Problem().Seed, expected);
     if (n == 0) {
       EXPECT_EQ(v, 0);
     } else {
@@ -146,7 +146,7 @@ TEST_F(ProblemTest, KnownClockGivesTheWorkedOutProblem) {
 
 TEST_F(ProblemTest, TheMachinesClockSeedsTheGenerator) {
   // The virtual clock stands still while nothing waits: every step reads 09:05:07.43.
-  ProblemUnit().ReadDosTime = DefaultDosTime;
+  Problem().ReadDosTime = DefaultDosTime;
   GenerateProblem();
   TransportProblem fromMachine = Transport();
   Generate(Hundredths(9, 5, 7, 43));

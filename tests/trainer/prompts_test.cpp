@@ -109,3 +109,26 @@ TEST(PromptsTest, TheSummaryCentresTheMethodsAndMarksTheUnfinishedOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PromptsTest, ANonIntegerEntryStartsTheEditorAgainFromZero) {
+  struct Case {
+    const char* text;
+    bool escaped;
+    NumberEntryOutcome outcome;
+  };
+  const Case cases[] = {
+      {"150", false, {false, 150, false}},
+      {"150", true, {false, 150, true}},   // Esc: the caller ignores the value
+      {"0", true, {false, 0, true}},
+      {"-5", false, {false, -5, false}},   // returned; the exercises ignore negative answers
+      {"abc", false, {true, 0, false}},
+      {"abc", true, {true, 0, false}},     // the Esc of that pass is forgotten
+      {"40000", false, {true, 0, false}},  // beyond 16 bits: not an integer either
+      {"", false, {true, 0, false}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(AfterNumberEdit(k.text, k.escaped), k.outcome) << k.text << " " << k.escaped;
+}
+
+}  // namespace

@@ -35,7 +35,7 @@ class TableViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_font = {};
-    ResetTableView();
+    TableViewReset();
   }
 };
 
@@ -228,6 +228,17 @@ TEST_F(TableViewTest, TheHighlightIsTheCellLessItsBorders) {
   t.TableLeft = 0;
   t.TableTop = 0;
   EXPECT_EQ(HighlightRect(t, 2, 3), (TableRect{202, 61, 46, 17}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TableFontTest, TheStartingScaleFollowsTheScreenHeight) {
+  EXPECT_EQ(TableFontStartScale(349), (FontScale{1, 1, 175, 87}));
+  EXPECT_EQ(TableFontStartScale(479), (FontScale{1, 1, 240, 87}));
+  EXPECT_EQ(TableFontStartScale(199), (FontScale{1, 1, 100, 87}));
+  EXPECT_EQ(TableFontStartScale(200), (FontScale{1, 1, 100, 87}));
 }
 
 }  // namespace

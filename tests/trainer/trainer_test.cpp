@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/machine.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ void RecordingAction(TrainerHotKey which) {
 class TrainerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetTrainer();
+    TrainerReset();
     g_log = {};
     Trainer().NextFilter = RecordingNext;
     Trainer().HotKeyAction = RecordingAction;
@@ -124,6 +127,42 @@ TEST_F(TrainerTest, TheGreetingIsAboutTenLinesAndNamesNoOneElse) {
   EXPECT_NE(std::string(kGreetingText).find("2026"), std::string::npos);
   EXPECT_NE(std::string(kClosingMakerLine).find("Oporplan"), std::string::npos);
   EXPECT_LE(kGreetingText.size(), 255u);
+}
+
+}  // namespace
+
+namespace {
+
+// On the emulated PC: the filter sits in the keyboard unit's chain, in front of the filter
+// that was there before.
+class TrainerOnPcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine_ = std::make_unique<pc::Machine>(pc::MachineConfig{});
+    KbdEventsReset();
+    TrainerReset();
+    g_log = {};
+    KbdEvents().KeyFilter = RecordingNext;
+    InstallTrainerHotKeys();
+    Trainer().HotKeyAction = RecordingAction;
+  }
+  void TearDown() override {
+    KbdEventsReset();
+    TrainerReset();
+    machine_.reset();
+  }
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+TEST_F(TrainerOnPcTest, F1ShowsTheGreetingAndTheExerciseReadsTheNextFiltersAnswerToZero) {
+  EXPECT_EQ(Trainer().NextFilter, &RecordingNext);
+  EXPECT_EQ(KbdEvents().KeyFilter, &TrainerHotKeyFilter);
+  machine_->keyboard.Push(pc::KeyPair{0, 59});   // F1
+  machine_->keyboard.Push(pc::KeyPair{'7', 8});  // an ordinary key afterwards
+  EXPECT_EQ(GetKey(), 1000);
+  EXPECT_EQ(GetKey(), '7' + 1000);
+  EXPECT_EQ(g_log.actions, (std::vector<TrainerHotKey>{TrainerHotKey::Greeting}));
+  EXPECT_EQ(g_log.nextCalls, (std::vector<KeyCode>{0, '7'}));
 }
 
 }  // namespace
