@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "input/mouse.h"
+#include "input/pagedarr.h"
 #include "platform/machine.h"
 #include "services/exitchain.h"
 
@@ -10,24 +12,28 @@ namespace {
 
 KbdEventsState g_kbd;
 
-// --- Record store -------------------------------------------------------------------
+// --- Record store: one row of 4-byte records in a paged array --------------------------
+
+static_assert(sizeof(KeyRecord) == kKeyRecordBytes);
 
 void DropStore() {
-  auto& s = g_kbd;
-  s.store.clear();
-  s.store.shrink_to_fit();
-  s.hasStore = false;
+  if (g_kbd.store) FreePagedArray(g_kbd.store);
+  g_kbd.store = nullptr;
 }
 
-void CreateStore(uint32_t n) {
+bool CreateStore(uint32_t n) {
   DropStore();
-  g_kbd.store.assign(n, KeyRecord{});
-  g_kbd.hasStore = true;
+  CreatePagedArray(g_kbd.store, 1, n, static_cast<uint16_t>(kKeyRecordBytes));
+  return g_kbd.store != nullptr;
 }
 
-void PutRecord(uint32_t index1, const KeyRecord& r) { g_kbd.store[index1 - 1] = r; }
+void PutRecord(uint32_t index1, const KeyRecord& r) { WritePagedElement(g_kbd.store, 1, index1, &r); }
 
-KeyRecord GetRecord(uint32_t index1) { return g_kbd.store[index1 - 1]; }
+KeyRecord GetRecord(uint32_t index1) {
+  KeyRecord r;
+  ReadPagedElement(g_kbd.store, 1, index1, &r);
+  return r;
+}
 
 // --- Key file records ---------------------------------------------------------------
 
@@ -204,25 +210,15 @@ bool KeyboardFlag(int which) {
   return (pc::PC().keyboard.ShiftFlags() & (0x80 >> which)) != 0;
 }
 
-namespace {
-bool AnyButtonHeld() {
-  auto& mouse = pc::PC().mouse;
-  if (!mouse.Present()) return false;
-  int x = 0, y = 0, buttons = 0;
-  mouse.GetState(x, y, buttons);
-  return (buttons & 7) != 0;
-}
-}  // namespace
-
 void FlushInput() {
   auto& m = pc::PC();
   m.keyboard.Drop();
-  while (AnyButtonHeld()) m.Delay(1);
+  while (AnyMouseButton()) m.Delay(1);
 }
 
 void WaitInput() {
   auto& kb = pc::PC().keyboard;
-  while (!kb.Poll() && !AnyButtonHeld()) {
+  while (!kb.Poll() && !AnyMouseButton()) {
   }
 }
 
@@ -248,11 +244,14 @@ bool StartKeyMacro(std::string_view fileName, int kind) {
     }
     uint32_t bytes = static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(size, 0), kMacroMaxPlayBytes));
     uint32_t wanted = bytes / kKeyRecordBytes;
-    CreateStore(wanted);
+    if (!CreateStore(wanted)) {
+      dos.Close(handle);
+      return false;
+    }
     s.records = LoadKeyFile(handle, wanted);
     dos.Close(handle);
   } else {
-    CreateStore(kMacroRecordCapacity);
+    if (!CreateStore(kMacroRecordCapacity)) return false;  // no room: nothing is recorded
     s.records = kMacroRecordCapacity;
   }
   ElapsedMs(s.keyWatch, true);
@@ -264,7 +263,7 @@ bool StartKeyMacro(std::string_view fileName, int kind) {
 
 void StopKeyMacro() {
   auto& s = g_kbd;
-  if (s.MacroMode == kMacroRecord && s.hasStore) SaveKeyFile();
+  if (s.MacroMode == kMacroRecord && s.store) SaveKeyFile();
   s.MacroMode = kMacroNone;
   DropStore();
   ElapsedMs(s.keyWatch, true);

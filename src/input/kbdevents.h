@@ -55,6 +55,8 @@ inline constexpr uint32_t kMacroPieceBytes = 400;
 inline constexpr uint16_t kMacroMaxDelay = 63000;
 inline constexpr std::size_t kMacroNameMax = 126;
 
+struct PagedArray;
+
 // Defaults of the hooks; a filter installed over another keeps the previous one.
 KeyCode DefaultKeyFilter(KeyCode key);
 void DefaultOnMacroKey(KeyCode key);
@@ -74,8 +76,7 @@ struct KbdEventsState {
   // Key recorder.
   uint8_t MacroMode = kMacroNone;
   ShortString macroFile;        // at most 126 characters
-  std::vector<KeyRecord> store;  // one row of records
-  bool hasStore = false;
+  PagedArray* store = nullptr;  // one row of records, 9000 while recording
   uint32_t records = 0;         // number of records (the capacity while recording)
   uint32_t position = 0;        // records done
   Stopwatch keyWatch;           // since the last key recorded or played

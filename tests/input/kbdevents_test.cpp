@@ -11,8 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
 #include "platform/machine.h"
+#include "services/error.h"
 #include "services/exitchain.h"
+#include "services/files.h"
 
 namespace fs = std::filesystem;
 
@@ -34,21 +40,42 @@ class KbdEventsTest : public ::testing::Test {
   void SetUp() override {
     g_log = HookLog{};
     std::random_device rd;
-    dir_ = fs::temp_directory_path() /
+    static const fs::path base = fs::temp_directory_path();  // before any test sets TEMP
+    dir_ = base /
            ("kbdevents_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
             "_" + std::to_string(rd()));
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "temp");
+    ::setenv("TEMP", (dir_ / "temp").c_str(), 1);  // swap files stay in the test's own place
     pc::MachineConfig cfg;
     cfg.programDir = dir_.string();
     machine_ = std::make_unique<pc::Machine>(cfg);
     ExitChainReset();
+    ErrorReset();
+    FilesReset();
+    MouseReset();
+    XmsReset();
+    VmmReset();
+    PagedArraysReset();
+    FilesStart();
     ExitChainStart();
+    MouseStart();
+    XmsStart();
+    Vmm().MsgOnMemError = false;
+    VmmStart();
+    PagedArraysStart();
     KbdEventsStart();
   }
   void TearDown() override {
     KbdEventsReset();
+    PagedArraysReset();
+    VmmReset();
+    XmsReset();
+    MouseReset();
+    FilesReset();
+    ErrorReset();
     ExitChainReset();
     machine_.reset();
+    ::unsetenv("TEMP");
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -240,12 +267,27 @@ TEST_F(KbdEventsTest, WaitInputReturnsOnAKeyOrAHeldButton) {
   WaitInput();
   EXPECT_TRUE(KeyAvailable());
   FlushInput();
-  M().mouse.Reset();
+  ASSERT_TRUE(ResetMouse());
   M().mouse.HostButtons(2);
   WaitInput();  // returns: the right button is held
   M().mouse.HostButtons(0);
   FlushInput();
   EXPECT_FALSE(KeyAvailable());
+}
+
+TEST_F(KbdEventsTest, FlushInputWaitsUntilTheButtonIsReleased) {
+  {
+    std::ofstream script(HostPath("flush.txt"));
+    script << "press left\nrelease left\nwait 1\n";
+  }
+  pc::MachineConfig cfg = M().Config();
+  cfg.inputScript = HostPath("flush.txt");
+  machine_.reset();
+  machine_ = std::make_unique<pc::Machine>(cfg);
+  MouseReset();
+  ASSERT_TRUE(ResetMouse());
+  FlushInput();
+  EXPECT_EQ(M().mouse.State().buttons, 0);  // seen held, then seen released
 }
 
 // --- Stopwatch ---------------------------------------------------------------------------
@@ -413,11 +455,30 @@ TEST_F(KbdEventsTest, LongKeyFilePlaysOnlyItsFirst65520Bytes) {
   KbdEvents().KeyClick = false;
   KbdEvents().OnPlaybackEnd = NotePlaybackEnd;
   ASSERT_TRUE(StartKeyMacro("P:\\LONG.KEY", kMacroPlay));
+  // The records live in a paged array: one full page and the rest.
+  PagedArray* store = KbdEvents().store;
+  ASSERT_EQ(PagedArrayPageCount(store), 2u);
+  EXPECT_EQ(PagedArrayPageBytes(store, 1), 51200u);
+  EXPECT_EQ(PagedArrayPageBytes(store, 2), 16380u * 4 - 51200u);
   std::vector<KeyCode> played;
   while (KeyAvailable()) played.push_back(GetKey());
   ASSERT_EQ(played.size(), 16380u);
   for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], recs[i].key) << i;
   EXPECT_EQ(g_log.playbackEnds, 1);
+}
+
+TEST_F(KbdEventsTest, RecordsSurviveTheirPagesLeavingMemory) {
+  KbdEvents().KeyClick = false;
+  ASSERT_TRUE(StartKeyMacro("P:\\SWAP.KEY", kMacroRecord));
+  ASSERT_EQ(PagedArrayPageCount(KbdEvents().store), 1u);
+  EXPECT_EQ(DescriptorOf(PagedArrayPage(KbdEvents().store, 1))->Owner(), "LArL");
+  TypeKeys(M(), {{{'a', 30}, 11}, {{'b', 48}, 22}});
+  SwapOutAll();
+  TypeKeys(M(), {{{'c', 46}, 33}});
+  SwapOutAll();
+  StopKeyMacro();
+  EXPECT_EQ(KbdEvents().store, nullptr);
+  EXPECT_EQ(ReadHostFile("SWAP.KEY"), Encode({{'a', 11}, {'b', 22}, {'c', 33}}));
 }
 
 TEST_F(KbdEventsTest, PartialRecordAtTheEndIsIgnored) {
