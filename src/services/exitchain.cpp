@@ -21,6 +21,8 @@ void ExitChainStart() {
   auto& rt = pc::PC().runtime;
   if (st.chain != nullptr) ListDispose(st.chain);
   ListCreate(st.chain);
+  // Started again while attached: keep the link, or the chain would follow itself forever.
+  if (rt.ExitProc() == RunExitChain) return;
   st.prevExitProc = rt.ExitProc();
   rt.ExitProc() = RunExitChain;
 }
@@ -100,6 +102,7 @@ void CtrlBreakStart() {
   auto& st = ExitChain();
   auto& rt = pc::PC().runtime;
   st.breakCount = 0;
+  if (st.breakInstalled) return;  // one handler and one restore, however often started
   st.prevBreak = rt.GetVector(pc::kIntCtrlBreak);
   rt.SetVector(pc::kIntCtrlBreak, CtrlBreakHandler);
   st.breakInstalled = true;
@@ -149,6 +152,7 @@ void PanicKeyHandler() {
 void PanicKeyStart() {
   auto& st = ExitChain();
   auto& rt = pc::PC().runtime;
+  if (st.panicInstalled) return;
   st.prevKeyboard = rt.GetVector(pc::kIntKeyboard);
   rt.SetVector(pc::kIntKeyboard, PanicKeyHandler);
   st.panicInstalled = true;

@@ -134,6 +134,18 @@ TEST_F(ExitChainTest, AttachesToTheRunTimesSequenceAndPutsThePreviousBack) {
   EXPECT_EQ(Trace(), std::vector<std::string>{"Mouse"});
 }
 
+TEST_F(ExitChainTest, StartingTwiceKeepsOneLinkInTheRunTimesSequence) {
+  auto& rt = M().runtime;
+  ExitChainReset();
+  rt.ExitProc() = Earlier;
+  ExitChainStart();
+  ExitChainStart();
+  AddExitProc(Mouse);
+  RunExitChain();
+  EXPECT_EQ(rt.ExitProc(), &Earlier);
+  EXPECT_EQ(Trace(), std::vector<std::string>{"Mouse"});
+}
+
 // ---------------------------------------------------------------------------------------
 // Ctrl-Break counter
 
