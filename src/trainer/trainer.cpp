@@ -1,6 +1,9 @@
 #include "trainer/trainer.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/machine.h"
 
 namespace {
 
@@ -79,3 +82,28 @@ void SetScreenLockCode(std::string_view code) {
 }
 
 bool ScreenLockOpens(std::string_view line) { return g_trainer.ScreenLockCode == line; }
+
+void WaitForScreenLockCode() {
+  for (;;) {
+    std::string line = pc::PC().console.ReadLn();
+    if (line.size() > kScreenLockCodeMax) line.resize(kScreenLockCodeMax);
+    if (ScreenLockOpens(line)) return;
+  }
+}
+
+void WriteClosingScreenText() {
+  pc::Machine& m = pc::PC();
+  m.display.SetTextMode();
+  // Setting the video mode clears the screen and the text window starts afresh.
+  m.console.Window(1, 1, 80, 25);
+  m.console.TextAttr() = kClosingEndAttr;
+  m.console.ClrScr();
+  m.console.WriteLn();
+  m.console.TextAttr() = kClosingMakerAttr;
+  m.console.WriteLn(kClosingMakerLine);
+  m.console.TextAttr() = kClosingTextAttr;
+  m.console.WriteLn(kClosingLine1);
+  m.console.WriteLn(kClosingLine2);
+  m.console.TextAttr() = kClosingEndAttr;
+  m.console.WriteLn();
+}

@@ -91,3 +91,9 @@ KeyCode TrainerHotKeyFilter(KeyCode key);
 void SetScreenLockCode(std::string_view code);
 // Only the exact code opens the lock: case and trailing blanks count.
 bool ScreenLockOpens(std::string_view line);
+// The screen lock's wait: console lines of up to 45 characters, read without drawing, until
+// one is the code. There is no other way out.
+void WaitForScreenLockCode();
+// The closing screen's text: 80 x 25 colour text mode, an empty line, the maker's line in
+// red, the two white lines, and an empty light-grey line.
+void WriteClosingScreenText();

@@ -166,3 +166,59 @@ TEST_F(TrainerOnPcTest, F1ShowsTheGreetingAndTheExerciseReadsTheNextFiltersAnswe
 }
 
 }  // namespace
+
+namespace {
+
+void Type(pc::Machine& m, std::string_view text) {
+  for (char ch : text) m.keyboard.Push(pc::KeyPair{static_cast<uint8_t>(ch), 0});
+}
+
+TEST_F(TrainerOnPcTest, TheScreenLockWaitsForTheExactCode) {
+  Type(*machine_, "qwz!\rQWZ! \r QWZ!\rQWZ\rQWZ!\rz");
+  WaitForScreenLockCode();
+  // Only the fifth line opened it: the key typed after it is still waiting.
+  ASSERT_EQ(machine_->keyboard.State().queue.size(), 1u);
+  EXPECT_EQ(machine_->keyboard.State().queue.front().ch, 'z');
+}
+
+TEST_F(TrainerOnPcTest, AnOverlongLineIsCutTo45CharactersBeforeTheCompare) {
+  SetScreenLockCode(std::string(45, 'k'));
+  Type(*machine_, std::string(44, 'k') + "\r" + std::string(60, 'k') + "\rz");
+  WaitForScreenLockCode();
+  ASSERT_EQ(machine_->keyboard.State().queue.size(), 1u);
+}
+
+std::string RowText(const pc::ConsoleState& st, int row, uint8_t* attr = nullptr) {
+  std::string s;
+  for (int x = 0; x < 80; ++x) s += static_cast<char>(st.cells[(row - 1) * 80 + x].ch);
+  if (attr) *attr = st.cells[(row - 1) * 80].attr;
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+TEST_F(TrainerOnPcTest, TheClosingScreenWritesItsLinesInTheirColours) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  machine_->console.State().out = out;
+  machine_->console.Write("left over");
+  ASSERT_TRUE(machine_->display.SetGraphicsMode(pc::kVGA, 2));
+  WriteClosingScreenText();
+  EXPECT_FALSE(machine_->display.InGraphics());
+  EXPECT_EQ(machine_->display.Mode().mode, 3);
+  const pc::ConsoleState& st = machine_->console.State();
+  uint8_t attr = 0;
+  EXPECT_EQ(RowText(st, 1), "");
+  EXPECT_EQ(RowText(st, 2, &attr), std::string(kClosingMakerLine));
+  EXPECT_EQ(attr, 4);
+  EXPECT_EQ(RowText(st, 3, &attr), std::string(kClosingLine1));
+  EXPECT_EQ(attr, 15);
+  EXPECT_EQ(RowText(st, 4, &attr), std::string(kClosingLine2));
+  EXPECT_EQ(attr, 15);
+  EXPECT_EQ(RowText(st, 5), "");
+  EXPECT_EQ(st.textAttr, 7);
+  EXPECT_EQ(st.curY, 6);
+  std::fclose(out);
+  machine_->console.State().out = stdout;
+}
+
+}  // namespace
