@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/machine.h"
 #include "services/strnum.h"
 
 ListsState& Lists() {
@@ -11,15 +12,7 @@ ListsState& Lists() {
 
 void ListsStart() { Lists() = ListsState{}; }
 
-// Until the emulated PC is in place, lists keep a conventional heap of their own.
-pc::Heap& ListHeap() {
-  static pc::Heap heap = [] {
-    pc::Heap h;
-    h.Init(400 * 1024);
-    return h;
-  }();
-  return heap;
-}
+pc::Heap& ListHeap() { return pc::PC().heap; }
 
 void* ListGetMem(std::size_t size) { return size == 0 ? nullptr : ListHeap().GetMem(size); }
 

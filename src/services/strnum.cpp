@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/machine.h"
 
 StrNumState& StrNum() {
   static StrNumState state;
@@ -378,16 +379,9 @@ uint32_t LinearAddress(uint16_t segment, uint16_t offset) {
   return static_cast<uint32_t>(segment) * 16 + (offset == 0xFFFF ? 0u : offset);
 }
 
-// Until the emulated console is in place, console text goes to standard output.
-void WriteCon(std::string_view s) {
-  std::string text = pc::Cp866ToUtf8(s);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
+void WriteCon(std::string_view s) { pc::PC().console.Write(s); }
 
-void WriteLnCon(std::string_view s) {
-  WriteCon(s);
-  WriteCon("\r\n");
-}
+void WriteLnCon(std::string_view s) { pc::PC().console.WriteLn(s); }
 
 double Real48ToDouble(const Real48& r) {
   if (r[0] == 0) return 0.0;

@@ -6,20 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine_fixture.h"
 #include "services/strnum.h"
 
 namespace {
 
-class ListsTest : public ::testing::Test {
+class ListsTest : public pc::test::MachineTest {
  protected:
   ListsTest() { owned_.reserve(64); }  // the variables handed out must not move
   void SetUp() override {
+    MachineTest::SetUp();
     StrNumStart();
     ListsStart();
   }
   void TearDown() override {
     for (List*& l : owned_)
       if (l != nullptr) ListDisposeAll(l);
+    MachineTest::TearDown();
   }
   // A list of strings that the fixture disposes of.
   List*& Strings(std::vector<std::string> lines) {
@@ -305,6 +308,7 @@ TEST_F(ListsTest, DisposeReleasesAndClearsTheVariable) {
 
 TEST_F(ListsTest, BlocksComeFromTheHeapAndGoBack) {
   pc::Heap& heap = ListHeap();
+  EXPECT_EQ(&heap, &M().heap);
   const std::size_t before = heap.MemAvail();
   const std::size_t header = pc::Heap::Rounded(sizeof(List));
   const std::size_t item = pc::Heap::Rounded(sizeof(ListEntry));

@@ -521,14 +521,18 @@ TEST_F(VmmTest, TheHeapHookSwapsBlocksOutForAnyAllocation) {
   std::vector<VmmHandle> blocks;
   for (int i = 0; i < 4; ++i) blocks.push_back(Block(60000, Pattern(60000, uint8_t(i))));
   for (VmmHandle h : blocks) ASSERT_EQ(State(h), kVmmMemory);
-  // Someone else wants more than is free: the blocks make room.
-  ASSERT_LT(Heap().MaxAvail(), 150000u);
-  void* big = Heap().GetMem(150000);
+  // Someone else wants more than is free: the blocks make room. (List items sit between
+  // the blocks, so the room is where a block was, not a run of several.)
+  const std::size_t fillerSize = Heap().MaxAvail();
+  void* filler = Heap().GetMem(fillerSize);
+  ASSERT_LT(Heap().MaxAvail(), 50000u);
+  void* big = Heap().GetMem(50000);
   ASSERT_NE(big, nullptr);
   int moved = 0;
   for (VmmHandle h : blocks) moved += State(h) == kVmmXms;
   EXPECT_EQ(moved, 4);
-  Heap().FreeMem(big, 150000);
+  Heap().FreeMem(big, 50000);
+  Heap().FreeMem(filler, fillerSize);
   for (int i = 0; i < 4; ++i) {
     const uint8_t* p = Ptr(blocks[i]);
     ASSERT_NE(p, nullptr);
@@ -614,7 +618,10 @@ TEST_F(VmmTest, AShortageInsideTheHeapHookFailsAtOnce) {
   std::vector<VmmHandle> blocks;
   for (int i = 0; i < 4; ++i) blocks.push_back(Block(60000, Pattern(60000, uint8_t(i))));
   Vmm().MemIOErrorFunc = AllocatingHook;
-  void* big = Heap().GetMem(150000);
+  // List items sit between the blocks: ask for what one block's place can give.
+  void* filler = Heap().GetMem(Heap().MaxAvail());
+  ASSERT_NE(filler, nullptr);
+  void* big = Heap().GetMem(50000);
   EXPECT_NE(big, nullptr);
   EXPECT_EQ(g_nestedResult, 0);
   for (VmmHandle h : blocks) EXPECT_EQ(State(h), kVmmDisk);

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "platform/machine_fixture.h"
+
 namespace {
 
 class StrNumTest : public ::testing::Test {
@@ -387,6 +389,27 @@ TEST(SmallHelpers, WordSumAndLinearAddress) {
   EXPECT_EQ(LinearAddress(0xB800, 0), 0xB8000u);
   EXPECT_EQ(LinearAddress(0x1234, 0x0010), 0x12350u);
   EXPECT_EQ(LinearAddress(0x1000, 0xFFFF), 0x10000u);
+}
+
+// ---- The console -------------------------------------------------------------------------
+
+class ConsoleTest : public pc::test::MachineTest {};
+
+TEST_F(ConsoleTest, WriteConAndWriteLnConReachTheTextConsole) {
+  const pc::ConsoleState& con = M().console.State();
+  WriteCon("Итог: "_cp);
+  EXPECT_EQ(M().console.WhereX(), 7);
+  WriteLnCon("5");
+  EXPECT_EQ(M().console.WhereX(), 1);
+  EXPECT_EQ(M().console.WhereY(), 2);
+  WriteLnCon();
+  EXPECT_EQ(M().console.WhereY(), 3);
+  const std::string_view first = "Итог: 5"_cp;
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(con.cells[i].ch, static_cast<uint8_t>(first[i])) << i;
+  EXPECT_EQ(con.cells[first.size()].ch, ' ');
+  M().console.Flush();
+  EXPECT_NE(Output().find("Итог: 5"), std::string::npos) << Output();
 }
 
 // ---- 6-byte reals -----------------------------------------------------------------------
