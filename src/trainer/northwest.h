@@ -97,6 +97,32 @@ bool HighlightMoved(const Run& run) {
   return run.CursorRow != run.DrawnRow || run.CursorColumn != run.DrawnColumn;
 }
 
+// Which cells to invert so that the highlight follows the cursor: the old one (unless none
+// is drawn) and the new one; nothing when it is already in place.
+struct HighlightStep {
+  bool redraw = false;
+  bool removeOld = false;
+  int oldRow = 0, oldColumn = 0;
+  int newRow = 0, newColumn = 0;
+  bool operator==(const HighlightStep&) const = default;
+};
+
+// Says what to invert and takes the cursor cell as the drawn one.
+template <typename Run>
+HighlightStep FollowCursor(Run& run) {
+  HighlightStep h;
+  if (!HighlightMoved(run)) return h;
+  h.redraw = true;
+  h.removeOld = run.DrawnRow != 0;
+  h.oldRow = run.DrawnRow;
+  h.oldColumn = run.DrawnColumn;
+  h.newRow = run.CursorRow;
+  h.newColumn = run.CursorColumn;
+  run.DrawnRow = run.CursorRow;
+  run.DrawnColumn = run.CursorColumn;
+  return h;
+}
+
 bool AtDueCell(const NorthWestRun& run);
 ExerciseAction NorthWestAction(const NorthWestRun& run, KeyCode key);
 // Counts a wrong cell and says how to answer it.

@@ -475,4 +475,19 @@ TEST(HighlightTest, TheHighlightFollowsTheCursor) {
   EXPECT_FALSE(HighlightMoved(dp));
 }
 
+TEST(HighlightTest, FollowingTheCursorInvertsTheOldCellThenTheNew) {
+  NorthWestRun run;
+  EXPECT_EQ(FollowCursor(run), (HighlightStep{true, false, 0, 0, 1, 1}));  // first drawing
+  EXPECT_EQ(run.DrawnRow, 1);
+  EXPECT_EQ(run.DrawnColumn, 1);
+  EXPECT_EQ(FollowCursor(run), HighlightStep{});  // in place: nothing
+  run.CursorRow = 3;
+  EXPECT_EQ(FollowCursor(run), (HighlightStep{true, true, 1, 1, 3, 1}));
+  run.DrawnRow = 0;  // after a placement the table is redrawn without the highlight
+  EXPECT_EQ(FollowCursor(run), (HighlightStep{true, false, 0, 1, 3, 1}));
+  DoublePreferenceRun dp;
+  dp.CursorColumn = 4;
+  EXPECT_EQ(FollowCursor(dp), (HighlightStep{true, false, 0, 0, 1, 4}));
+}
+
 }  // namespace
