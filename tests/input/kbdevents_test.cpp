@@ -16,6 +16,7 @@
 #include "memory/vmm.h"
 #include "memory/xms.h"
 #include "platform/machine.h"
+#include "platform/script.h"
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/files.h"
@@ -290,6 +291,22 @@ TEST_F(KbdEventsTest, FlushInputWaitsUntilTheButtonIsReleased) {
   EXPECT_EQ(M().mouse.State().buttons, 0);  // seen held, then seen released
 }
 
+TEST_F(KbdEventsTest, WaitAnyInputWaitsForANewKeyAndDropsIt) {
+  {
+    std::ofstream script(HostPath("any.txt"));
+    script << "key Enter\nwait 5\n";
+  }
+  pc::MachineConfig cfg = M().Config();
+  cfg.inputScript = HostPath("any.txt");
+  machine_.reset();
+  machine_ = std::make_unique<pc::Machine>(cfg);
+  Press('a', 30);  // waiting before: dropped, not taken as the answer
+  WaitAnyInput();
+  EXPECT_EQ(M().script()->NextLine(), 2);  // the scripted Enter was waited for
+  EXPECT_TRUE(M().keyboard.State().queue.empty());
+  EXPECT_TRUE(M().speaker.Log().empty());
+}
+
 // --- Stopwatch ---------------------------------------------------------------------------
 
 TEST_F(KbdEventsTest, StopwatchMeasuresSinceItsRestart) {
@@ -490,6 +507,33 @@ TEST_F(KbdEventsTest, PartialRecordAtTheEndIsIgnored) {
   std::vector<KeyCode> played;
   while (KeyAvailable()) played.push_back(GetKey());
   EXPECT_EQ(played, (std::vector<KeyCode>{'a', 'b'}));
+}
+
+// Files move in pieces of 100 records: a fault on the second piece shows where the first ended.
+TEST_F(KbdEventsTest, KeyFileIsReadInPiecesOf400Bytes) {
+  std::vector<KeyRecord> recs;
+  for (int i = 0; i < 250; ++i) recs.push_back({static_cast<KeyCode>(i + 1), 0});
+  WriteHostFile("PIECES.KEY", Encode(recs));
+  M().dos.InjectFault(pc::DosFault{"PIECES.KEY", pc::DosOp::Read, 2, pc::kIoDiskRead});
+  KbdEvents().KeyClick = false;
+  ASSERT_TRUE(StartKeyMacro("P:\\PIECES.KEY", kMacroPlay));
+  std::vector<KeyCode> played;
+  while (KeyAvailable()) played.push_back(GetKey());
+  EXPECT_EQ(played.size(), 100u);  // what was read is played
+  EXPECT_EQ(played.back(), 100);
+}
+
+TEST_F(KbdEventsTest, KeyFileIsWrittenInPiecesOf400Bytes) {
+  KbdEvents().KeyClick = false;
+  ASSERT_TRUE(StartKeyMacro("P:\\PIECES.KEY", kMacroRecord));
+  for (int i = 0; i < 250; ++i) {
+    Press('a', 30);
+    GetKey();
+  }
+  M().dos.InjectFault(pc::DosFault{"PIECES.KEY", pc::DosOp::Write, 2, pc::kIoDiskWrite});
+  StopKeyMacro();
+  EXPECT_EQ(ReadHostFile("PIECES.KEY").size(), 400u);
+  EXPECT_EQ(KbdEvents().MacroMode, kMacroNone);
 }
 
 TEST_F(KbdEventsTest, EmptyKeyFileEndsAtOnce) {
