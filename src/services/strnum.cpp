@@ -24,6 +24,9 @@ void SetCommandLineParams(std::vector<ShortString> params) { StrNum().params = s
 
 namespace {
 
+// Beyond any text's length; keeps the width arithmetic clear of overflow.
+constexpr int kWidthLimit = 1000;
+
 bool InSet(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
 
 // The exact decimal expansion of |x| (finite): integer digits without leading zeros ("0"
@@ -154,6 +157,7 @@ ShortString HexWord(uint16_t value) {
 }
 
 ShortString FormatReal(double r, int width) {
+  width = std::clamp(width, -kWidthLimit, kWidthLimit);
   if (!std::isfinite(r) || std::fabs(std::fabs(r) - kNoValue) <= 1e8) return NoValueText(width);
   const int w = std::abs(width);
   const bool negative = r < 0;
@@ -194,6 +198,7 @@ ShortString FormatReal(double r, int width) {
 }
 
 ShortString CenterText(std::string_view s, int width, bool clip) {
+  width = std::clamp(width, -kWidthLimit, kWidthLimit);
   int used = static_cast<int>(s.size());
   if (clip && used > width) used = std::max(0, width);
   int total = std::max(used, width);
@@ -307,6 +312,7 @@ ShortString SwitchValue(std::string_view prefix) {
 }
 
 ShortString MarkupCut(std::string_view s, int firstColumn, int count) {
+  count = std::min(count, kWidthLimit);
   ShortString out;
   bool highlight = false;
   bool taking = false;

@@ -101,6 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{kNoValue, 1, 0.0001, "-"},
                       RealCase{kNoValue, 0, 0.0001, "--"}));
 
+TEST_F(StrNumTest, ExtremeWidthsAreCutAt255) {
+  EXPECT_EQ(FormatReal(5, INT32_MAX).str(), std::string(255, ' '));  // the 5 lies past the cut
+  EXPECT_EQ(FormatReal(5, INT32_MIN).str(), "5" + std::string(254, ' '));
+  EXPECT_EQ(FormatReal(kNoValue, 300).size(), 255u);
+  EXPECT_EQ(NumToStr(5, INT32_MAX).size(), 255u);
+  EXPECT_EQ(CenterText("ab", INT32_MIN, true).str(), "");
+  EXPECT_EQ(CenterText("ab", INT32_MAX, false).size(), 255u);
+  EXPECT_EQ(MarkupCut("~abc", 1, INT32_MAX).str(), "~abc");
+}
+
 TEST_F(StrNumTest, PrecisionStartsAtOneTenThousandth) {
   StrNum().precision = 1;
   StrNumStart();
