@@ -190,6 +190,7 @@ void Machine::Delay(int ms) {
     const int64_t left = deadline - RealMs();
     if (left <= 0) break;
     Pump(static_cast<int>(std::min<int64_t>(left, 10)));
+    runtime.ServiceInterrupts();
   }
 }
 
@@ -206,6 +207,7 @@ void Machine::HoldTextScreen() {
   const int buttons = mouse.State().buttons;
   while (!closed_ && keyboard.State().queue.empty() && mouse.State().buttons == buttons) {
     Pump(50);
+    runtime.ServiceInterrupts();  // Ctrl-C from the terminal ends the wait
     Present();
   }
   holding_ = false;

@@ -79,6 +79,7 @@ void RunTime::RunExitSequence() {
     st_.exitProc = nullptr;
     p();
   }
+  st_.finishing = true;
   if (st_.hasErrorAddr)
     std::fprintf(stderr, "Runtime error %d at %04X:%04X.\n", st_.exitCode,
                  st_.errorAddr.segment, st_.errorAddr.offset);
@@ -131,6 +132,8 @@ void RunTime::LoadVectors(const void* src) {
 }
 
 void RunTime::CtrlBreak() {
+  // A break while the last screen is held ends the wait, not the program's result.
+  if (st_.finishing) Terminate(st_.exitCode);
   ++st_.ctrlBreaks;
   Raise(kIntCtrlBreak);
 }

@@ -33,6 +33,7 @@ struct RunTimeState {
   // puts it back before it returns, so the sequence runs last-installed first.
   ExitProcFunc exitProc = nullptr;
   bool exiting = false;
+  bool finishing = false;           // the exit procedures are done: only the end is left
   // A null vector is the machine's own handler (see RunTime::DefaultInterrupt).
   std::vector<InterruptFunc> vectors = std::vector<InterruptFunc>(kIntCount, nullptr);
   int ioResult = 0;                 // the pending I/O error
@@ -89,7 +90,8 @@ class RunTime {
   void LoadVectors(const void* src);
 
   // Host events as interrupts. CtrlBreak delivers one press to vector 1Bh now (the
-  // backend calls it from its event pump, a safe point). KeyboardIrq puts the scan byte on
+  // backend calls it from its event pump, a safe point); once the exit procedures have
+  // run it only ends the process with the exit code already set. KeyboardIrq puts the scan byte on
   // port 60h and calls vector 9; with the machine's own handler nothing more happens
   // (the key reaches the BIOS queue the usual way).
   void CtrlBreak();

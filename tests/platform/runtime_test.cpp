@@ -234,6 +234,21 @@ TEST(RunTimeDeath, CtrlBreakWithoutAHandlerEndsWith255) {
       testing::ExitedWithCode(255), "^B\\(255\\)A\\(255\\)$");
 }
 
+TEST(RunTimeDeath, CtrlBreakAfterTheExitProceduresKeepsTheExitCode) {
+  // The platform holds the last screen in the final clean-up; a break ends the hold.
+  EXPECT_EXIT(
+      {
+        RunTime rt;
+        Chain::rt = &rt;
+        rt.BeforeEnd() = [](int) {
+          Chain::rt->CtrlBreak();
+          std::fprintf(stderr, "still holding");
+        };
+        rt.RunError(204, reinterpret_cast<const void*>(&FailHere));
+      },
+      testing::ExitedWithCode(204), "^Runtime error 204 at [0-9A-F:]+\\.\n$");
+}
+
 volatile int gZero = 0;
 
 // A real division by zero, as program code would do it; the sanitizer must let the
