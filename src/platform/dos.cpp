@@ -430,6 +430,23 @@ int Dos::Rename(std::string_view from, std::string_view to) {
   return kDosOk;
 }
 
+int Dos::Replace(std::string_view from, std::string_view to) {
+  int err = 0;
+  auto a = Resolve(st_, from, err);
+  if (!a) return err;
+  auto b = Resolve(st_, to, err);
+  if (!b) return err;
+  if (a->drive != b->drive) return kDosNotSameDevice;
+  struct stat sb;
+  if (::lstat(a->host.c_str(), &sb) != 0) return MissingError(*a);
+  if (::lstat(b->host.c_str(), &sb) == 0) {
+    if (S_ISDIR(sb.st_mode) || (sb.st_mode & S_IWUSR) == 0) return kDosAccessDenied;
+  }
+  if (!IsDir(b->hostParent)) return kDosPathNotFound;
+  if (::rename(a->host.c_str(), b->host.c_str()) != 0) return MapErrno(errno);
+  return kDosOk;
+}
+
 int Dos::GetAttr(std::string_view dosPath, uint8_t& attr) {
   attr = 0;
   int err = 0;

@@ -100,6 +100,9 @@ class Dos {
   int Close(int handle);
   int Delete(std::string_view dosPath);
   int Rename(std::string_view from, std::string_view to);
+  // Renames over an existing file in one step (a read-only target is refused), so a
+  // rewritten file is either the old one or the new one, never a part.
+  int Replace(std::string_view from, std::string_view to);
   int GetAttr(std::string_view dosPath, uint8_t& attr);
   int SetAttr(std::string_view dosPath, uint8_t attr);
   // Wildcards * and ? in the last part ("*.*" matches names without a dot too); normal

@@ -1,0 +1,240 @@
+#include "shell/textbuf.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
+
+namespace {
+
+TextBufState g_state;
+
+bool Has(uint32_t options, uint32_t bit) { return (options & bit) != 0; }
+
+// The case, trimming and (when saving) prefix filters; false when the line is dropped.
+bool FilterLine(ShortString& line, uint32_t options, std::string_view prefix, bool saving) {
+  if (Has(options, OptUpperCase)) line = UpCaseStr(line);
+  if (Has(options, OptLowerCase)) line = LowCaseStr(line);
+  if (Has(options, OptTrimRight)) line = TrimRight(line);
+  if (Has(options, OptTrimLeft)) line = TrimLeft(line);
+  if (saving) line = prefix + line;
+  if (Has(options, OptToWindows)) line = ConvertCodePage(line, kToWindows);
+  if (Has(options, OptToDos)) line = ConvertCodePage(line, kToDos);
+  if (Has(options, OptStripComments)) {
+    std::size_t semi = line.find(';');
+    if (semi != std::string::npos) {
+      line.erase(semi);
+      if (line.empty()) return false;
+    }
+  }
+  return !(Has(options, OptSkipEmpty) && line.empty());
+}
+
+TextBufferEntry* EntryAt(int32_t pos) { return ListRecord<TextBufferEntry>(g_state.registry, pos); }
+
+// Position of the newest entry of that name (compared upper-cased), 0 when none.
+int32_t FindEntry(std::string_view name) {
+  if (g_state.registry == nullptr) return 0;
+  ShortString key = UpCaseStr(name);
+  for (int32_t i = ListCount(g_state.registry); i >= 1; --i) {
+    TextBufferEntry* e = EntryAt(i);
+    if (e != nullptr && e->Name() == key) return i;
+  }
+  return 0;
+}
+
+void CopyLines(List* from, List* to) {
+  for (int32_t i = 1; i <= ListCount(from); ++i) ListAddString(to, ListString(from, i));
+}
+
+// Whether a file of that name exists, even one that cannot be opened.
+bool Exists(std::string_view name) { return FileExists(name) || FileFound(name); }
+
+int IoStatus(int code) { return code == 0 ? 0 : -code; }
+
+// Writes the lines into an open text file; the first I/O error, or 0.
+int WriteLines(FileVar& f, List* lines, std::string_view prefix, uint32_t options) {
+  auto& rt = pc::PC().runtime;
+  for (int32_t i = 1; i <= ListCount(lines) && rt.PeekIOResult() == 0; ++i) {
+    ShortString line = ListString(lines, i);
+    if (FilterLine(line, options, prefix, true)) f.WriteLn(line);
+  }
+  return rt.IOResult();
+}
+
+int SaveToFile(std::string_view name, List* lines, std::string_view prefix, uint32_t options) {
+  auto& rt = pc::PC().runtime;
+  const uint32_t base = kOpenText | kOpenMakePath;
+  if (!Has(options, OptRewrite)) {
+    FileVar f;
+    int err = OpenFile(f, 0, name, base | kOpenAppend);
+    if (err != 0) return IoStatus(err);
+    int writeErr = WriteLines(f, lines, prefix, options);
+    int closeErr = CloseFile(f);
+    if (closeErr == 0) closeErr = rt.IOResult();
+    return IoStatus(writeErr != 0 ? writeErr : closeErr);
+  }
+  // A rewrite goes to a file beside the old one and replaces it only when complete, so a
+  // full disk or a crash never leaves a shortened file.
+  ShortString temp = ChangeExt(name, ".$$$");
+  FileVar f;
+  int err = OpenFile(f, 0, temp, base | kOpenCreate);
+  if (err != 0) return IoStatus(err);
+  int writeErr = WriteLines(f, lines, prefix, options);
+  int closeErr = CloseFile(f);
+  if (closeErr == 0) closeErr = rt.IOResult();
+  int status = writeErr != 0 ? writeErr : closeErr;
+  if (status == 0) status = pc::PC().dos.Replace(temp, name);
+  if (status != 0) {
+    rt.IOResult();
+    if (f.IsOpen()) CloseFile(f);
+    DeleteFile(temp);
+    rt.IOResult();
+  }
+  return IoStatus(status);
+}
+
+}  // namespace
+
+TextBufState& TextBuf() { return g_state; }
+
+void TextBufReset() { g_state = TextBufState{}; }
+
+void TextBufStart() {
+  TextBufReset();
+  ListCreate(g_state.registry);
+  AddExitProc(WriteAllTextBuffers);
+}
+
+TextBufferEntry* FindTextBuffer(std::string_view name) {
+  int32_t pos = FindEntry(name);
+  return pos == 0 ? nullptr : EntryAt(pos);
+}
+
+int LoadTextLines(std::string_view name, uint32_t options, List*& lines, LoadInfo* info) {
+  LoadInfo local;
+  LoadInfo& out = info != nullptr ? *info : local;
+  out = LoadInfo{};
+  lines = nullptr;
+  ListCreate(lines);
+  if (name.empty()) return kTextEmptyName;
+  auto& pcm = pc::PC();
+  if (pcm.heap.MemAvail() < kTextHeapThreshold) {
+    out.exists = Exists(name);
+    out.complete = !out.exists;
+    return kTextLowMemory;
+  }
+  if (!Has(options, OptBypassBuffer)) {
+    if (TextBufferEntry* e = FindTextBuffer(name)) {
+      CopyLines(e->lines, lines);
+      out.exists = true;
+      out.complete = e->incompleteStatus == 0;
+      return 0;
+    }
+  }
+  FileVar f;
+  int err = OpenFile(f, kTextFileBuffer, name, options | kOpenText | kOpenRead);
+  if (err != 0) {
+    out.exists = Exists(name);
+    out.complete = !out.exists;
+    return IoStatus(err);
+  }
+  out.exists = true;
+  bool lowMemory = false;
+  while (!f.Eof() && pcm.runtime.PeekIOResult() == 0) {
+    if (pcm.heap.MaxAvail() <= kTextHeapThreshold) {
+      lowMemory = true;
+      break;
+    }
+    ShortString line = f.ReadLn();
+    if (pcm.runtime.PeekIOResult() != 0) break;
+    if (FilterLine(line, options, {}, false)) ListAddString(lines, line);
+  }
+  bool readError = pcm.runtime.IOResult() != 0;
+  out.complete = !lowMemory && !readError;
+  int status = CloseFile(f);
+  if (status == 0) status = pcm.runtime.IOResult();
+  return IoStatus(status);
+}
+
+int SaveTextLines(std::string_view name, List* lines, std::string_view prefix, uint32_t options) {
+  if (lines == nullptr) return kTextNothingWritten;
+  if (!Has(options, OptBypassBuffer)) {
+    if (TextBufferEntry* e = FindTextBuffer(name)) {
+      List* copy = nullptr;
+      ListCreate(copy);
+      CopyLines(lines, copy);
+      ListDisposeAll(e->lines);
+      e->lines = copy;
+      e->modified = true;
+      return 0;
+    }
+  }
+  if (pc::PC().heap.MemAvail() < kTextHeapThreshold) return kTextLowMemory;
+  return SaveToFile(name, lines, prefix, options);
+}
+
+int OpenTextBuffer(std::string_view name, uint32_t options) {
+  if (g_state.registry == nullptr) return kTextNothingWritten;
+  TextBufferEntry entry{};
+  ShortString upper = UpCaseStr(name);
+  std::memcpy(entry.name, upper.data(), upper.size());
+  entry.nameLen = static_cast<uint8_t>(upper.size());
+  ShortString asGiven = name;
+  std::memcpy(entry.fileName, asGiven.data(), asGiven.size());
+  entry.fileNameLen = static_cast<uint8_t>(asGiven.size());
+  entry.loadOptions = entry.saveOptions = options;
+  LoadInfo info;
+  int status = LoadTextLines(name, options, entry.lines, &info);
+  if (!info.complete) entry.incompleteStatus = status != 0 ? status : kTextLowMemory;
+  if (ListAddRecord(g_state.registry, entry) == nullptr) {
+    ListDisposeAll(entry.lines);
+    return kTextNothingWritten;
+  }
+  return status;
+}
+
+namespace {
+
+int SaveEntry(TextBufferEntry& e) {
+  // A file that was not read whole is never written over.
+  if (e.incompleteStatus != 0) return e.incompleteStatus;
+  return SaveTextLines(e.FileName(), e.lines, std::string_view(e.prefix, e.prefixLen),
+                       e.saveOptions | OptBypassBuffer);
+}
+
+}  // namespace
+
+int CloseTextBuffer(std::string_view name) {
+  if (g_state.registry == nullptr) return kTextNothingWritten;
+  int32_t pos = FindEntry(name);
+  if (pos == 0) return kTextNoBuffer;
+  TextBufferEntry* e = EntryAt(pos);
+  int status = e->modified ? SaveEntry(*e) : kTextNothingWritten;
+  ListDisposeAll(e->lines);
+  ListFree(g_state.registry, pos);
+  return status;
+}
+
+void WriteAllTextBuffers() {
+  if (g_state.registry == nullptr) return;
+  bool reported = false;
+  for (int32_t i = ListCount(g_state.registry); i >= 1; --i) {
+    TextBufferEntry* e = EntryAt(i);
+    if (e == nullptr) continue;
+    if (e->modified && ListCount(e->lines) > 0) {
+      int status = SaveEntry(*e);
+      if (status != 0) {
+        if (!reported) WriteLnCon();
+        reported = true;
+        WriteLnCon("Ошибка #"_cp + NumToStr(status, 0) + " при сохранении "_cp + "файла "_cp +
+                   e->Name() + "!");
+      }
+    }
+    ListDisposeAll(e->lines);
+  }
+  ListDisposeAll(g_state.registry);
+}

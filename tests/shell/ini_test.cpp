@@ -1,0 +1,229 @@
+#include <string>
+
+#include "services/svc_fixture.h"
+#include "shell/ini.h"
+#include "shell/textbuf.h"
+
+namespace {
+
+using svctest::ReadHostFile;
+using svctest::WriteHostFile;
+namespace fs = std::filesystem;
+
+class IniTest : public svctest::ServicesTest {
+ protected:
+  void SetUp() override {
+    ServicesTest::SetUp();
+    ListsStart();
+    IniReset();
+    TextBufReset();
+    TextBufStart();
+  }
+  void TearDown() override {
+    if (TextBuf().registry != nullptr) ListDisposeAll(TextBuf().registry);
+    TextBufReset();
+    IniReset();
+    ServicesTest::TearDown();
+  }
+  fs::path Host(const std::string& name) { return dir_ / "prog" / name; }
+  // The DOS name of a file in the program directory.
+  static ShortString P(const std::string& name) { return ShortString("P:\\") + name; }
+  std::string Read(const std::string& name) { return ReadHostFile(Host(name)); }
+  void Write(const std::string& name, const std::string& text) { WriteHostFile(Host(name), text); }
+};
+
+TEST_F(IniTest, WritingIntoAMissingFileCreatesHeaderAndKeyOnly) {
+  EXPECT_EQ(WriteIniString("VMM", "UseXMS", "Yes", P("a.ini")), 0);
+  EXPECT_EQ(Read("a.ini"), "[VMM]\r\nUseXMS=Yes\r\n");
+}
+
+struct WriteCase {
+  const char* name;
+  std::string before;
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string after;
+};
+
+TEST_F(IniTest, WriterPlacesAndReplacesLinesByTheFileRules) {
+  const WriteCase cases[] = {
+      {"above a trailing blank line", "[A]\r\nx=1\r\n\r\n[B]\r\n", "A", "y", "2",
+       "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n"},
+      {"under a header followed by a header", "[A]\r\n[B]\r\nz=0\r\n", "A", "y", "2",
+       "[A]\r\ny=2\r\n[B]\r\nz=0\r\n"},
+      {"replacement keeps the key as it stood", "[A]\r\n  MyKey=old\r\n", "a", "MYKEY", "new",
+       "[A]\r\nMyKey=new\r\n"},
+      {"a blank before = is part of the key", "[A]\r\nK =1\r\n", "A", "K", "2",
+       "[A]\r\nK =1\r\nK=2\r\n"},
+      {"a missing section goes after an empty line", "[A]\r\nx=1\r\n", "New", "k", "v",
+       "[A]\r\nx=1\r\n\r\n[New]\r\nk=v\r\n"},
+      {"a header that is the last line", "[A]\r\n", "A", "k", "v", "[A]\r\nk=v\r\n"},
+      {"blanks inside brackets are part of the name", "[ A ]\r\n", "A", "k", "v",
+       "[ A ]\r\n\r\n[A]\r\nk=v\r\n"},
+      {"only the first section of a name", "[A]\r\nx=1\r\n[B]\r\n[A]\r\nk=old\r\n", "A", "k",
+       "v", "[A]\r\nk=v\r\nx=1\r\n[B]\r\n[A]\r\nk=old\r\n"},
+  };
+  for (const auto& c : cases) {
+    Write("w.ini", c.before);
+    EXPECT_EQ(WriteIniString(c.section, c.key, c.value, P("w.ini")), 0) << c.name;
+    EXPECT_EQ(Read("w.ini"), c.after) << c.name;
+  }
+}
+
+TEST_F(IniTest, CommentsAreWrittenOnceIgnoringCase) {
+  EXPECT_EQ(WriteIniComment("Принтер"_cp, "Epson=1", P("c.ini")), 0);
+  EXPECT_EQ(WriteIniComment("Принтер"_cp, "EPSON=1", P("c.ini")), 0);
+  EXPECT_EQ(Read("c.ini"), std::string("[") + std::string("Принтер"_cp) + "]\r\n;Epson=1\r\n");
+}
+
+TEST_F(IniTest, ReaderTakesTheFirstKeyAndKeepsBlanksAfterTheEqualsSign) {
+  Write("r.ini", "x=top\r\n[S]\r\n;k=comment\r\nk= first \r\nk=second\r\n[T]\r\nq=1\r\n");
+  EXPECT_EQ(ReadIniString(" s ", "K", "def", P("r.ini")), " first");
+  EXPECT_EQ(ReadIniString("S", "x", "def", P("r.ini")), "def");
+  EXPECT_EQ(ReadIniString("S", "q", "def", P("r.ini")), "def");
+  EXPECT_EQ(ReadIniString("S", "k", "def", P("missing.ini")), "def");
+  Write("b.ini", std::string("[S]\r\n") + std::string("Частота"_cp) + " =440\r\n");
+  EXPECT_EQ(ReadIniInt("S", "Частота"_cp, 360, P("b.ini")), 360);
+}
+
+TEST_F(IniTest, IntegerForms) {
+  struct Case {
+    const char* text;
+    int32_t expected;
+  } cases[] = {{"42", 42}, {"   42", 42}, {"-7", -7}, {"+7", 7}, {"$1F", 31}, {"$ff", 255},
+               {"42abc", 99}, {"", 99}, {"$", 99}, {"4 2", 99}, {"2147483647", 2147483647},
+               {"2147483648", 99}, {"-2147483648", INT32_MIN}, {"$FFFFFFFF", -1}};
+  for (const auto& c : cases) {
+    Write("i.ini", std::string("[S]\r\nk=") + c.text + "\r\n");
+    EXPECT_EQ(ReadIniInt("S", "k", 99, P("i.ini")), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST_F(IniTest, TypedWritersUseTheirForms) {
+  EXPECT_EQ(WriteIniBool("S", "b", true, P("t.ini")), 0);
+  EXPECT_EQ(WriteIniBool("S", "c", false, P("t.ini")), 0);
+  EXPECT_EQ(WriteIniInt("S", "i", -12, P("t.ini")), 0);
+  EXPECT_EQ(WriteIniReal("S", "r", 0.0001, P("t.ini")), 0);
+  EXPECT_EQ(Read("t.ini"), "[S]\r\nb=Yes\r\nc=No\r\ni=-12\r\nr=" + std::string(FormatReal(0.0001, -18)) + "\r\n");
+}
+
+TEST_F(IniTest, BufferedWritesReachTheFileOnceAtClose) {
+  Write("buf.ini", "[S]\r\nk=1\r\n");
+  EXPECT_EQ(OpenTextBuffer(P("buf.ini"), OptRewrite), 0);
+  EXPECT_EQ(WriteIniString("S", "k", "2", P("BUF.INI")), 0);
+  EXPECT_EQ(Read("buf.ini"), "[S]\r\nk=1\r\n");  // not yet
+  EXPECT_EQ(ReadIniString("S", "k", "", P("buf.ini")), "2");
+  EXPECT_EQ(CloseTextBuffer(P("buf.ini")), 0);
+  EXPECT_EQ(Read("buf.ini"), "[S]\r\nk=2\r\n");
+  EXPECT_EQ(CloseTextBuffer(P("buf.ini")), kTextNoBuffer);
+  EXPECT_EQ(OpenTextBuffer(P("buf.ini"), 0), 0);
+  EXPECT_EQ(CloseTextBuffer(P("buf.ini")), kTextNothingWritten);  // not modified
+}
+
+TEST_F(IniTest, ASecondBufferOfTheSameNameCopiesTheFirstAndIsUsedFirst) {
+  Write("two.ini", "[S]\r\nk=file\r\n");
+  ASSERT_EQ(OpenTextBuffer(P("two.ini"), OptRewrite), 0);
+  ASSERT_EQ(WriteIniString("S", "k", "first", P("two.ini")), 0);
+  ASSERT_EQ(OpenTextBuffer(P("two.ini"), OptRewrite), 0);
+  EXPECT_EQ(ReadIniString("S", "k", "", P("two.ini")), "first");
+  ASSERT_EQ(WriteIniString("S", "k", "second", P("two.ini")), 0);
+  EXPECT_EQ(CloseTextBuffer(P("two.ini")), 0);
+  EXPECT_EQ(Read("two.ini"), "[S]\r\nk=second\r\n");
+  EXPECT_EQ(ReadIniString("S", "k", "", P("two.ini")), "first");  // the older buffer again
+}
+
+TEST_F(IniTest, LoadFiltersRunInTheirOrder) {
+  Write("f.txt", "  abc ; note\r\n;only comment\r\n\r\n  " + std::string("Мир"_cp) + "  \r\n");
+  List* lines = nullptr;
+  EXPECT_EQ(LoadTextLines(P("f.txt"), OptUpperCase | OptTrimLeft | OptTrimRight |
+                                          OptStripComments | OptSkipEmpty, lines), 0);
+  ASSERT_EQ(ListCount(lines), 2);
+  EXPECT_EQ(ListString(lines, 1), "ABC ");  // trimmed before the comment went
+  EXPECT_EQ(ListString(lines, 2), "МИР"_cp);
+  EXPECT_EQ(SaveTextLines(P("out.txt"), lines, "> ", OptRewrite), 0);
+  EXPECT_EQ(Read("out.txt"), "> ABC \r\n> " + std::string("МИР"_cp) + "\r\n");
+  EXPECT_EQ(SaveTextLines(P("out.txt"), lines, "", 0), 0);  // appends
+  EXPECT_EQ(Read("out.txt"), "> ABC \r\n> " + std::string("МИР"_cp) + "\r\nABC \r\n" + std::string("МИР"_cp) + "\r\n");
+  ListDisposeAll(lines);
+  EXPECT_EQ(LoadTextLines("", 0, lines), kTextEmptyName);
+  ListDisposeAll(lines);
+  EXPECT_EQ(SaveTextLines(P("x.txt"), nullptr, "", 0), kTextNothingWritten);
+}
+
+TEST_F(IniTest, LoginNameMarkerWithoutNetworkBecomesIniInPassOne) {
+  EXPECT_EQ(ExpandLoginName("P:\\%login_name.ini", "fallback"), "P:\\fallback.ini");
+  Write("INI.ini", "[S]\r\n");
+  Write("OPORPLAN.INI", std::string("[") + std::string("Пользователь"_cp) + "]\r\n" +
+                            std::string("Файл конфигурации"_cp) + "=%MOTHER_DIR\\%LOGIN_NAME.ini\r\n");
+  EXPECT_EQ(ResolveIniFile(P("SAVE\\standard.ini")), "P:\\INI.ini");
+  fs::remove(Host("INI.ini"));
+  // Pass two: the first writable place, with the default name put in.
+  EXPECT_EQ(ResolveIniFile("standard"), "P:\\standard.ini");
+}
+
+TEST_F(IniTest, FallbackKeysAreTriedWithCounters) {
+  Write("OPORPLAN.INI", "[User]\r\nINI file=P:\\none.ini\r\nINI file0=P:\\there.ini\r\n");
+  Write("there.ini", "");
+  EXPECT_EQ(ResolveIniFile(P("SAVE\\standard.ini")), "P:\\there.ini");
+  fs::remove(Host("OPORPLAN.INI"));
+  EXPECT_EQ(ResolveIniFile(P("SAVE\\standard.ini")), P("SAVE\\standard.ini"));
+}
+
+// A file that exists but cannot be read is never replaced by what little was read.
+TEST_F(IniTest, AnUnreadableFileIsNotOverwritten) {
+  const std::string original = "[S]\r\nkeep=1\r\n";
+  Write("locked.ini", original);
+  M().dos.InjectFault({"locked.ini", pc::DosOp::Open, 1, pc::kDosAccessDenied});
+  EXPECT_EQ(WriteIniString("S", "k", "v", P("locked.ini")), -pc::kDosAccessDenied);
+  EXPECT_EQ(Read("locked.ini"), original);
+
+  M().dos.InjectFault({"locked.ini", pc::DosOp::Open, 1, pc::kDosAccessDenied});
+  EXPECT_EQ(OpenTextBuffer(P("locked.ini"), OptRewrite), -pc::kDosAccessDenied);
+  M().dos.ClearFaults();
+  EXPECT_EQ(WriteIniString("S", "k", "v", P("locked.ini")), 0);
+  EXPECT_NE(CloseTextBuffer(P("locked.ini")), 0);
+  EXPECT_EQ(Read("locked.ini"), original);
+}
+
+TEST_F(IniTest, APartlyReadFileIsNotOverwritten) {
+  std::string original = "[S]\r\n";
+  for (int i = 0; i < 2000; ++i) original += "key" + std::to_string(i) + "=value\r\n";
+  Write("long.ini", original);
+  M().dos.InjectFault({"long.ini", pc::DosOp::Read, 2, pc::kIoDiskRead});
+  ASSERT_EQ(OpenTextBuffer(P("long.ini"), OptRewrite), 0);  // the load itself says nothing
+  EXPECT_EQ(WriteIniString("S", "k", "v", P("long.ini")), 0);
+  EXPECT_NE(CloseTextBuffer(P("long.ini")), 0);
+  EXPECT_EQ(Read("long.ini"), original);
+}
+
+TEST_F(IniTest, AnInterruptedRewriteLeavesTheOldFile) {
+  const std::string original = "[S]\r\nk=old\r\n";
+  Write("full.ini", original);
+  M().dos.InjectFault({".$$$", pc::DosOp::Write, 1, pc::kIoDiskWrite});
+  EXPECT_LT(WriteIniString("S", "k", "new", P("full.ini")), 0);
+  EXPECT_EQ(Read("full.ini"), original);
+  EXPECT_FALSE(fs::exists(Host("full.$$$")));
+  EXPECT_EQ(WriteIniString("S", "k", "new", P("full.ini")), 0);
+  EXPECT_EQ(Read("full.ini"), "[S]\r\nk=new\r\n");
+}
+
+TEST_F(IniTest, ExitProcedureReportsABufferItCouldNotSave) {
+  Write("bad.ini", "[S]\r\nk=1\r\n");
+  ASSERT_EQ(OpenTextBuffer(P("bad.ini"), OptRewrite), 0);
+  ASSERT_EQ(WriteIniString("S", "k", "2", P("bad.ini")), 0);
+  ASSERT_EQ(OpenTextBuffer(P("good.ini"), OptRewrite), -pc::kDosFileNotFound);
+  ASSERT_EQ(WriteIniString("S", "k", "3", P("good.ini")), 0);
+  M().dos.InjectFault({"bad.$$$", pc::DosOp::Open, 1, pc::kDosAccessDenied});
+  testing::internal::CaptureStdout();
+  WriteAllTextBuffers();
+  std::string out = testing::internal::GetCapturedStdout();
+  std::erase(out, '\r');
+  EXPECT_EQ(pc::Utf8ToCp866(out), "\n" + std::string("Ошибка #"_cp) + "-5" +
+                                      std::string(" при сохранении файла "_cp) + "P:\\BAD.INI!\n");
+  EXPECT_EQ(Read("good.ini"), "[S]\r\nk=3\r\n");
+  EXPECT_EQ(Read("bad.ini"), "[S]\r\nk=1\r\n");
+  EXPECT_EQ(TextBuf().registry, nullptr);
+}
+
+}  // namespace
