@@ -215,9 +215,8 @@ TEST_F(IniTest, ExitProcedureReportsABufferItCouldNotSave) {
   ASSERT_EQ(OpenTextBuffer(P("good.ini"), OptRewrite), -pc::kDosFileNotFound);
   ASSERT_EQ(WriteIniString("S", "k", "3", P("good.ini")), 0);
   M().dos.InjectFault({"bad.$$$", pc::DosOp::Open, 1, pc::kDosAccessDenied});
-  testing::internal::CaptureStdout();
   WriteAllTextBuffers();
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = ConsoleOut();
   std::erase(out, '\r');
   EXPECT_EQ(pc::Utf8ToCp866(out), "\n" + std::string("Ошибка #"_cp) + "-5" +
                                       std::string(" при сохранении файла "_cp) + "P:\\BAD.INI!\n");
