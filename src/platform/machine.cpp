@@ -169,6 +169,7 @@ void Machine::Present(bool force) {
   shownMouseGen_ = mouseGen;
   shownCursor_ = cursor;
   backend_->Show(ComposePicture(*this));
+  ++presents_;
 }
 
 void Machine::Delay(int ms) {

@@ -57,6 +57,8 @@ class Machine {
   // Presents the visual page (mouse cursor on top) if something changed and enough time
   // passed; called by polls and waits.
   void Present(bool force = false);
+  // How many pictures went to the window so far.
+  uint64_t PresentCount() const { return presents_; }
   // Sleeps and pumps events (real clock) or advances the virtual clock.
   void Delay(int ms);
   // Writes the visible screen with the cursor at the mode's own resolution as PNG.
@@ -82,6 +84,7 @@ class Machine {
   uint64_t shownDisplayGen_ = ~0ull, shownMouseGen_ = ~0ull;
   bool shownCursor_ = false;
   int64_t lastShowMs_ = -1000;
+  uint64_t presents_ = 0;
   bool holding_ = false, closed_ = false;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<InputScript> script_;

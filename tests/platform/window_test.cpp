@@ -66,6 +66,19 @@ TEST_F(WindowTest, PresentsThePictureAndReceivesKeysAsBiosPairs) {
   EXPECT_EQ(m_->keyboard.Read(), (KeyPair{0, 45}));
 }
 
+TEST_F(WindowTest, NothingChangedNothingPresented) {
+  ASSERT_TRUE(m_->display.SetGraphicsMode(kVGA, 2));
+  m_->Present(true);
+  const uint64_t n = m_->PresentCount();
+  for (int i = 0; i < 50; ++i) m_->keyboard.Poll();
+  m_->Delay(40);
+  EXPECT_EQ(m_->PresentCount(), n);
+  m_->display.Page(0)[0] = 1;
+  m_->display.Touch();
+  m_->Delay(40);  // a wait presents what changed
+  EXPECT_EQ(m_->PresentCount(), n + 1);
+}
+
 TEST_F(WindowTest, AWideWindowShowsThePictureAt4To3WithBars) {
   Display& d = m_->display;
   ASSERT_TRUE(d.SetGraphicsMode(kEGA, 1));  // 640x350 is stretched to 4:3
