@@ -123,7 +123,8 @@ KeyCode PlayKey() {
   int64_t elapsed = ElapsedMs(s.keyWatch, false);
   s.OnMacroKey(r.key);
   double wait = static_cast<double>(std::max<int64_t>(0, r.delay - elapsed)) * s.PlaybackSpeed;
-  WaitMs(wait > 0 ? static_cast<uint32_t>(std::lround(wait)) : 0);
+  wait = std::clamp(wait, 0.0, 4.0e9);  // whatever speed was set, the wait stays a wait
+  WaitMs(static_cast<uint32_t>(std::lround(wait)));
   ElapsedMs(s.keyWatch, true);
   Click();
   return r.key;
@@ -147,7 +148,15 @@ KbdEventsState& KbdEvents() { return g_kbd; }
 void KbdEventsReset() { g_kbd = KbdEventsState{}; }
 
 void KbdEventsStart() {
+  // Started twice, the links stay single: a second link would make the exit loop.
+  const bool linked = g_kbd.exitLinked;
+  const pc::ExitProcFunc prev = g_kbd.prevExitProc;
   KbdEventsReset();
+  g_kbd.exitLinked = true;
+  if (linked) {
+    g_kbd.prevExitProc = prev;
+    return;
+  }
   AddExitProc(StopKeyMacro);  // a recording is saved however the program ends
   auto& rt = pc::PC().runtime;
   g_kbd.prevExitProc = rt.ExitProc();
@@ -187,7 +196,8 @@ KeyCode GetKey() {
   switch (s.MacroMode) {
     case kMacroRecord: {
       KeyCode key = s.KeyFilter(ReadKeyCode());
-      // The filter may have stopped the recording (a hot key does so).
+      // A hot key may have stopped the recording or started a playback; its key then
+      // belongs to neither.
       if (s.MacroMode == kMacroRecord) RecordKey(key);
       return key;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime.h"
 #include "services/shortstr.h"
 
 // A character key gives its CP866 code 1..255, an extended key its scan code negated;
@@ -83,7 +84,8 @@ struct KbdEventsState {
   double PlaybackSpeed = 1.0;
 
   Stopwatch waitWatch;          // WaitMs's own
-  void (*prevExitProc)() = nullptr;
+  bool exitLinked = false;       // the exit procedures are registered
+  pc::ExitProcFunc prevExitProc = nullptr;
 };
 
 KbdEventsState& KbdEvents();

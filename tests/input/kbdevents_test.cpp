@@ -646,4 +646,17 @@ TEST_F(KbdEventsTest, RecordingIsSavedWhenTheProgramEnds) {
   EXPECT_EQ(ReadHostFile("EXIT.KEY"), Encode({{'a', 40}, {kKeyUp, 50}}));
 }
 
+TEST_F(KbdEventsTest, StartedTwiceTheProgramStillEndsAndSavesOnce) {
+  KbdEventsStart();
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(StartKeyMacro("P:\\TWICE.KEY", kMacroRecord));
+        KbdEvents().KeyClick = false;
+        TypeKeys(M(), {{{'a', 30}, 40}});
+        pc::PC().runtime.Halt(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(ReadHostFile("TWICE.KEY"), Encode({{'a', 40}}));
+}
+
 }  // namespace
