@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/cp866.h"
+#include "platform/machine.h"
 
 namespace fs = std::filesystem;
 
@@ -584,6 +585,7 @@ std::string Dos::GetEnv(std::string_view name) const {
 std::string Dos::ProgramPath() const { return "P:\\" + st_.programName + ".EXE"; }
 
 void Dos::Exit(int code) {
+  if (HasPC() && &PC().dos == this) PC().runtime.Terminate(code);
   std::fflush(nullptr);
   _exit(code & 0xFF);
 }

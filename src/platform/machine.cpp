@@ -61,6 +61,9 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
   runtime.BeforeEnd() = [](int) {
     if (HasPC()) PC().HoldTextScreen();
   };
+  runtime.FlushOutput() = [] {
+    if (HasPC()) PC().console.Flush();
+  };
   // SIGINT is Ctrl-Break, SIGFPE the divide error; the newest machine receives them.
   runtime.InstallSignals();
 

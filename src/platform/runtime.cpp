@@ -91,6 +91,10 @@ void RunTime::RunExitSequence() {
 }
 
 void RunTime::Terminate(int code) {
+  if (FlushFunc f = st_.flushOutput) {
+    st_.flushOutput = nullptr;
+    f();
+  }
   std::fflush(nullptr);
   _exit(code & 0xFF);
 }

@@ -12,6 +12,8 @@ using InterruptFunc = void (*)();
 // The platform's last word before the exit sequence ends the process (a window keeps
 // showing the console until a key). Not called by Terminate.
 using BeforeEndFunc = void (*)(int exitCode);
+// Lets pending output out (the console's partial line) at every end of the process.
+using FlushFunc = void (*)();
 
 // Vectors the program hooks.
 enum : int { kIntDivide = 0x00, kIntOverflow = 0x04, kIntKeyboard = 0x09, kIntCtrlBreak = 0x1B,
@@ -38,6 +40,7 @@ struct RunTimeState {
   std::vector<InterruptFunc> vectors = std::vector<InterruptFunc>(kIntCount, nullptr);
   int ioResult = 0;                 // the pending I/O error
   BeforeEndFunc beforeEnd = nullptr;
+  FlushFunc flushOutput = nullptr;
   const void* faultAddress = nullptr;  // code address of the last divide error
   uint8_t port60 = 0;               // last scan byte the keyboard sent
   uint8_t port61 = 0;
@@ -75,6 +78,7 @@ class RunTime {
   void ClearErrorAddr() { st_.hasErrorAddr = false; st_.errorAddr = {}; }
   ExitProcFunc& ExitProc() { return st_.exitProc; }
   BeforeEndFunc& BeforeEnd() { return st_.beforeEnd; }
+  FlushFunc& FlushOutput() { return st_.flushOutput; }
 
   // The interrupt vector table: get, set, and call a vector (what the hardware would do).
   InterruptFunc GetVector(int n) const { return st_.vectors[n]; }

@@ -104,4 +104,25 @@ TEST_F(Wiring, AltPauseEndsAtOnceWithNothingRun) {
       testing::ExitedWithCode(0), "^passed on $");
 }
 
+TEST_F(Wiring, EveryEndLetsThePartialConsoleLineOut) {
+  struct Case {
+    const char* text;
+    void (*end)();
+    int code;
+  } cases[] = {
+      {"halted", [] { PC().runtime.Halt(3); }, 3},
+      {"terminated", [] { PC().runtime.Terminate(4); }, 4},
+      {"ended through DOS", [] { PC().dos.Exit(5); }, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          M().console.Write(c.text);  // no line end yet
+          c.end();
+        },
+        testing::ExitedWithCode(c.code), "");
+    EXPECT_NE(Output().find(c.text), std::string::npos) << c.text;
+  }
+}
+
 }  // namespace
