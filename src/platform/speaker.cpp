@@ -29,4 +29,17 @@ void Speaker::NoSound() {
   if (HasPC()) PC().SetTone(0);
 }
 
+void Speaker::SquareWave(int hz, int rate, double& phase, int16_t* out, int n) {
+  constexpr int16_t kLevel = 3000;
+  for (int i = 0; i < n; ++i) {
+    if (hz <= 0 || rate <= 0) {
+      out[i] = 0;
+      continue;
+    }
+    out[i] = phase < 0.5 ? kLevel : static_cast<int16_t>(-kLevel);
+    phase += static_cast<double>(hz) / rate;
+    phase -= static_cast<int>(phase);
+  }
+}
+
 }  // namespace pc

@@ -23,6 +23,9 @@ class Speaker {
   const std::vector<ToneRecord>& Log() const { return st_.log; }
   void ClearLog() { st_.log.clear(); }
   SpeakerState& State() { return st_; }
+  // The speaker's sound for the audio device: n samples of a square wave of hz (0: silence)
+  // at rate samples a second, going on from phase (0..1) so tones join without clicks.
+  static void SquareWave(int hz, int rate, double& phase, int16_t* out, int n);
 
  private:
   void Close();  // ends the record of the tone that sounds

@@ -158,18 +158,8 @@ class WindowBackend final : public Backend {
   // The speaker's square wave, written from the audio thread.
   static void Fill(void* self, Uint8* stream, int len) {
     auto* w = static_cast<WindowBackend*>(self);
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    const int n = len / 2;
-    const int hz = w->hz_.load();
-    for (int i = 0; i < n; ++i) {
-      if (hz <= 0) {
-        out[i] = 0;
-        continue;
-      }
-      w->phase_ += static_cast<double>(hz) / w->rate_;
-      if (w->phase_ >= 1.0) w->phase_ -= static_cast<int>(w->phase_);
-      out[i] = w->phase_ < 0.5 ? 3000 : -3000;
-    }
+    Speaker::SquareWave(w->hz_.load(), w->rate_, w->phase_, reinterpret_cast<int16_t*>(stream),
+                        len / 2);
   }
 
   Rect Target() {

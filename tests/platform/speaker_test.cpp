@@ -3,6 +3,8 @@
 #include "machine_fixture.h"
 #include "platform/speaker.h"
 
+#include <vector>
+
 namespace pc::test {
 namespace {
 
@@ -35,6 +37,26 @@ TEST_F(SpeakerTest, DelayAdvancesTheVirtualClockOnly) {
   M().Delay(1500);
   EXPECT_EQ(M().clock.MonotonicMs(), t0 + 1500);
   EXPECT_EQ(M().clock.Now().second, 1);
+}
+
+TEST(SquareWave, HasTheToneFrequencyAndJoinsBuffers) {
+  std::vector<int16_t> a(44100);
+  double phase = 0;
+  // One second in buffers of 441 samples, as the audio device asks for it.
+  for (int i = 0; i < 100; ++i) Speaker::SquareWave(440, 44100, phase, a.data() + i * 441, 441);
+  int rises = 0;
+  for (std::size_t i = 1; i < a.size(); ++i) rises += a[i - 1] < 0 && a[i] > 0;
+  EXPECT_NEAR(rises, 440, 1);
+  int high = 0;
+  for (int16_t v : a) high += v > 0;
+  EXPECT_NEAR(high, 22050, 100);  // half the time up
+}
+
+TEST(SquareWave, NoToneIsSilence) {
+  std::vector<int16_t> a(100, 7);
+  double phase = 0.3;
+  Speaker::SquareWave(0, 44100, phase, a.data(), 100);
+  for (int16_t v : a) ASSERT_EQ(v, 0);
 }
 
 }  // namespace
