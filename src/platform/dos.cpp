@@ -416,7 +416,9 @@ int Dos::Delete(std::string_view dosPath) {
   return kDosOk;
 }
 
-int Dos::Rename(std::string_view from, std::string_view to) {
+// DOS refuses to rename onto an existing name; Replace takes its place when it is a
+// writable file.
+int Dos::Move(std::string_view from, std::string_view to, bool replace) {
   int err = 0;
   auto a = Resolve(st_, from, err);
   if (!a) return err;
@@ -425,28 +427,17 @@ int Dos::Rename(std::string_view from, std::string_view to) {
   if (a->drive != b->drive) return kDosNotSameDevice;
   struct stat sb;
   if (::lstat(a->host.c_str(), &sb) != 0) return MissingError(*a);
-  if (::lstat(b->host.c_str(), &sb) == 0) return kDosAccessDenied;
+  if (::lstat(b->host.c_str(), &sb) == 0 &&
+      (!replace || S_ISDIR(sb.st_mode) || (sb.st_mode & S_IWUSR) == 0))
+    return kDosAccessDenied;
   if (!IsDir(b->hostParent)) return kDosPathNotFound;
   if (::rename(a->host.c_str(), b->host.c_str()) != 0) return MapErrno(errno);
   return kDosOk;
 }
 
-int Dos::Replace(std::string_view from, std::string_view to) {
-  int err = 0;
-  auto a = Resolve(st_, from, err);
-  if (!a) return err;
-  auto b = Resolve(st_, to, err);
-  if (!b) return err;
-  if (a->drive != b->drive) return kDosNotSameDevice;
-  struct stat sb;
-  if (::lstat(a->host.c_str(), &sb) != 0) return MissingError(*a);
-  if (::lstat(b->host.c_str(), &sb) == 0) {
-    if (S_ISDIR(sb.st_mode) || (sb.st_mode & S_IWUSR) == 0) return kDosAccessDenied;
-  }
-  if (!IsDir(b->hostParent)) return kDosPathNotFound;
-  if (::rename(a->host.c_str(), b->host.c_str()) != 0) return MapErrno(errno);
-  return kDosOk;
-}
+int Dos::Rename(std::string_view from, std::string_view to) { return Move(from, to, false); }
+
+int Dos::Replace(std::string_view from, std::string_view to) { return Move(from, to, true); }
 
 int Dos::GetAttr(std::string_view dosPath, uint8_t& attr) {
   attr = 0;

@@ -139,6 +139,7 @@ class Dos {
 
  private:
   int Fault(DosOp op, const std::string& hostPath);
+  int Move(std::string_view from, std::string_view to, bool replace);
   DosState st_;
 };
 
