@@ -63,6 +63,8 @@ class WindowBackend final : public Backend {
       return false;
     }
     SDL_StartTextInput();
+    // The driver draws its own cursor into the picture; the host's would be a second one.
+    if (HasPC() && PC().mouse.Present()) SDL_ShowCursor(SDL_DISABLE);
     OpenAudio();
     Redraw();
     return true;
