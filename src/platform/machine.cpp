@@ -203,7 +203,8 @@ bool Machine::Screenshot(const std::string& hostPath) {
 }
 
 void Machine::HoldTextScreen() {
-  if (!backend_ || !backend_->IsWindow() || display.InGraphics() || closed_) return;
+  // A played script has nobody at the keyboard to let the window go.
+  if (!backend_ || !backend_->IsWindow() || display.InGraphics() || closed_ || script_) return;
   console.Flush();
   Present(true);
   holding_ = true;

@@ -69,7 +69,8 @@ class Machine {
   // The speaker's square wave on the audio device (0: silence).
   void SetTone(int hz);
   // At process end: while the text console is shown in a window, keeps it open until a
-  // key, a click or closing the window. Returns at once headless or in graphics mode.
+  // key, a click or closing the window. Returns at once headless, in graphics mode or
+  // while an input script plays.
   void HoldTextScreen();
   // The window was closed: the display's close hook, or the end of the process with 0.
   void WindowClosed();

@@ -79,6 +79,18 @@ TEST_F(WindowTest, NothingChangedNothingPresented) {
   EXPECT_EQ(m_->PresentCount(), n + 1);
 }
 
+TEST_F(WindowTest, TheLastTextScreenStaysUntilAKey) {
+  m_->console.WriteLn("Bye");
+  ASSERT_FALSE(m_->display.InGraphics());
+  m_->backend()->PushHostKey(kHidSpace, 0, " ");
+  m_->HoldTextScreen();  // returns once the key arrives
+  Picture shown;
+  ASSERT_TRUE(m_->backend()->Capture(shown));
+  bool lit = false;
+  for (uint32_t c : shown.pixels) lit = lit || c == 0xAAAAAAu;  // the grey text is shown
+  EXPECT_TRUE(lit);
+}
+
 TEST_F(WindowTest, AWideWindowShowsThePictureAt4To3WithBars) {
   Display& d = m_->display;
   ASSERT_TRUE(d.SetGraphicsMode(kEGA, 1));  // 640x350 is stretched to 4:3
