@@ -34,7 +34,9 @@ void ComposeGraphics(Machine& m, Picture& p) {
       }
     }
   }
-  for (std::size_t i = 0; i < index.size(); ++i) p.pixels[i] = d.ColorRgb(index[i]);
+  uint32_t rgb[256];
+  for (int c = 0; c < 256; ++c) rgb[c] = d.ColorRgb(c);
+  for (std::size_t i = 0; i < index.size(); ++i) p.pixels[i] = rgb[index[i]];
 }
 
 void ComposeText(Machine& m, Picture& p) {
