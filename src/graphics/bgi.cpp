@@ -262,8 +262,8 @@ void DrawText(int x, int y, std::string_view s) {
   const bool vertical = st.text.direction != HorizDir;
   const int boxW = vertical ? h : w, boxH = vertical ? w : h;
   const int hj = st.text.horiz, vj = st.text.vert;
-  TextFrame fr{x - (hj == CenterText ? boxW / 2 : hj == RightText ? boxW : 0),
-               y - (vj == CenterText ? boxH / 2 : vj == BottomText ? boxH : 0), w, vertical};
+  TextFrame fr{x - (hj == CenterJust ? boxW / 2 : hj == RightText ? boxW : 0),
+               y - (vj == CenterJust ? boxH / 2 : vj == BottomText ? boxH : 0), w, vertical};
   fr.ox += st.view.x1;
   fr.oy += st.view.y1;
   const Pen pen = MakePen(CopyPut);

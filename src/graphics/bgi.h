@@ -40,7 +40,8 @@ enum : int { DefaultFont = 0, TriplexFont = 1, SmallFont = 2, SansSerifFont = 3,
              GothicFont = 4, ScriptFont = 5, SimplexFont = 6, TriplexScrFont = 7,
              ComplexFont = 8, EuropeanFont = 9, BoldFont = 10 };
 enum : int { HorizDir = 0, VertDir = 1, UserCharSize = 0 };
-enum : int { LeftText = 0, CenterText = 1, RightText = 2, BottomText = 0, TopText = 2 };
+// Centring is CenterJust: CenterText is the string helper of strnum.h, and both are global.
+enum : int { LeftText = 0, CenterJust = 1, RightText = 2, BottomText = 0, TopText = 2 };
 inline constexpr bool ClipOn = true, ClipOff = false;
 
 struct ViewPortType {

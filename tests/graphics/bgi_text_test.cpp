@@ -182,7 +182,7 @@ TEST_F(BgiTest, JustificationPlacesTheBoxAroundThePoint) {
   SetTextStyle(TriplexFont, HorizDir, 2);
   const std::string s = "Centre";
   const int w = TextWidth(s), h = TextHeight(s);
-  SetTextJustify(CenterText, CenterText);
+  SetTextJustify(CenterJust, CenterJust);
   OutTextXY(300, 200, s);
   int x1, y1, x2, y2;
   ASSERT_TRUE(Extent(x1, y1, x2, y2));

@@ -566,7 +566,7 @@ TEST_F(GrLayerTest, SavedSettingsComeBack) {
   grSetViewPort(10, 10, 300, 200, ClipOff);
   SetFillStyle(HatchFill, 3);
   SetLineStyle(DashedLn, 0, ThickWidth);
-  SetTextJustify(CenterText, BottomText);
+  SetTextJustify(CenterJust, BottomText);
   grSelectFont(2);
   grSetUserCharSize(3, 2, 5, 4);
   MoveTo(33, 44);
@@ -612,7 +612,7 @@ TEST_F(GrLayerTest, SavedSettingsComeBack) {
   EXPECT_EQ(t.font, SmallFont);
   EXPECT_EQ(t.direction, HorizDir);
   EXPECT_EQ(t.charSize, 0);  // always user-scaled after a restore
-  EXPECT_EQ(t.horiz, CenterText);
+  EXPECT_EQ(t.horiz, CenterJust);
   EXPECT_EQ(t.vert, BottomText);
   EXPECT_EQ(GetX(), 33);
   EXPECT_EQ(GetY(), 44);
