@@ -250,7 +250,7 @@ int32_t BandRows(int x1, int y1, int x2, int y2) {
   if (size > MaxAvail() - kBandHeadroom) SwapOutAll();
   while (rows != 0 && !fits(size)) {
     rows = rows * 19 / 20;
-    size = rows != 0 ? SizeOf(x1, 0, x2, rows - 1) : 0;
+    size = SizeOf(x1, 0, x2, rows - 1);
   }
   if (size > MaxAvail() - kHeapSlack) OutOfMemory(size - MaxAvail() + kHeapSlack);
   return rows;
