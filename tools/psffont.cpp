@@ -14,21 +14,11 @@
 
 namespace {
 
-// The picture characters that DOS code pages show at codes 0..31 and 127.
-constexpr char32_t kLowGlyphs[32] = {
-    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-
 constexpr std::pair<char32_t, char32_t> kAlternatives[] = {
     {0x25BA, 0x25B6}, {0x25C4, 0x25C0}, {0x263A, 0x25CB}, {0x263B, 0x25CF}, {0x25AC, 0x2584},
     {0x21A8, 0x2195}, {0x221F, 0x2514}, {0x2302, 0x25B3}};
 
-char32_t CodePoint(int b) {
-  if (b < 32) return kLowGlyphs[b];
-  if (b == 127) return 0x2302;
-  return pc::Cp866ToUnicode(static_cast<uint8_t>(b));
-}
+char32_t CodePoint(int b) { return pc::Cp866GlyphToUnicode(static_cast<uint8_t>(b)); }
 
 bool ReadGz(const char* path, std::vector<uint8_t>& out) {
   gzFile f = gzopen(path, "rb");

@@ -157,11 +157,11 @@ void Console::Flush() {
       int a = static_cast<uint8_t>(st_.pendingAttrs[i]);
       if (a != last) text += AnsiAttr(static_cast<uint8_t>(a));
       last = a;
-      text += Cp866ToUtf8(std::string_view(&st_.pendingLine[i], 1));
+      text += Cp866GlyphsToUtf8(std::string_view(&st_.pendingLine[i], 1));
     }
     text += "\x1b[0m";
   } else {
-    text = Cp866ToUtf8(st_.pendingLine);
+    text = Cp866GlyphsToUtf8(st_.pendingLine);
   }
   std::fwrite(text.data(), 1, text.size(), st_.out);
   std::fflush(st_.out);

@@ -12,11 +12,13 @@ std::string Utf8ToCp866(std::string_view utf8) {
   return out;
 }
 
-std::string Cp866ToUtf8(std::string_view cp866) {
+namespace {
+
+std::string ToUtf8(std::string_view cp866, char32_t (*map)(uint8_t)) {
   std::string out;
   out.reserve(cp866.size() * 2);
   for (char c : cp866) {
-    char32_t u = Cp866ToUnicode(static_cast<uint8_t>(c));
+    char32_t u = map(static_cast<uint8_t>(c));
     if (u < 0x80) {
       out.push_back(static_cast<char>(u));
     } else if (u < 0x800) {
@@ -30,5 +32,13 @@ std::string Cp866ToUtf8(std::string_view cp866) {
   }
   return out;
 }
+
+char32_t Plain(uint8_t b) { return Cp866ToUnicode(b); }
+char32_t Glyph(uint8_t b) { return Cp866GlyphToUnicode(b); }
+
+}  // namespace
+
+std::string Cp866ToUtf8(std::string_view cp866) { return ToUtf8(cp866, Plain); }
+std::string Cp866GlyphsToUtf8(std::string_view cp866) { return ToUtf8(cp866, Glyph); }
 
 }  // namespace pc

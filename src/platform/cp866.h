@@ -25,6 +25,17 @@ inline constexpr std::array<char32_t, 128> kCp866High = {
 
 constexpr char32_t Cp866ToUnicode(uint8_t b) { return b < 0x80 ? b : kCp866High[b - 0x80]; }
 
+// The pictures the screen shows for codes 0..31 (127 is U+2302).
+inline constexpr std::array<char32_t, 32> kCp866Pictures = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+// What the screen shows for a byte: control codes as their pictures.
+constexpr char32_t Cp866GlyphToUnicode(uint8_t b) {
+  return b < 32 ? kCp866Pictures[b] : b == 127 ? 0x2302 : Cp866ToUnicode(b);
+}
+
 // The CP866 byte of a code point, or -1 when the code page has none.
 constexpr int UnicodeToCp866(char32_t u) {
   if (u < 0x80) return static_cast<int>(u);
@@ -50,5 +61,7 @@ constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
 // Characters without a CP866 form become '?'.
 std::string Utf8ToCp866(std::string_view utf8);
 std::string Cp866ToUtf8(std::string_view cp866);
+// The same with control codes shown as their pictures (what the screen shows).
+std::string Cp866GlyphsToUtf8(std::string_view cp866);
 
 }  // namespace pc

@@ -41,6 +41,11 @@ TEST_F(ConsoleTest, LinesGoToTheOutputInUtf8) {
   EXPECT_EQ(Output(), "Привет 1\nСохраняю Ok!\n");
 }
 
+TEST_F(ConsoleTest, ControlCodesGoOutAsTheirPictures) {
+  M().console.WriteLn("\x01\x0E\x10\x7F");
+  EXPECT_EQ(Output(), "☺♫►⌂\n");
+}
+
 TEST_F(ConsoleTest, AnsiColoursOnATerminal) {
   Console& c = M().console;
   c.State().ansi = true;
