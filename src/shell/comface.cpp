@@ -1,0 +1,238 @@
+#include "shell/comface.h"
+
+#include "graphics/grlayer.h"
+#include "input/keyname.h"
+#include "input/mouse.h"
+#include "memory/vmm.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/strnum.h"
+#include "shell/settings.h"
+
+namespace {
+
+ComFaceState g_face;
+
+int16_t AskChoice(std::string_view title, std::string_view text, uint8_t defaultButton,
+                  uint16_t style) {
+  return g_face.choiceBox ? g_face.choiceBox(title, text, defaultButton, style) : 0;
+}
+
+void ShowStatus(std::string_view text) {
+  if (g_face.statusBar) g_face.statusBar(text);
+}
+
+void DrawDesktop(int x1, int y1, int x2);
+
+ShortString Item(std::string_view label) { return ShortString(std::string_view(&kItemMark, 1)) + label; }
+
+}  // namespace
+
+ComFaceState& ComFace() { return g_face; }
+
+void ComFaceReset() { g_face = ComFaceState{}; }
+
+bool NetworkFound() { return g_face.net.version != nullptr && g_face.net.version() != 0; }
+
+void ComFaceStart() {
+  ComFaceState& st = g_face;
+  Vmm().MemIOErrorFunc = grMemIOErrorFunc;
+  KbdEvents().OnPlaybackEnd = EndOfPlayback;
+  if (st.started) return;  // a second start would save our own broadcast mode as the user's
+  st.started = true;
+  // Restoring the console and the broadcast mode comes last of all, saving first.
+  AddExitProcAt(RestoreAtExit, 1);
+  AddExitProc(SaveSettingsAtExit);
+  AddIdleProc(PollNetworkMessages);
+  st.startAttr = pc::PC().console.TextAttr();
+  if (NetworkFound()) {
+    if (st.net.getBroadcastMode) st.savedBroadcastMode = st.net.getBroadcastMode();
+    if (st.net.setBroadcastMode) st.net.setBroadcastMode(3);
+  }
+}
+
+void SetGraph() {
+  SettingsState& set = Settings();
+  int driver = Detect, mode = 0;
+  DetectGraph(driver, mode);
+  if (driver == VGA || driver == EGA) {
+    mode = VGAMed;  // 640x350 on both
+  } else if (driver == CGA) {
+    mode = CGAHi;
+    set.MenuFont = 0;
+    set.DialogFont = 0;
+  }
+  const bool hi = HasSwitch("/HI");
+  for (const DriverSwitch& sw : DriverSwitches) {
+    if (!HasSwitch(sw.name)) continue;
+    driver = sw.driver;
+    mode = hi ? sw.modeHi : sw.mode;
+  }
+  const ShortString path = GrLayer().BgiPath;
+  grInit(driver, mode, path);
+  const int rc = GraphResult();
+  if (rc != grOk) {
+    auto& con = pc::PC().console;
+    con.ClrScr();
+    const ShortString message = GraphErrorMsg(rc);
+    con.WriteLn(message);
+    if (ErrorUnit().WriteLog) WriteErrorLog(0, message, "in SetGraph");
+    pc::PC().runtime.Halt(0);
+  }
+  if (g_face.setButtonColors) g_face.setButtonColors();
+  // Console text written from now on (the exit lines) shows on the graphics screen too.
+  pc::PC().console.DirectVideo() = false;
+  if (GetMaxY() > 200) {
+    set.SaveBack = false;
+    set.RedrawAll = true;
+    set.UsePages = true;
+  } else {
+    set.SaveBack = true;
+    set.RedrawAll = true;
+  }
+  if (!HasSwitch("/NoMouse") && ResetMouse()) ShowMouse();
+}
+
+void BuildDesktop(bool draw) {
+  if (draw) DrawDesktop(0, 0, grViewMaxX());
+  GrLayerState& gl = GrLayer();
+  if (HasSwitch("/pc")) {
+    grAdjustColor(gl.ViewerColor, 0);
+    grAdjustColor(gl.TextColor, 0);
+    grAdjustColor(gl.ViewerAltColor, 0);
+    grAdjustColor(gl.HighlightColor, 14);
+  } else {
+    grDefaultColors();
+  }
+}
+
+void PaintDesktop(RegionBlock& /*region*/, int16_t x1, int16_t y1, int16_t x2, int16_t /*y2*/) {
+  DrawDesktop(x1, y1, x2);
+}
+
+namespace {
+
+// The bands cover whole multiples of the band height from y1 down; y2 is not needed.
+void DrawDesktop(int x1, int y1, int x2) {
+  HideMouse();
+  if (Settings().DoPattern) {
+    grPatternFill(8);
+  } else {
+    const int n = GetMaxColor();
+    const int h = n > 0 ? GetMaxY() / n : 0;
+    for (int i = 0; i < n; ++i) {
+      SetFillPattern(g_face.desktopPattern, i + 1);
+      grBar(x1, y1 + h * i, x2, y1 + h * (i + 1));
+    }
+  }
+  ShowMouse();
+}
+
+}  // namespace
+
+void BeepSwitch() {
+  if (!HasSwitch("/BEEP")) return;
+  Beep(200, 200);
+  Beep(300, 100);
+  Beep(200, 360);
+}
+
+void ShowOptionsMenu() {
+  const ShortString text = Item("~З~вук"_cp) + Item("~Ц~вет"_cp) + Item("~П~амять"_cp);
+  switch (AskChoice("", text, 1, kChoiceBoxStyle)) {
+    case 1:
+      KbdEvents().KeyClick = !KbdEvents().KeyClick;
+      break;
+    case 2:
+      NextBackgroundColor();
+      break;
+    case 3:
+      if (g_face.showMemoryInfo) g_face.showMemoryInfo();
+      break;
+    default:
+      break;
+  }
+}
+
+void NextBackgroundColor() {
+  g_face.backgroundIndex = static_cast<int16_t>((g_face.backgroundIndex + 1) % 16);
+  SetBkColor(g_face.backgroundIndex);
+}
+
+bool StartKeyRecorder(int mode) {
+  const bool started = StartKeyMacro(g_face.demoFile, mode);
+  if (started) KbdEvents().OnMacroKey = ShowKeyInStatusLine;
+  return started;
+}
+
+void InitDemo() {
+  if (StartKeyRecorder(kMacroPlay)) return;
+  if (g_face.messageBox) g_face.messageBox("~Ошибка!~"_cp, "\rФайл демонстрации\rне найден!\r"_cp);
+}
+
+void ShowKeyInStatusLine(KeyCode key) {
+  GraphicsState* saved = nullptr;
+  grSaveState(saved);
+  const int color = GetColor();
+  SetColor(1);
+  const SettingsState& set = Settings();
+  grSetTextStyle(set.MenuFont, HorizDir, set.MenuFontSize);
+  HideMouse();
+  ShowStatus(ShortString("Нажата клавиша :  "_cp) + KeyName(key));
+  SetColor(color);
+  grDropState(saved);
+  ShowMouse();
+}
+
+void EndOfPlayback() {
+  KbdEvents().OnMacroKey = DefaultOnMacroKey;
+  ShowStatus("Oporplan . │ "_cp);
+}
+
+int grMemIOErrorFunc() {
+  VmmState& vmm = Vmm();
+  auto& rt = pc::PC().runtime;
+  // A disk error during the dialog itself must not come back here.
+  vmm.MemIOErrorFunc = VmmMemIOErrorFunc;
+  const int16_t code = static_cast<int16_t>(rt.IOResult());
+  vmm.VmmStatus = code;
+  int result = -1;
+  if (code != 0) {
+    uint8_t shape = 0;
+    SelectMouseShape(kMouseFinger, shape);
+    if (ErrorUnit().WriteLog) WriteErrorLog(code, "", "grMemIOErrorFunc from module VMM");
+    const ShortString text = ShortString("~Произошла ошибка ввода/вывода :~\r"_cp) + ErrorText(code) +
+                             "\r" + Item("~И~гнорировать"_cp) + Item("~П~овторить"_cp) +
+                             Item("прекратить ~О~перацию~"_cp) + Item("прекратить п~Р~ограмму"_cp);
+    const int16_t choice =
+        AskChoice("Ошибка на диске!"_cp, text, static_cast<uint8_t>(g_face.diskErrorDefault), kDiskErrorStyle);
+    g_face.diskErrorDefault = choice;
+    uint8_t ignored = 0;
+    SelectMouseShape(shape, ignored);
+    switch (choice) {
+      case 2: result = 2; break;   // repeat the operation
+      case 4: result = 0; break;   // end the program
+      default: result = 1; break;  // go on
+    }
+  }
+  vmm.VmmStatus = code;
+  rt.IOResult();
+  vmm.MemIOErrorFunc = grMemIOErrorFunc;
+  return result;
+}
+
+void PollNetworkMessages() {
+  if (g_face.net.poll) g_face.net.poll();
+}
+
+void SaveSettingsAtExit() {
+  WriteCon("Сохраняю файл инициализации..."_cp);
+  SaveSettings();
+  WriteLnCon(" Ok!");
+}
+
+void RestoreAtExit() {
+  pc::PC().console.TextAttr() = g_face.startAttr;
+  if (NetworkFound() && g_face.net.setBroadcastMode) g_face.net.setBroadcastMode(g_face.savedBroadcastMode);
+}

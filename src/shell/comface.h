@@ -1,0 +1,81 @@
+#pragma once
+// ComFace: the shell that ties the toolkit to the application. It starts graphics, builds
+// the desktop, answers disk errors of the swap files, shows recorded keys in the status
+// line, holds the small hot-key actions, and at the end saves the configuration and puts
+// the console and the network's broadcast mode back.
+#include <cstdint>
+#include <string_view>
+
+#include "graphics/bgi.h"
+#include "graphics/regions.h"
+#include "input/kbdevents.h"
+#include "services/shortstr.h"
+
+// The network unit plugs in here at its start; a missing function means no network shell.
+struct NetInterface {
+  uint16_t (*version)() = nullptr;         // shell version, 0 = no shell
+  int16_t (*getBroadcastMode)() = nullptr;
+  void (*setBroadcastMode)(int16_t mode) = nullptr;
+  IdleProc poll = nullptr;                 // fetches and shows waiting messages
+};
+
+// The boxes and the status bar, reached through these so that the dialog units plug in
+// (and tests can answer them); a missing one shows nothing and answers Esc.
+using ChoiceBoxFunc = int16_t (*)(std::string_view title, std::string_view text,
+                                  uint8_t defaultButton, uint16_t style);
+using MessageBoxFunc = void (*)(std::string_view title, std::string_view text);
+using StatusBarFunc = void (*)(std::string_view text);
+using ShellProc = void (*)();
+
+inline constexpr char kItemMark = 14;
+inline constexpr uint16_t kChoiceBoxStyle = 8;
+inline constexpr uint16_t kDiskErrorStyle = 0x1002;
+inline constexpr uint32_t kDesktopStyle = 0x2001;
+
+struct ComFaceState {
+  ShortString demoFile;          // at most 60 characters; nothing in this program sets it
+  int16_t backgroundIndex = 0;   // last colour given to SetBkColor
+  uint32_t desktop = 0;          // desktop window, 0 = none
+  int16_t diskErrorDefault = 2;  // preselected choice of the disk-error box, then the last one
+  int16_t savedBroadcastMode = 0;
+  FillPatternType desktopPattern{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint8_t startAttr = 7;         // console attribute at unit start, for the end
+
+  NetInterface net;
+  ChoiceBoxFunc choiceBox = nullptr;
+  MessageBoxFunc messageBox = nullptr;
+  StatusBarFunc statusBar = nullptr;
+  ShellProc setButtonColors = nullptr;  // the control colours for the palette
+  ShellProc showMemoryInfo = nullptr;   // the memory box of the options menu
+
+  bool started = false;
+};
+
+ComFaceState& ComFace();
+// Values at load, without touching other units (tests).
+void ComFaceReset();
+// Unit start: disk-error hook, exit procedures, network poll, playback end, broadcast mode.
+void ComFaceStart();
+
+// Whether the network shell was found.
+bool NetworkFound();
+
+// Start-up.
+void SetGraph();
+void BuildDesktop(bool draw);
+void PaintDesktop(RegionBlock& region, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void BeepSwitch();
+
+// Hot-key actions.
+void ShowOptionsMenu();
+void NextBackgroundColor();
+bool StartKeyRecorder(int mode);
+void InitDemo();
+
+// Hooks.
+int grMemIOErrorFunc();
+void ShowKeyInStatusLine(KeyCode key);
+void EndOfPlayback();
+void PollNetworkMessages();
+void SaveSettingsAtExit();
+void RestoreAtExit();

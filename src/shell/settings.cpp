@@ -1,0 +1,151 @@
+#include "shell/settings.h"
+
+#include <cmath>
+#include <limits>
+
+#include "graphics/bgi.h"
+#include "graphics/grlayer.h"
+#include "input/kbdevents.h"
+#include "memory/vmm.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "services/files.h"
+#include "services/strnum.h"
+#include "shell/comface.h"
+#include "shell/ini.h"
+#include "shell/textbuf.h"
+
+namespace {
+
+SettingsState g_settings;
+
+constexpr std::string_view kDefaultConfig = "SAVE\\standard.ini";
+
+// Every font role that follows the screen's user scale.
+FontRoleSet ScaledRoles() {
+  FontRoleSet set{};
+  for (int r = 1; r <= 20; ++r) IncludeFontRole(set, r);
+  return set;
+}
+
+int16_t Scaled(double factor, int value) { return static_cast<int16_t>(std::lround(factor * value)); }
+
+uint8_t LowByte(int32_t v) { return static_cast<uint8_t>(v & 0xFF); }
+
+}  // namespace
+
+SettingsState& Settings() { return g_settings; }
+
+void SettingsReset() { g_settings = SettingsState{}; }
+
+ShortString ConfigFileName() { return ResolveIniFile(ProgramDir() + kDefaultConfig); }
+
+void ApplySwitches() {
+  SettingsState& s = g_settings;
+  if (HasSwitch("/DD") && !HasSwitch("/DEMO")) {
+    ShortString name = TempDir();
+    if (name.empty() || name[name.size() - 1] != '\\') name += '\\';
+    name += "grstat.dem";
+    StartKeyMacro(name, kMacroRecord);
+  }
+  if (HasSwitch("/NoHalt")) Vmm().HaltOnMemError = false;
+  if (HasSwitch("/XMS-")) Vmm().MemoryPolicy = kPolicyMemDisk;
+  if (HasSwitch("/XMS+")) Vmm().MemoryPolicy = kPolicyMemXmsDisk;
+  if (HasSwitch("/SaveBack-")) s.SaveBack = false;
+  if (HasSwitch("/SaveBack+")) s.SaveBack = true;
+  if (HasSwitch("/ReDraw+")) s.RedrawAll = true;
+  if (HasSwitch("/ReDraw-")) s.RedrawAll = false;
+  s.UsePages = s.RedrawAll;
+  if (HasSwitch("/Pages+")) s.UsePages = true;
+  if (HasSwitch("/Pages-")) s.UsePages = false;
+  const ShortString value = SwitchValue("/CC").substr(0, 20);
+  int32_t color = 0;
+  if (!value.empty() && ParseIniInt(value, color) &&
+      color >= std::numeric_limits<int16_t>::min() && color <= std::numeric_limits<int16_t>::max())
+    GrLayer().ClearColor = static_cast<int16_t>(color);
+  if ((pc::PC().keyboard.ShiftFlags() & pc::kScrollLock) != 0) KbdEvents().KeyClick = false;
+}
+
+void ReadFontSettings() {
+  SettingsState& s = g_settings;
+  const int maxY = GetMaxY();
+  if (maxY > 200) {
+    const ShortString file = ConfigFileName();
+    OpenTextBuffer(file, OptRewrite);
+    const std::string_view section = "Шрифты"_cp;
+    s.ViewerFont = LowByte(ReadIniInt(section, "Шрифт просмотра"_cp, 0, file));
+    s.HelpFont = LowByte(ReadIniInt(section, "Шрифт помощи"_cp, 5, file));
+    s.EditorFont = LowByte(ReadIniInt(section, "Шрифт редактора"_cp, 0, file));
+    s.MenuFont = LowByte(ReadIniInt(section, "Шрифт меню"_cp, 1, file));
+    s.FileSelectorFont = LowByte(ReadIniInt(section, "Шрифт выбора файла"_cp, 2, file));
+    s.DialogFont = LowByte(ReadIniInt(section, "Шрифт диалогов(сообщений)"_cp, 1, file));
+    s.TitleFont = LowByte(ReadIniInt(section, "Шрифт заголовков окон"_cp, s.TitleFont, file));
+    s.fontsRead = true;
+    CloseTextBuffer(file);
+  } else {
+    s.DialogFont = s.HelpFont = s.MenuFont = s.TitleFont = 0;
+    s.fontsRead = false;
+  }
+  if (HasSwitch("/FONT")) s.MenuFont = 1;
+  s.MenuFontSize = 1;
+  int multx = 100, divx = 100, multy = 100, divy = 100;
+  if (maxY <= 200) {
+    multx = 47, multy = 40;
+  } else if (maxY <= 400) {
+    multx = 49, multy = 55;
+  } else if (maxY <= 600) {
+    multx = 49, multy = 81;
+  }
+  grSetFontScales(ScaledRoles(), multx, divx, multy, divy, 0);
+  grSetFontScale(SmallFont, Scaled(2.7, multx), divx, Scaled(2.7, multy), divy, 0);
+}
+
+void SaveSettings() {
+  const SettingsState& s = g_settings;
+  const ShortString file = ConfigFileName();
+  OpenTextBuffer(file, OptRewrite);
+  WriteIniString("Пользователь"_cp, "Файл конфигурации"_cp, file, file);
+  WriteIniString("Каталоги"_cp, "Картинки"_cp, "", file);
+  const VmmState& vmm = Vmm();
+  WriteIniBool("VMM", "HaltOnMemError", vmm.HaltOnMemError, file);
+  WriteIniBool("VMM", "MsgOnMemError", vmm.MsgOnMemError, file);
+  WriteIniInt("VMM", "MinReserve", vmm.MinReserve, file);
+  WriteIniInt("VMM", "ReservedMemory", vmm.ReservedMemory, file);
+  WriteIniBool("VMM", "UseXMS", vmm.MemoryPolicy == kPolicyMemXmsDisk, file);
+  WriteIniBool("GDI", "SaveBack", s.SaveBack, file);
+  WriteIniBool("GDI", "ReDrawAll", s.RedrawAll, file);
+  WriteIniBool("GDI", "UsePages", s.UsePages, file);
+  const std::string_view sound = "Звук"_cp;
+  const KbdEventsState& kbd = KbdEvents();
+  WriteIniBool(sound, sound, kbd.KeyClick, file);
+  WriteIniInt(sound, "Длительность"_cp, kbd.KeyClickDuration, file);
+  WriteIniInt(sound, "Частота"_cp, kbd.KeyClickFrequency, file);
+  WriteIniInt("Screen", "ClearColor", GrLayer().ClearColor, file);
+  WriteIniBool("Screen", "DoPattern", s.DoPattern, file);
+  if (s.fontsRead) {
+    const std::string_view fonts = "Шрифты"_cp;
+    WriteIniBool(fonts, "Пропорциональные шрифты"_cp, s.ProportionalFonts, file);
+    WriteIniInt(fonts, "Шрифт просмотра"_cp, s.ViewerFont, file);
+    WriteIniInt(fonts, "Шрифт помощи"_cp, s.HelpFont, file);
+    WriteIniInt(fonts, "Шрифт редактора"_cp, s.EditorFont, file);
+    WriteIniInt(fonts, "Шрифт меню"_cp, s.MenuFont, file);
+    WriteIniInt(fonts, "Шрифт выбора файла"_cp, s.FileSelectorFont, file);
+    WriteIniInt(fonts, "Шрифт диалогов(сообщений)"_cp, s.DialogFont, file);
+    WriteIniInt(fonts, "Шрифт заголовков окон"_cp, s.TitleFont, file);
+    WriteIniString(fonts, "FontExt", Bgi().fileExt, file);
+  }
+  const std::string_view help = "Помощь"_cp;
+  WriteIniInt(help, "Ширина окна"_cp, s.HelpWidth, file);
+  WriteIniInt(help, "Высота окна"_cp, s.HelpHeight, file);
+  WriteIniInt(help, "Пол"_cp, s.UserGender, file);
+  WriteIniString(help, "Заголовок окна"_cp, s.HelpTitle, file);
+  WriteIniReal("Математика"_cp, "Точность вывода чисел"_cp, StrNum().precision, file);
+  const std::string_view printer = "Принтер"_cp;
+  WriteIniInt(printer, "Тип"_cp, s.PrinterType, file);
+  WriteIniComment(printer, "Пока поддерживается только Epson"_cp, file);
+  WriteIniComment(printer, "Epson=1", file);
+  WriteIniComment(printer, "DeskJet=2", file);
+  WriteIniComment(printer, "LaserJet=3", file);
+  if (NetworkFound()) WriteIniBool("Netware", "Use", true, file);
+  CloseTextBuffer(file);
+}

@@ -1,0 +1,378 @@
+#include <string>
+#include <vector>
+
+#include "input/keyname.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using shelltest::ShellTest;
+namespace fs = std::filesystem;
+
+// What the box and status-bar hooks were shown, and the answers they give.
+struct BoxLog {
+  struct Choice {
+    std::string title, text;
+    int defaultButton;
+    int style;
+    bool ownHookInPlace;  // the VMM's own I/O hook was in force during the box
+  };
+  std::vector<Choice> choices;
+  std::vector<int16_t> answers;  // given in turn; Esc (0) when used up
+  std::vector<std::pair<std::string, std::string>> messages;
+  std::vector<std::string> status;
+  int memoryInfo = 0;
+};
+BoxLog g_box;
+
+int16_t TestChoiceBox(std::string_view title, std::string_view text, uint8_t def, uint16_t style) {
+  g_box.choices.push_back({pc::Cp866ToUtf8(title), pc::Cp866ToUtf8(text), def, style,
+                           Vmm().MemIOErrorFunc == VmmMemIOErrorFunc});
+  if (g_box.answers.empty()) return 0;
+  const int16_t a = g_box.answers.front();
+  g_box.answers.erase(g_box.answers.begin());
+  return a;
+}
+void TestMessageBox(std::string_view title, std::string_view text) {
+  g_box.messages.emplace_back(pc::Cp866ToUtf8(title), pc::Cp866ToUtf8(text));
+}
+void TestStatusBar(std::string_view text) { g_box.status.push_back(pc::Cp866ToUtf8(text)); }
+void TestMemoryInfo() { ++g_box.memoryInfo; }
+
+// A network shell that remembers its broadcast mode.
+struct NetLog {
+  int16_t mode = 1;
+  std::vector<int16_t> set;
+  int polls = 0;
+};
+NetLog g_net;
+uint16_t NetVersion() { return 400; }
+int16_t NetGetMode() { return g_net.mode; }
+void NetSetMode(int16_t m) {
+  g_net.set.push_back(m);
+  g_net.mode = m;
+}
+void NetPoll() { ++g_net.polls; }
+
+class ComFaceTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    g_box = BoxLog{};
+    g_net = NetLog{};
+    ComFaceState& st = ComFace();
+    st.choiceBox = TestChoiceBox;
+    st.messageBox = TestMessageBox;
+    st.statusBar = TestStatusBar;
+    st.showMemoryInfo = TestMemoryInfo;
+  }
+  static std::string Mark() { return std::string(1, kItemMark); }
+};
+
+// ---- start-up ----
+
+TEST_F(ComFaceTest, SetGraphTakesTheDriverSwitchesAndHiOnlyWithThem) {
+  struct Case {
+    std::vector<std::string> words;
+    int width, height;
+  };
+  const Case cases[] = {
+      {{"/VGA", "/HI"}, 640, 480},
+      {{"/vga", "/hi"}, 640, 480},
+      {{"/HI"}, 640, 350},
+      {{}, 640, 350},
+      {{"/VGA"}, 640, 350},
+      {{"/EGA", "/HI"}, 640, 350},
+      {{"/CGA", "/HI"}, 640, 200},
+      {{"/VGA", "/CGA", "/HI"}, 640, 200},  // a later row of the table wins
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? std::string("none") : c.words[0] + " " + std::to_string(c.words.size()));
+    CommandLine(c.words);
+    SetGraph();
+    EXPECT_EQ(GetMaxX() + 1, c.width);
+    EXPECT_EQ(GetMaxY() + 1, c.height);
+    EXPECT_EQ(M().display.Width(), c.width);
+    EXPECT_EQ(M().display.Height(), c.height);
+    CloseGraph();
+  }
+}
+
+TEST_F(ComFaceTest, SetGraphSetsWindowDefaultsByScreenHeightAndLetsConsoleTextOntoTheScreen) {
+  CommandLine({});
+  Settings().SaveBack = true;
+  Settings().UsePages = false;
+  SetGraph();
+  EXPECT_FALSE(Settings().SaveBack);
+  EXPECT_TRUE(Settings().RedrawAll);
+  EXPECT_TRUE(Settings().UsePages);
+  EXPECT_FALSE(M().console.DirectVideo());
+  CloseGraph();
+
+  CommandLine({"/CGA", "/HI"});
+  Settings().SaveBack = false;
+  Settings().RedrawAll = false;
+  Settings().UsePages = false;
+  SetGraph();
+  EXPECT_TRUE(Settings().SaveBack);
+  EXPECT_TRUE(Settings().RedrawAll);
+  EXPECT_FALSE(Settings().UsePages);  // left as it was
+}
+
+int g_buttonColors = 0;
+void CountButtonColors() { ++g_buttonColors; }
+
+TEST_F(ComFaceTest, SetGraphChoosesTheControlColoursOnceGraphicsIsOn) {
+  g_buttonColors = 0;
+  ComFace().setButtonColors = CountButtonColors;
+  CommandLine({});
+  SetGraph();
+  EXPECT_EQ(g_buttonColors, 1);
+}
+
+class ComFaceMouseTest : public ComFaceTest {
+ protected:
+  void SetUp() override {
+    withMouse_ = true;
+    ComFaceTest::SetUp();
+  }
+};
+
+TEST_F(ComFaceMouseTest, TheMouseIsSetUpAndShownUnlessNoMouseIsGiven) {
+  CommandLine({});
+  SetGraph();
+  EXPECT_TRUE(MouseUnit().MousePresent);
+  EXPECT_EQ(MouseUnit().MouseShowLevel, 1);
+  CloseGraph();
+  MouseReset();
+  CommandLine({"/nomouse"});
+  SetGraph();
+  EXPECT_FALSE(MouseUnit().MousePresent);
+  EXPECT_EQ(MouseUnit().MouseShowLevel, 0);
+}
+
+TEST_F(ComFaceTest, TheDesktopBandsTakeColoursOneToFifteenAndLeaveTheRestBelow) {
+  CommandLine({"/VGA", "/HI"});
+  SetGraph();
+  FillScreen(0);
+  Settings().DoPattern = false;
+  BuildDesktop(true);
+  const int h = 479 / 15;  // 31
+  for (int i = 0; i < 15; ++i) {
+    EXPECT_EQ(Px(0, h * i + 1), i + 1) << i;
+    EXPECT_EQ(Px(639, h * (i + 1) - 1), i + 1) << i;
+  }
+  EXPECT_EQ(Px(320, 15 * h + 1), 0);
+  EXPECT_EQ(Px(320, 479), 0);
+}
+
+TEST_F(ComFaceTest, TheDesktopPatternCoversTheScreen) {
+  CommandLine({});
+  SetGraph();
+  FillScreen(0);
+  BuildDesktop(true);
+  int colored = 0;
+  for (int y = 0; y < 350; y += 7)
+    for (int x = 0; x < 640; x += 5) colored += Px(x, y) == 8;
+  EXPECT_GT(colored, 0);
+  EXPECT_EQ(Px(320, 349) == 8 || Px(321, 349) == 8 || Px(320, 348) == 8 || Px(321, 348) == 8, true);
+}
+
+TEST_F(ComFaceTest, BuildDesktopWithoutDrawingOnlySetsTheColourRoles) {
+  CommandLine({"/pc"});
+  SetGraph();
+  FillScreen(3);
+  BuildDesktop(false);
+  EXPECT_EQ(Px(100, 100), 3);
+  const GrLayerState& gl = GrLayer();
+  EXPECT_EQ(gl.ViewerColor, 0);
+  EXPECT_EQ(gl.TextColor, 0);
+  EXPECT_EQ(gl.ViewerAltColor, 0);
+  EXPECT_EQ(gl.HighlightColor, 14);
+}
+
+// ---- unit start and end ----
+
+TEST_F(ComFaceTest, UnitStartInstallsTheHooksAndExitProceduresAtBothEnds) {
+  ComFace().net = NetInterface{NetVersion, NetGetMode, NetSetMode, NetPoll};
+  const int32_t before = ExitChainCount();
+  ComFaceStart();
+  ComFaceStart();  // a second start adds nothing
+  EXPECT_EQ(Vmm().MemIOErrorFunc, grMemIOErrorFunc);
+  EXPECT_EQ(KbdEvents().OnPlaybackEnd, EndOfPlayback);
+  ASSERT_EQ(ExitChainCount(), before + 2);
+  List* chain = ExitChain().chain;
+  EXPECT_EQ(reinterpret_cast<ExitProcedure>(ListItem(chain, 1)), RestoreAtExit);
+  EXPECT_EQ(reinterpret_cast<ExitProcedure>(ListItem(chain, ExitChainCount())), SaveSettingsAtExit);
+  EXPECT_EQ(g_net.set, std::vector<int16_t>{3});
+  EXPECT_EQ(ComFace().savedBroadcastMode, 1);
+  RunIdleProcs();
+  EXPECT_EQ(g_net.polls, 1);
+}
+
+TEST_F(ComFaceTest, WithoutNetworkTheBroadcastModeIsLeftAlone) {
+  ComFace().net.getBroadcastMode = NetGetMode;
+  ComFace().net.setBroadcastMode = NetSetMode;
+  ComFaceStart();
+  RunIdleProcs();
+  RestoreAtExit();
+  EXPECT_TRUE(g_net.set.empty());
+}
+
+TEST_F(ComFaceTest, RestoreAtExitPutsBackTheConsoleAttributeAndTheBroadcastMode) {
+  ComFace().net = NetInterface{NetVersion, NetGetMode, NetSetMode, NetPoll};
+  M().console.TextAttr() = 0x1E;
+  ComFaceStart();
+  M().console.TextAttr() = 0x4F;
+  RestoreAtExit();
+  EXPECT_EQ(M().console.TextAttr(), 0x1E);
+  EXPECT_EQ(g_net.set, (std::vector<int16_t>{3, 1}));
+}
+
+TEST_F(ComFaceTest, SavingAtExitWritesItsLineEvenWhenTheFileCannotBeWritten) {
+  // A file where the directory should be: nothing can be written under it.
+  svctest::WriteHostFile(Host("SAVE"), "not a directory");
+  CommandLine({});
+  SaveSettingsAtExit();
+  EXPECT_NE(ConsoleOut().find("Сохраняю файл инициализации... Ok!\n"), std::string::npos);
+  EXPECT_EQ(svctest::ReadHostFile(Host("SAVE")), "not a directory");
+}
+
+TEST_F(ComFaceTest, ANormalEndSavesTheFileAndShowsOneConsoleLine) {
+  const ChildResult r = RunChild([] {
+    CommandLine({});
+    ComFaceStart();
+    StartUp();
+    pc::PC().runtime.Halt(0);
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("Сохраняю файл инициализации... Ok!\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(ConfigHost()));
+}
+
+// ---- the disk-error box ----
+
+TEST_F(ComFaceTest, DiskErrorBoxPreselectsRepeatFirstThenTheLastChoice) {
+  ComFaceStart();
+  auto& rt = M().runtime;
+  g_box.answers = {3, 1, 2, 4, 0};
+  const int expected[] = {1, 1, 2, 0, 1};
+  for (int i = 0; i < 5; ++i) {
+    rt.SetIOResult(101);
+    EXPECT_EQ(grMemIOErrorFunc(), expected[i]) << i;
+    EXPECT_EQ(rt.PeekIOResult(), 0);
+    EXPECT_EQ(Vmm().VmmStatus, 101);
+    EXPECT_EQ(Vmm().MemIOErrorFunc, grMemIOErrorFunc);
+  }
+  ASSERT_EQ(g_box.choices.size(), 5u);
+  const int defaults[] = {2, 3, 1, 2, 4};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(g_box.choices[i].defaultButton, defaults[i]) << i;
+  const auto& c = g_box.choices[0];
+  EXPECT_EQ(c.title, "Ошибка на диске!");
+  EXPECT_EQ(c.style, 0x1002);
+  EXPECT_TRUE(c.ownHookInPlace);
+  const std::string text = "~Произошла ошибка ввода/вывода :~\r" + pc::Cp866ToUtf8(ErrorText(101).view()) +
+                           "\r" + Mark() + "~И~гнорировать" + Mark() + "~П~овторить" + Mark() +
+                           "прекратить ~О~перацию~" + Mark() + "прекратить п~Р~ограмму";
+  EXPECT_EQ(c.text, text);
+}
+
+TEST_F(ComFaceTest, NoPendingErrorMeansNoBox) {
+  ComFaceStart();
+  EXPECT_EQ(grMemIOErrorFunc(), -1);
+  EXPECT_TRUE(g_box.choices.empty());
+  EXPECT_EQ(Vmm().VmmStatus, 0);
+}
+
+TEST_F(ComFaceTest, TheDiskErrorIsLoggedAndTheMouseShapeComesBack) {
+  ComFaceStart();
+  uint8_t previous = 0;
+  SelectMouseShape(kMouseHand, previous);
+  M().runtime.SetIOResult(103);
+  g_box.answers = {1};
+  grMemIOErrorFunc();
+  EXPECT_EQ(MouseUnit().MouseShape, kMouseHand);
+  const std::string log = svctest::ReadHostFile(Host("OPORPLAN.err"));
+  EXPECT_NE(log.find("grMemIOErrorFunc from module VMM"), std::string::npos) << log;
+}
+
+// ---- hot-key actions ----
+
+TEST_F(ComFaceTest, InitDemoWithoutADemonstrationFileShowsTheErrorBox) {
+  ComFaceStart();
+  InitDemo();
+  ASSERT_EQ(g_box.messages.size(), 1u);
+  EXPECT_EQ(g_box.messages[0].first, "~Ошибка!~");
+  EXPECT_EQ(g_box.messages[0].second, "\rФайл демонстрации\rне найден!\r");
+  EXPECT_EQ(KbdEvents().MacroMode, kMacroNone);
+  EXPECT_EQ(KbdEvents().OnMacroKey, DefaultOnMacroKey);
+}
+
+TEST_F(ComFaceTest, ARecordingShowsEveryKeyInTheStatusLineAndPlaybackEndSaysSo) {
+  ComFaceStart();
+  CommandLine({});
+  SetGraph();
+  ComFace().demoFile = "P:\\DEMO.KEY";
+  ASSERT_TRUE(StartKeyRecorder(kMacroRecord));
+  EXPECT_EQ(KbdEvents().OnMacroKey, ShowKeyInStatusLine);
+  SetColor(5);
+  ShowKeyInStatusLine(-59);
+  EXPECT_EQ(GetColor(), 5);
+  ASSERT_EQ(g_box.status.size(), 1u);
+  EXPECT_EQ(g_box.status[0], "Нажата клавиша :  " + pc::Cp866ToUtf8(KeyName(-59).view()));
+  StopKeyMacro();
+  EndOfPlayback();
+  EXPECT_EQ(KbdEvents().OnMacroKey, DefaultOnMacroKey);
+  EXPECT_EQ(g_box.status.back(), "Oporplan . │ ");
+}
+
+TEST_F(ComFaceTest, OptionsMenuTogglesTheClickChangesTheColourAndShowsMemory) {
+  CommandLine({});
+  SetGraph();
+  g_box.answers = {1, 1, 3, 0};
+  ShowOptionsMenu();
+  EXPECT_FALSE(KbdEvents().KeyClick);
+  ShowOptionsMenu();
+  EXPECT_TRUE(KbdEvents().KeyClick);
+  ShowOptionsMenu();
+  EXPECT_EQ(g_box.memoryInfo, 1);
+  ShowOptionsMenu();  // Esc
+  EXPECT_TRUE(KbdEvents().KeyClick);
+  EXPECT_EQ(ComFace().backgroundIndex, 0);
+  ASSERT_EQ(g_box.choices.size(), 4u);
+  EXPECT_EQ(g_box.choices[0].title, "");
+  EXPECT_EQ(g_box.choices[0].text, Mark() + "~З~вук" + Mark() + "~Ц~вет" + Mark() + "~П~амять");
+  EXPECT_EQ(g_box.choices[0].defaultButton, 1);
+}
+
+TEST_F(ComFaceTest, ColourSixteenTimesBringsTheBackgroundBack) {
+  CommandLine({});
+  SetGraph();
+  const int first = Bgi().bkColor;
+  g_box.answers = std::vector<int16_t>(16, 2);
+  for (int i = 1; i <= 16; ++i) {
+    ShowOptionsMenu();
+    EXPECT_EQ(ComFace().backgroundIndex, i % 16);
+    if (i < 16) {
+      EXPECT_EQ(Bgi().bkColor, i);
+    }
+  }
+  EXPECT_EQ(Bgi().bkColor, first);
+}
+
+TEST_F(ComFaceTest, BeepSwitchPlaysThreeTones) {
+  CommandLine({});
+  BeepSwitch();
+  EXPECT_TRUE(M().speaker.Log().empty());
+  CommandLine({"/beep"});
+  BeepSwitch();
+  const auto& log = M().speaker.Log();
+  ASSERT_EQ(log.size(), 3u);
+  const int tones[3][2] = {{200, 200}, {300, 100}, {200, 360}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(log[i].hz, tones[i][0]);
+    EXPECT_EQ(log[i].ms, tones[i][1]);
+  }
+}
+
+}  // namespace
