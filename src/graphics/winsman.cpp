@@ -1,0 +1,312 @@
+#include "graphics/winsman.h"
+
+#include <new>
+
+#include "memory/vmm.h"
+#include "platform/machine.h"
+#include "services/exitchain.h"
+
+namespace {
+
+WinsManState g_wm;
+
+List* Windows() { return g_wm.windows; }
+
+void PushState(int32_t value) {
+  // Without room for one entry the stack order is lost; nothing sensible can follow.
+  if (ListAddCopy(g_wm.stateStack, &value, sizeof value) == nullptr) pc::PC().runtime.Halt(0);
+}
+
+int32_t PopState() {
+  const int32_t n = ListCount(g_wm.stateStack);
+  if (n == 0) return 0;
+  const int32_t value = *static_cast<int32_t*>(ListItem(g_wm.stateStack, n));
+  ListFree(g_wm.stateStack, n);
+  return value;
+}
+
+bool OutOfVmm() { return Vmm().VmmStatus == kVmmOutOfMemory; }
+
+}  // namespace
+
+void WinsManState::reset() { *this = WinsManState{}; }
+
+WinsManState& WinsMan() { return g_wm; }
+
+void WinsManReset() { g_wm.reset(); }
+
+void InitWinsMan() {
+  if (g_wm.windows == nullptr) ListCreate(g_wm.windows);
+  if (g_wm.stateStack == nullptr) ListCreate(g_wm.stateStack);
+  AddExitProc(WinsManExitProc);
+}
+
+void WinsManExitProc() {
+  if (g_wm.windows == nullptr) return;
+  CloseAllWindows();
+  // What is left (never opened, or kept when memory ran out) gives back its bars.
+  for (int32_t p = 1; p <= ListCount(g_wm.windows); ++p)
+    if (WindowRecord* w = WindowRecordAt(p)) FreeScrollBars(*w);
+  ListDisposeAll(g_wm.windows);
+  ListDisposeAll(g_wm.stateStack);
+}
+
+// ---- Creation and lookup ----
+
+void CreateWindow(int x1, int y1, int x2, int y2, std::string_view title,
+                  std::string_view status, uint32_t style, WindowHandle& handle) {
+  CreateWindowEx(x1, y1, x2, y2, title, status, g_wm.SaveBack, false, style, handle);
+}
+
+void CreateWindowEx(int x1, int y1, int x2, int y2, std::string_view title,
+                    std::string_view status, bool saveBack, bool contentSaved, uint32_t style,
+                    WindowHandle& handle) {
+  handle = 0;
+  if (Windows() == nullptr) return;
+  void* block = ListGetMem(sizeof(WindowRecord));
+  if (block == nullptr) return;  // the heap hook has reported the shortage
+  auto* w = new (block) WindowRecord{};
+  SetupWindowRecord(x1, y1, x2, y2, title, status, saveBack, contentSaved, style, *w);
+  const bool wantsBars = (style & (kStyleScroll | kStyleScrollAll)) != 0;
+  if (!wantsBars || (w->vert != nullptr && w->hor != nullptr)) handle = RegisterWindow(w);
+  if (handle == 0) {
+    FreeScrollBars(*w);
+    ListFreeMem(block, sizeof(WindowRecord));
+  }
+}
+
+WindowHandle RegisterWindow(WindowRecord* record) {
+  List* l = Windows();
+  if (l == nullptr || record == nullptr) return 0;
+  const int32_t before = ListCount(l);
+  ListAdd(l, record, sizeof(WindowRecord));
+  if (ListCount(l) == before) return 0;
+  record->region.handle = ++g_wm.lastHandle;
+  return record->region.handle;
+}
+
+int32_t WindowCount() { return Windows() == nullptr ? 0 : Windows()->count; }
+
+WindowRecord* WindowRecordAt(int32_t position) {
+  if (Windows() == nullptr || position < 1 || position > Windows()->count) return nullptr;
+  return ListRecord<WindowRecord>(Windows(), position);
+}
+
+WindowHandle WindowHandleAt(int32_t position) {
+  const WindowRecord* w = WindowRecordAt(position);
+  return w == nullptr ? 0 : w->region.handle;
+}
+
+int32_t WindowPosition(WindowHandle handle) {
+  List* l = Windows();
+  if (l == nullptr) return 0;
+  if (handle != 0)
+    for (int32_t p = l->count; p >= 1; --p)
+      if (WindowHandleAt(p) == handle) return p;
+  l->error = kWinPosNotFound;
+  return 0;
+}
+
+WindowRecord* FindWindow(WindowHandle handle) {
+  List* l = Windows();
+  if (l == nullptr || handle == 0) return nullptr;
+  for (int32_t p = l->count; p >= 1; --p) {
+    WindowRecord* w = WindowRecordAt(p);
+    if (w != nullptr && w->region.handle == handle) return w;
+  }
+  l->error = kWinRecNotFound;
+  return nullptr;
+}
+
+bool IsWindowOpen(WindowHandle handle) {
+  const WindowRecord* w = FindWindow(handle);
+  return w != nullptr && w->region.state != kRegionClosed;
+}
+
+int16_t CheckWindow(WindowHandle handle) {
+  if (Windows() == nullptr) return kWinNotStarted;
+  if (handle == 0 || handle > g_wm.lastHandle) return kWinBadHandle;
+  const WindowRecord* w = FindWindow(handle);
+  if (w == nullptr) return kWinNoRecord;
+  if (w->region.state == kRegionClosed) return kWinClosed;
+  return 0;
+}
+
+// ---- Stacking ----
+
+bool WindowsOverlap(const WindowRecord& a, const WindowRecord& b) {
+  return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+int32_t HideWindowsAbove(int32_t from, int32_t target) {
+  int32_t lifted = 0;
+  const WindowRecord* t = WindowRecordAt(target);
+  for (int32_t p = WindowCount(); p >= from; --p) {
+    WindowRecord* w = WindowRecordAt(p);
+    if (w != nullptr && t != nullptr && p != target && WindowsOverlap(*w, *t)) {
+      const uint8_t s = w->region.state;
+      PushState(s);
+      if (s == kRegionShown || s == kRegionSelected) {
+        // Selected first, so that hiding saves its picture and puts back what lies under it.
+        SetRegionState(kRegionSelected, w->region);
+        SetRegionState(kRegionHidden, w->region);
+      }
+      ++lifted;
+    } else {
+      PushState(0);
+    }
+  }
+  return lifted;
+}
+
+void ShowWindowsAbove(int32_t from) {
+  for (int32_t p = from; p <= WindowCount(); ++p) {
+    const int32_t s = PopState();
+    WindowRecord* w = WindowRecordAt(p);
+    if (w == nullptr || s <= 0) continue;
+    SetRegionState(static_cast<uint8_t>(s), w->region);
+    // Showing a hidden window selects it; one that was only shown goes back to that.
+    if (w->region.state != s) SetRegionState(static_cast<uint8_t>(s), w->region);
+  }
+}
+
+void OpenWindow(WindowHandle handle) {
+  WindowRecord* w = FindWindow(handle);
+  if (w == nullptr || w->region.state != kRegionClosed) return;
+  const int32_t pos = WindowPosition(handle);
+  if (pos != WindowCount()) ListMoveToEnd(Windows(), pos);
+  OpenFrame(*w);
+}
+
+void SelectWindow(WindowHandle handle) {
+  WindowRecord* w = FindWindow(handle);
+  if (w == nullptr) return;
+  RegionBlock& r = w->region;
+  const int32_t pos = WindowPosition(handle);
+  if (r.state == kRegionClosed || pos == 0) {
+    if (r.gstate != nullptr) grRestoreState(r.gstate);
+    SetViewRect(r.clientRect);
+    RestoreTextWindow(r.ownText);
+    return;
+  }
+  // A hidden window on top is not on the screen: it is painted like any other.
+  if (pos == WindowCount() && r.state >= kRegionShown) {
+    ShowRegion(r, true);
+    return;
+  }
+  if (!g_wm.RedrawAll) {
+    if (HideWindowsAbove(pos + 1, pos) > 0) SetRegionState(kRegionHidden, r);
+    ShowWindowsAbove(pos + 1);
+  }
+  ListMoveToEnd(Windows(), pos);
+  ShowRegion(r, false);
+}
+
+void DeselectWindow(WindowHandle handle) {
+  WindowRecord* w = FindWindow(handle);
+  if (w == nullptr || w->region.state < kRegionShown) return;
+  const int32_t pos = WindowPosition(handle);
+  if (w->region.state == kRegionShown && pos != WindowCount()) {
+    HideWindowsAbove(pos + 1, pos);
+    LowerRegion(w->region);
+    ShowWindowsAbove(pos + 1);
+  } else {
+    LowerRegion(w->region);
+  }
+}
+
+void DestroyWindow(WindowHandle handle) {
+  WindowRecord* w = FindWindow(handle);
+  if (w == nullptr || w->region.state == kRegionClosed) return;
+  CloseRegion(w->region);
+  FreeScrollBars(*w);
+  ListFree(Windows(), WindowPosition(handle));
+}
+
+void CloseWindow(WindowHandle handle) {
+  WindowRecord* w = FindWindow(handle);
+  // A window that never reached the screen has nothing to take off it.
+  if (w == nullptr || w->region.state == kRegionClosed) return;
+  const int32_t pos = WindowPosition(handle);
+  if (pos == WindowCount() || g_wm.RedrawAll) {
+    DestroyWindow(handle);
+  } else {
+    HideWindowsAbove(pos + 1, pos);
+    DestroyWindow(handle);
+    ShowWindowsAbove(pos);  // the windows above moved down by one
+  }
+  if (g_wm.RedrawAll) RedrawAllWindows();
+  GrLayer().ClipRect = GrLayer().SavedClipRect;
+}
+
+void CloseAllWindows() {
+  if (Windows() == nullptr) return;
+  if (g_wm.RedrawAll) {
+    for (int32_t p = WindowCount(); p >= 1; --p) DestroyWindow(WindowHandleAt(p));
+  } else if (!OutOfVmm()) {
+    for (int32_t p = WindowCount(); p >= 1; --p) CloseWindow(WindowHandleAt(p));
+  }
+}
+
+void RedrawAllWindows() {
+  if (g_wm.UsePages) grSetActivePage((grVisualPage() + 1) % 2);
+  if (!OutOfVmm())
+    for (int32_t p = 1; p <= WindowCount(); ++p)
+      if (WindowRecord* w = WindowRecordAt(p)) ShowRegion(w->region, false);
+  if (g_wm.UsePages) grSetVisualPage((grVisualPage() + 1) % 2);
+}
+
+void MaximizeWindow(WindowHandle handle) {
+  if (WindowRecord* w = FindWindow(handle)) MaximizeFrame(*w);
+}
+
+// ---- Painting ----
+
+uint8_t AddPainter(WindowHandle handle, PaintProc paint, PaintProc restore) {
+  WindowRecord* w = FindWindow(handle);
+  return w == nullptr ? 0 : AddPainterSlot(w->region, paint, restore);
+}
+
+void SetPainterData(WindowHandle handle, int slot, void* data, uint8_t kind) {
+  if (WindowRecord* w = FindWindow(handle)) SetPainterSlotData(w->region, slot, data, kind);
+}
+
+void AcceptWindow(WindowHandle handle) {
+  if (WindowRecord* w = FindWindow(handle)) CaptureRegion(w->region);
+}
+
+void RedrawFrame(RegionBlock& region) {
+  WindowRecord* w = FindWindow(region.handle);
+  if (w == nullptr) return;
+  SetViewRect(region.windowRect);
+  RedrawDecorations(*w);
+  SetViewRect(region.clientRect);
+}
+
+// ---- Mouse ----
+
+uint32_t WindowMouse(const MouseState& ms, int32_t& dx, int32_t& dy) {
+  dx = dy = 0;
+  if (!ms.left || WindowCount() == 0) return 0;
+  for (int32_t p = WindowCount(); p >= 1; --p) {
+    const WindowHandle h = WindowHandleAt(p);
+    WindowRecord* w = WindowRecordAt(p);
+    if (h == 0 || w == nullptr) return 0;
+    if (w->style & kStyleTransparent) continue;
+    if (ms.x >= w->x1 && ms.x <= w->x2 && ms.y >= w->y1 && ms.y <= w->y2) {
+      ViewRect view;
+      GetViewRect(view);
+      const bool otherView = !(view == w->region.clientRect);
+      const WindowHandle top = WindowHandleAt(WindowCount());
+      SelectWindow(h);
+      uint32_t bits = WindowPress(*w, ms, dx, dy);
+      if (g_wm.RedrawAll && (bits & kEvStack)) RedrawAllWindows();
+      // A bit, not a sum: a drag already carries it.
+      if (h != top) bits |= kEvStack;
+      if (otherView) SetViewRect(view);
+      return bits;
+    }
+    if (w->style & kStyleModal) return 0;
+  }
+  return 0;
+}
