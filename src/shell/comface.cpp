@@ -14,6 +14,10 @@ namespace {
 
 ComFaceState g_face;
 
+constexpr char kButtonMark = 14;           // starts a button line of a box text
+constexpr uint16_t kPlainBoxStyle = 8;     // what the plain form of ChoiceBox uses
+constexpr uint16_t kDiskErrorStyle = 0x1002;
+
 int16_t AskChoice(std::string_view title, std::string_view text, uint8_t defaultButton,
                   uint16_t style) {
   return g_face.choiceBox ? g_face.choiceBox(title, text, defaultButton, style) : 0;
@@ -25,7 +29,12 @@ void ShowStatus(std::string_view text) {
 
 void DrawDesktop(int x1, int y1, int x2);
 
-ShortString Item(std::string_view label) { return ShortString(std::string_view(&kItemMark, 1)) + label; }
+// The idle procedure: the network unit's message poll when it has plugged one in.
+void PollNetwork() {
+  if (g_face.net.poll) g_face.net.poll();
+}
+
+ShortString Item(std::string_view label) { return ShortString(std::string_view(&kButtonMark, 1)) + label; }
 
 }  // namespace
 
@@ -44,7 +53,7 @@ void ComFaceStart() {
   // Restoring the console and the broadcast mode comes last of all, saving first.
   AddExitProcAt(RestoreAtExit, 1);
   AddExitProc(SaveSettingsAtExit);
-  AddIdleProc(PollNetworkMessages);
+  AddIdleProc(PollNetwork);
   st.startAttr = pc::PC().console.TextAttr();
   if (NetworkFound()) {
     if (st.net.getBroadcastMode) st.savedBroadcastMode = st.net.getBroadcastMode();
@@ -140,7 +149,7 @@ void BeepSwitch() {
 
 void ShowOptionsMenu() {
   const ShortString text = Item("~З~вук"_cp) + Item("~Ц~вет"_cp) + Item("~П~амять"_cp);
-  switch (AskChoice("", text, 1, kChoiceBoxStyle)) {
+  switch (AskChoice("", text, 1, kPlainBoxStyle)) {
     case 1:
       KbdEvents().KeyClick = !KbdEvents().KeyClick;
       break;
@@ -220,10 +229,6 @@ int grMemIOErrorFunc() {
   rt.IOResult();
   vmm.MemIOErrorFunc = grMemIOErrorFunc;
   return result;
-}
-
-void PollNetworkMessages() {
-  if (g_face.net.poll) g_face.net.poll();
 }
 
 void SaveSettingsAtExit() {

@@ -27,11 +27,6 @@ using MessageBoxFunc = void (*)(std::string_view title, std::string_view text);
 using StatusBarFunc = void (*)(std::string_view text);
 using ShellProc = void (*)();
 
-inline constexpr char kItemMark = 14;
-inline constexpr uint16_t kChoiceBoxStyle = 8;
-inline constexpr uint16_t kDiskErrorStyle = 0x1002;
-inline constexpr uint32_t kDesktopStyle = 0x2001;
-
 struct ComFaceState {
   ShortString demoFile;          // at most 60 characters; nothing in this program sets it
   int16_t backgroundIndex = 0;   // last colour given to SetBkColor
@@ -76,6 +71,5 @@ void InitDemo();
 int grMemIOErrorFunc();
 void ShowKeyInStatusLine(KeyCode key);
 void EndOfPlayback();
-void PollNetworkMessages();
 void SaveSettingsAtExit();
 void RestoreAtExit();

@@ -66,7 +66,7 @@ class ComFaceTest : public ShellTest {
     st.statusBar = TestStatusBar;
     st.showMemoryInfo = TestMemoryInfo;
   }
-  static std::string Mark() { return std::string(1, kItemMark); }
+  static std::string Mark() { return std::string(1, '\x0e'); }
 };
 
 // ---- start-up ----
