@@ -183,7 +183,7 @@ void Resize(WindowRecord& w, const ViewRect& to) {
     if (r.contentImage != 0) FreeImage(r.contentImage);
     r.contentSaved = false;
   }
-  SetRegionState(state, r);
+  ReturnToState(state, r);
   if (!paints && r.state >= kRegionShown) {
     SetViewRect(r.windowRect);
     RedrawDecorations(w);
@@ -660,6 +660,11 @@ uint32_t WindowPress(WindowRecord& w, const MouseState& ms, int32_t& dx, int32_t
 
 // ---- Place and size ----
 
+void ReturnToState(uint8_t state, RegionBlock& r) {
+  SetRegionState(state, r);
+  if (r.state != state) SetRegionState(state, r);
+}
+
 void MoveWindowTo(int x, int y, WindowRecord& w) {
   RegionBlock& r = w.region;
   if (r.state != kRegionShown && r.state != kRegionSelected) return;
@@ -674,7 +679,7 @@ void MoveWindowTo(int x, int y, WindowRecord& w) {
   Shift(r.windowRect, dx, dy, dx, dy);
   ShiftOuter(w, dx, dy, dx, dy);
   Shift(r.clientRect, dx, dy, dx, dy);
-  SetRegionState(state, r);
+  ReturnToState(state, r);
 }
 
 void MaximizeFrame(WindowRecord& w) {

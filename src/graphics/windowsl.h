@@ -158,6 +158,10 @@ int HorScrollZone(const WindowRecord& w, const ScrollBar& b, int x, int y);
 // Frees the bars and their thumb images.
 void FreeScrollBars(WindowRecord& w);
 
+// Drives a region to a state it had before: showing a hidden region selects it, so a region
+// that was only shown is lowered once more.
+void ReturnToState(uint8_t state, RegionBlock& r);
+
 // Place and size.
 void MoveWindowTo(int x, int y, WindowRecord& w);
 void MaximizeFrame(WindowRecord& w);

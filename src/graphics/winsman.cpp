@@ -164,9 +164,7 @@ void ShowWindowsAbove(int32_t from) {
     const int32_t s = PopState();
     WindowRecord* w = WindowRecordAt(p);
     if (w == nullptr || s <= 0) continue;
-    SetRegionState(static_cast<uint8_t>(s), w->region);
-    // Showing a hidden window selects it; one that was only shown goes back to that.
-    if (w->region.state != s) SetRegionState(static_cast<uint8_t>(s), w->region);
+    ReturnToState(static_cast<uint8_t>(s), w->region);
   }
 }
 

@@ -684,6 +684,34 @@ TEST_F(WindowsLTest, MoveWindowToTakesThePictureAlongAndCutsAtTheScreenEdges) {
   EXPECT_TRUE(SameAs(bare, 300, 250, 499, 349));
 }
 
+TEST_F(WindowsLTest, AShownWindowThatIsMovedStaysShown) {
+  WindowRecord& a = Open(100, 80, 299, 179, kStyleClose, "A");
+  Open(400, 300, 500, 400, kStyleClose, "B");
+  DeselectWindow(a.region.handle);
+  ASSERT_EQ(a.region.state, kRegionShown);
+  MoveWindowTo(150, 100, a);
+  EXPECT_EQ(OuterRect(a), (ViewRect{150, 100, 349, 199}));
+  EXPECT_EQ(a.region.state, kRegionShown);
+  MaximizeFrame(a);
+  EXPECT_EQ(a.region.state, kRegionShown);
+}
+
+TEST_F(WindowsLTest, RedrawFrameDrawsTheDecorationsAgainAndEndsOnTheClientArea) {
+  WindowRecord& w = Open(100, 80, 399, 299, kStyleSizeable, "T", "S");
+  const std::vector<uint8_t> drawn = Area(100, 80, 399, 299);
+  SetViewRect(w.region.windowRect);
+  SetFillStyle(SolidFill, 5);
+  Bar(0, 0, 299, 219);
+  SetViewRect(GrLayer().ScreenRect);
+  SetViewRect(w.region.clientRect);
+  grClearView();
+  RedrawFrame(w.region);
+  ViewRect v;
+  GetViewRect(v);
+  EXPECT_EQ(v, w.region.clientRect);
+  EXPECT_EQ(Area(100, 80, 399, 299), drawn);
+}
+
 TEST_F(WindowsLTest, ADragWithoutMovementLeavesTheScreenAsItWas) {
   Noise(16);
   WindowRecord& w = Open(100, 80, 299, 179, kStyleTitle, "T");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -441,6 +443,29 @@ TEST_F(WinsManTest, LiftingPushesAStateForEveryPositionAndPopsThemBack) {
   EXPECT_EQ(ListCount(WinsMan().stateStack), 0);
   EXPECT_EQ(State(b), kRegionSelected);
   EXPECT_EQ(State(a), kRegionSelected);
+}
+
+TEST_F(WinsManTest, RegisterWindowAppendsOnTopAndIssuesTheNextHandle) {
+  Make(10, 10, 100, 100, kStyleFrame);
+  auto* rec = new (ListGetMem(sizeof(WindowRecord))) WindowRecord{};
+  SetupWindowRecord(5, 5, 50, 50, "R", "", false, false, kStyleFrame, *rec);
+  EXPECT_EQ(RegisterWindow(rec), 2u);
+  EXPECT_EQ(rec->region.handle, 2u);
+  EXPECT_EQ(WindowRecordAt(2), rec);
+}
+
+TEST_F(WinsManTest, NoRoomForTheRegionStateStackEndsTheProgramWithCodeZero) {
+  Painted(100, 100, 300, 300, 2);
+  Painted(250, 250, 400, 400, 3);
+  EXPECT_EXIT(
+      {
+        for (std::size_t size = 16384; size >= 8; size /= 2)
+          while (M().heap.GetMem(size) != nullptr) {
+          }
+        HideWindowsAbove(2, 1);
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // ---- mouse ----
