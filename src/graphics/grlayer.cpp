@@ -18,6 +18,14 @@ constexpr std::string_view kDefaultBgiPath = "C:\\BGI\\";
 constexpr std::size_t kBgiPathMax = 67;
 constexpr int kFixedRoles = 11;
 
+// The nominal cell into a packed record (its fields cannot bind to references).
+void SetNominalCell(FontRole& r, int font) {
+  int16_t w, h;
+  NominalCell(font, w, h);
+  r.nominalWidth = w;
+  r.nominalHeight = h;
+}
+
 // A cut path that still ends in its backslash.
 ShortString WithBackslash(std::string_view path) {
   ShortString p(path.substr(0, std::min(path.size(), kBgiPathMax)));
@@ -36,7 +44,7 @@ FontRole RoleForText(int role) {
   FontRole r;
   r.index = static_cast<int16_t>(role);
   r.bgiFont = static_cast<int16_t>(role);
-  NominalCell(role, r.nominalWidth, r.nominalHeight);
+  SetNominalCell(r, role);
   grGetFontRole(role, r);
   if (r.divx == 0) r.divx = 100;
   if (r.divy == 0) r.divy = 100;
@@ -135,7 +143,7 @@ void GrLayerStart() {
     FontRole r;
     r.index = static_cast<int16_t>(i);
     r.bgiFont = static_cast<int16_t>(i);
-    NominalCell(i, r.nominalWidth, r.nominalHeight);
+    SetNominalCell(r, i);
     ListAddRecord(st.FontRoles, r);
   }
 }
@@ -507,7 +515,7 @@ void grGetState(GraphicsState& s) {
   r.direction = 0;
   if (const FontRole* cur = FindFontRole(st.CurrentFont)) r.proportional = cur->proportional;
   r.nominalWidth = r.nominalHeight = 0;
-  if (st.CurrentFont <= 20) NominalCell(st.CurrentFont, r.nominalWidth, r.nominalHeight);
+  if (st.CurrentFont <= 20) SetNominalCell(r, st.CurrentFont);
   r.multx = st.multx, r.divx = st.divx == 0 ? int16_t{100} : st.divx;
   r.multy = st.multy, r.divy = st.divy == 0 ? int16_t{100} : st.divy;
   s.font = r;
@@ -542,6 +550,8 @@ void grDropState(GraphicsState*& p) {
   grRestoreState(p);
   DeleteState(p);
 }
+
+void grFreeState(GraphicsState*& p) { DeleteState(p); }
 
 void grPushState() {
   GrLayerState& st = L();

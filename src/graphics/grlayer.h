@@ -165,6 +165,7 @@ void grGetState(GraphicsState& s);  // fills a record the caller holds
 void grSaveState(GraphicsState*& p);
 void grRestoreState(const GraphicsState* p);
 void grDropState(GraphicsState*& p);
+void grFreeState(GraphicsState*& p);  // frees without applying; p becomes nullptr
 void grPushState();
 void grPopState();
 void grPeekState();

@@ -168,12 +168,11 @@ void CloseRegion(RegionBlock& r) {
   RestoreUnder(r, true);
   SetViewRect(r.outerView);
   RestoreTextWindow(r.outerText);
-  if (r.saveBack) FreeImage(r.backImage);
-  if (r.contentSaved) FreeImage(r.contentImage);
-  if (r.gstate) {
-    pc::PC().heap.FreeMem(r.gstate, sizeof(GraphicsState));
-    r.gstate = nullptr;
-  }
+  // Whatever image the window still holds goes, whatever its flags say now, so that no
+  // block outlives the window.
+  FreeImage(r.backImage);
+  FreeImage(r.contentImage);
+  grFreeState(r.gstate);
   for (int s = 0; s < r.painterCount && s < kPainterSlots; ++s) {
     if (r.painterData[s] && r.painterKind[s] == kPainterDataList) {
       List* list = static_cast<List*>(r.painterData[s]);

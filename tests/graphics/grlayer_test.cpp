@@ -46,17 +46,17 @@ TEST_F(GrLayerTest, StartBuildsElevenRolesWithTheirNominalCells) {
   for (int i = 0; i < 11; ++i) {
     const FontRole* r = ListRecord<FontRole>(roles, i + 1);
     SCOPED_TRACE(i);
-    EXPECT_EQ(r->index, i);
-    EXPECT_EQ(r->bgiFont, i);
-    EXPECT_EQ(r->charSize, 0);
-    EXPECT_EQ(r->direction, 0);
-    EXPECT_EQ(r->proportional, 1);
-    EXPECT_EQ(r->nominalWidth, cells[i].w);
-    EXPECT_EQ(r->nominalHeight, cells[i].h);
-    EXPECT_EQ(r->multx, 100);
-    EXPECT_EQ(r->divx, 100);
-    EXPECT_EQ(r->multy, 100);
-    EXPECT_EQ(r->divy, 100);
+    EXPECT_EQ(+r->index, i);
+    EXPECT_EQ(+r->bgiFont, i);
+    EXPECT_EQ(+r->charSize, 0);
+    EXPECT_EQ(+r->direction, 0);
+    EXPECT_EQ(+r->proportional, 1);
+    EXPECT_EQ(+r->nominalWidth, cells[i].w);
+    EXPECT_EQ(+r->nominalHeight, cells[i].h);
+    EXPECT_EQ(+r->multx, 100);
+    EXPECT_EQ(+r->divx, 100);
+    EXPECT_EQ(+r->multy, 100);
+    EXPECT_EQ(+r->divy, 100);
   }
   int16_t w, h;
   NominalCell(20, w, h);
@@ -491,7 +491,7 @@ TEST_F(GrLayerTest, FontScaleKeepsZeroValuesAndStoresLowBytes) {
   EXPECT_EQ(dx, 300 & 0xFF);
   EXPECT_EQ(my, 7);
   EXPECT_EQ(dy, 100);
-  EXPECT_EQ(FindFontRole(3)->charSize, 4);
+  EXPECT_EQ(+FindFontRole(3)->charSize, 4);
   grGetFontScale(99, mx, dx, my, dy);
   EXPECT_EQ(mx, 100);
   EXPECT_EQ(dy, 100);
@@ -520,14 +520,14 @@ TEST_F(GrLayerTest, GetFontRoleReadsAZeroDivisorAsHundredAndLeavesUnknownAlone) 
   FontRole r;
   r.multx = 1;
   grGetFontRole(4, r);
-  EXPECT_EQ(r.index, 4);
-  EXPECT_EQ(r.divx, 100);
-  EXPECT_EQ(r.divy, 100);
-  EXPECT_EQ(r.multx, 100);
+  EXPECT_EQ(+r.index, 4);
+  EXPECT_EQ(+r.divx, 100);
+  EXPECT_EQ(+r.divy, 100);
+  EXPECT_EQ(+r.multx, 100);
   FontRole untouched;
   untouched.multx = 42;
   grGetFontRole(55, untouched);
-  EXPECT_EQ(untouched.multx, 42);
+  EXPECT_EQ(+untouched.multx, 42);
 }
 
 TEST_F(GrLayerTest, DeletedRolesGoAndNewRolesNeverShareAnIndex) {
@@ -577,9 +577,9 @@ TEST_F(GrLayerTest, SavedSettingsComeBack) {
   GraphicsState* p = nullptr;
   grSaveState(p);
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->font.index, 2);
-  EXPECT_EQ(p->font.multx, 3);
-  EXPECT_EQ(p->font.nominalWidth, 8);
+  EXPECT_EQ(+p->font.index, 2);
+  EXPECT_EQ(+p->font.multx, 3);
+  EXPECT_EQ(+p->font.nominalWidth, 8);
 
   grSetViewPort(0, 0, 20, 20, ClipOn);
   SetFillStyle(SolidFill, 1);
@@ -659,8 +659,8 @@ TEST_F(GrLayerTest, TextWindowComesBack) {
   c.TextAttr() = 0x1E;
   TextWindowState t;
   SaveTextWindow(t);
-  EXPECT_EQ(t.upperLeft, 2 | (3 << 8));
-  EXPECT_EQ(t.lowerRight, 59 | (19 << 8));
+  EXPECT_EQ(+t.upperLeft, 2 | (3 << 8));
+  EXPECT_EQ(+t.lowerRight, 59 | (19 << 8));
   c.Window(1, 1, 80, 25);
   c.TextAttr() = 7;
   RestoreTextWindow(t);

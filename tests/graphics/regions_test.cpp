@@ -120,7 +120,7 @@ TEST_F(RegionTest, OpenSavesTheBackgroundClearsTheWindowAndCloseBringsItBack) {
   EXPECT_EQ(r.outerView, (ViewRect{5, 5, 600, 400}));
   EXPECT_EQ(r.clientRect, r.windowRect);
   ASSERT_NE(r.gstate, nullptr);
-  EXPECT_EQ(r.gstate->viewX1, 100);
+  EXPECT_EQ(+r.gstate->viewX1, 100);
   EXPECT_EQ(DescriptorOf(r.backImage)->Owner(), "Imge");
   for (int y = 45; y < 205; ++y)
     for (int x = 95; x < 305; ++x) {
@@ -180,6 +180,23 @@ TEST_F(RegionTest, ContentSavedAtOpenWithoutPainters) {
   OpenRegion(r);
   EXPECT_NE(r.contentImage, 0);
   CloseRegion(r);
+  EXPECT_EQ(r.contentImage, 0);
+  EXPECT_EQ(DescriptorCount(), 0);
+}
+
+TEST_F(RegionTest, CloseFreesEveryImageEvenWhenTheFlagsChangedMeanwhile) {
+  Begin();
+  RegionBlock r;
+  InitRegion(10, 10, 80, 80, true, false, r);
+  OpenRegion(r);
+  LowerRegion(r);
+  LowerRegion(r);  // hidden: the background and the window's own picture are kept
+  ASSERT_NE(r.backImage, 0);
+  ASSERT_NE(r.contentImage, 0);
+  r.saveBack = false;
+  r.contentSaved = false;
+  CloseRegion(r);
+  EXPECT_EQ(r.backImage, 0);
   EXPECT_EQ(r.contentImage, 0);
   EXPECT_EQ(DescriptorCount(), 0);
 }
