@@ -1,6 +1,7 @@
 #include "shell/comface.h"
 
 #include "graphics/grlayer.h"
+#include "graphics/winsman.h"
 #include "input/keyname.h"
 #include "input/mouse.h"
 #include "memory/vmm.h"
@@ -17,6 +18,7 @@ ComFaceState g_face;
 constexpr char kButtonMark = 14;           // starts a button line of a box text
 constexpr uint16_t kPlainBoxStyle = 8;     // what the plain form of ChoiceBox uses
 constexpr uint16_t kDiskErrorStyle = 0x1002;
+constexpr uint32_t kDesktopStyle = 0x2001;    // no frame, not clickable
 
 int16_t AskChoice(std::string_view title, std::string_view text, uint8_t defaultButton,
                   uint16_t style) {
@@ -92,18 +94,29 @@ void SetGraph() {
   if (g_face.setButtonColors) g_face.setButtonColors();
   // Console text written from now on (the exit lines) shows on the graphics screen too.
   pc::PC().console.DirectVideo() = false;
+  WinsManState& wm = WinsMan();
   if (GetMaxY() > 200) {
-    set.SaveBack = false;
-    set.RedrawAll = true;
-    set.UsePages = true;
+    wm.SaveBack = false;
+    wm.RedrawAll = true;
+    wm.UsePages = true;
   } else {
-    set.SaveBack = true;
-    set.RedrawAll = true;
+    wm.SaveBack = true;
+    wm.RedrawAll = true;
   }
   if (!HasSwitch("/NoMouse") && ResetMouse()) ShowMouse();
 }
 
 void BuildDesktop(bool draw) {
+  ComFaceState& st = g_face;
+  if (draw && st.desktop == 0) {
+    WindowHandle h = 0;
+    CreateWindowEx(0, 0, GetMaxX(), GetMaxY(), "", "", false, false, kDesktopStyle, h);
+    if (h != 0) {
+      OpenWindow(h);
+      AddPainter(h, PaintDesktop, nullptr);
+      st.desktop = h;
+    }
+  }
   if (draw) DrawDesktop(0, 0, grViewMaxX());
   GrLayerState& gl = GrLayer();
   if (HasSwitch("/pc")) {

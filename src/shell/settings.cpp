@@ -5,6 +5,8 @@
 
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
+#include "graphics/windowsl.h"
+#include "graphics/winsman.h"
 #include "input/kbdevents.h"
 #include "memory/vmm.h"
 #include "platform/keyboard.h"
@@ -41,7 +43,7 @@ void SettingsReset() { g_settings = SettingsState{}; }
 ShortString ConfigFileName() { return ResolveIniFile(ProgramDir() + kDefaultConfig); }
 
 void ApplySwitches() {
-  SettingsState& s = g_settings;
+  WinsManState& wm = WinsMan();
   if (HasSwitch("/DD") && !HasSwitch("/DEMO")) {
     ShortString name = TempDir();
     if (name.empty() || name[name.size() - 1] != '\\') name += '\\';
@@ -51,13 +53,13 @@ void ApplySwitches() {
   if (HasSwitch("/NoHalt")) Vmm().HaltOnMemError = false;
   if (HasSwitch("/XMS-")) Vmm().MemoryPolicy = kPolicyMemDisk;
   if (HasSwitch("/XMS+")) Vmm().MemoryPolicy = kPolicyMemXmsDisk;
-  if (HasSwitch("/SaveBack-")) s.SaveBack = false;
-  if (HasSwitch("/SaveBack+")) s.SaveBack = true;
-  if (HasSwitch("/ReDraw+")) s.RedrawAll = true;
-  if (HasSwitch("/ReDraw-")) s.RedrawAll = false;
-  s.UsePages = s.RedrawAll;
-  if (HasSwitch("/Pages+")) s.UsePages = true;
-  if (HasSwitch("/Pages-")) s.UsePages = false;
+  if (HasSwitch("/SaveBack-")) wm.SaveBack = false;
+  if (HasSwitch("/SaveBack+")) wm.SaveBack = true;
+  if (HasSwitch("/ReDraw+")) wm.RedrawAll = true;
+  if (HasSwitch("/ReDraw-")) wm.RedrawAll = false;
+  wm.UsePages = wm.RedrawAll;
+  if (HasSwitch("/Pages+")) wm.UsePages = true;
+  if (HasSwitch("/Pages-")) wm.UsePages = false;
   const ShortString value = SwitchValue("/CC").substr(0, 20);
   int32_t color = 0;
   if (!value.empty() && ParseIniInt(value, color) &&
@@ -79,11 +81,12 @@ void ReadFontSettings() {
     s.MenuFont = LowByte(ReadIniInt(section, "Шрифт меню"_cp, 1, file));
     s.FileSelectorFont = LowByte(ReadIniInt(section, "Шрифт выбора файла"_cp, 2, file));
     s.DialogFont = LowByte(ReadIniInt(section, "Шрифт диалогов(сообщений)"_cp, 1, file));
-    s.TitleFont = LowByte(ReadIniInt(section, "Шрифт заголовков окон"_cp, s.TitleFont, file));
+    WindowsL().TitleFont = LowByte(ReadIniInt(section, "Шрифт заголовков окон"_cp, WindowsL().TitleFont, file));
     s.fontsRead = true;
     CloseTextBuffer(file);
   } else {
-    s.DialogFont = s.HelpFont = s.MenuFont = s.TitleFont = 0;
+    s.DialogFont = s.HelpFont = s.MenuFont = 0;
+    WindowsL().TitleFont = 0;
     s.fontsRead = false;
   }
   if (HasSwitch("/FONT")) s.MenuFont = 1;
@@ -112,9 +115,10 @@ void SaveSettings() {
   WriteIniInt("VMM", "MinReserve", vmm.MinReserve, file);
   WriteIniInt("VMM", "ReservedMemory", vmm.ReservedMemory, file);
   WriteIniBool("VMM", "UseXMS", vmm.MemoryPolicy == kPolicyMemXmsDisk, file);
-  WriteIniBool("GDI", "SaveBack", s.SaveBack, file);
-  WriteIniBool("GDI", "ReDrawAll", s.RedrawAll, file);
-  WriteIniBool("GDI", "UsePages", s.UsePages, file);
+  const WinsManState& wm = WinsMan();
+  WriteIniBool("GDI", "SaveBack", wm.SaveBack, file);
+  WriteIniBool("GDI", "ReDrawAll", wm.RedrawAll, file);
+  WriteIniBool("GDI", "UsePages", wm.UsePages, file);
   const std::string_view sound = "Звук"_cp;
   const KbdEventsState& kbd = KbdEvents();
   WriteIniBool(sound, sound, kbd.KeyClick, file);
@@ -131,7 +135,7 @@ void SaveSettings() {
     WriteIniInt(fonts, "Шрифт меню"_cp, s.MenuFont, file);
     WriteIniInt(fonts, "Шрифт выбора файла"_cp, s.FileSelectorFont, file);
     WriteIniInt(fonts, "Шрифт диалогов(сообщений)"_cp, s.DialogFont, file);
-    WriteIniInt(fonts, "Шрифт заголовков окон"_cp, s.TitleFont, file);
+    WriteIniInt(fonts, "Шрифт заголовков окон"_cp, WindowsL().TitleFont, file);
     WriteIniString(fonts, "FontExt", Bgi().fileExt, file);
   }
   const std::string_view help = "Помощь"_cp;

@@ -2,22 +2,19 @@
 // The configuration: the command-line switches that change the toolkit's settings, the
 // font section read at start-up, and the whole configuration file written at the end.
 // Most settings live in the units that use them (VMM, key click, graphics layer, number
-// formats); the ones whose units keep none of their own are held here.
+// formats, window manager and frames); the ones whose units keep none of their own yet
+// are held here.
 #include <cstdint>
 
 #include "services/shortstr.h"
 
 struct SettingsState {
-  // Window manager: save background, redraw all, use pages.
-  bool SaveBack = true;
-  bool RedrawAll = true;
-  bool UsePages = true;
   // Desktop drawn with the pattern instead of colour bands.
   bool DoPattern = true;
   // Proportional-fonts flag of the graphics layer.
   bool ProportionalFonts = true;
-  // Font roles of the viewer, help, line editor, status line, file selector, boxes and
-  // window titles; the file keeps integers, we keep their low bytes.
+  // Font roles of the viewer, help, line editor, status line, file selector and boxes (the
+  // window titles' is the frames'); the file keeps integers, we keep their low bytes.
   uint8_t ViewerFont = 0;
   uint8_t HelpFont = 0;
   uint8_t EditorFont = 0;
@@ -25,7 +22,6 @@ struct SettingsState {
   uint8_t MenuFontSize = 0;  // character size of the menu font; 0 is the user scale
   uint8_t FileSelectorFont = 2;
   uint8_t DialogFont = 1;
-  uint8_t TitleFont = 0;
   // Help window.
   int16_t HelpWidth = 522;
   int16_t HelpHeight = 120;

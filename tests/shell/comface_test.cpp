@@ -100,23 +100,23 @@ TEST_F(ComFaceTest, SetGraphTakesTheDriverSwitchesAndHiOnlyWithThem) {
 
 TEST_F(ComFaceTest, SetGraphSetsWindowDefaultsByScreenHeightAndLetsConsoleTextOntoTheScreen) {
   CommandLine({});
-  Settings().SaveBack = true;
-  Settings().UsePages = false;
+  WinsMan().SaveBack = true;
+  WinsMan().UsePages = false;
   SetGraph();
-  EXPECT_FALSE(Settings().SaveBack);
-  EXPECT_TRUE(Settings().RedrawAll);
-  EXPECT_TRUE(Settings().UsePages);
+  EXPECT_FALSE(WinsMan().SaveBack);
+  EXPECT_TRUE(WinsMan().RedrawAll);
+  EXPECT_TRUE(WinsMan().UsePages);
   EXPECT_FALSE(M().console.DirectVideo());
   CloseGraph();
 
   CommandLine({"/CGA", "/HI"});
-  Settings().SaveBack = false;
-  Settings().RedrawAll = false;
-  Settings().UsePages = false;
+  WinsMan().SaveBack = false;
+  WinsMan().RedrawAll = false;
+  WinsMan().UsePages = false;
   SetGraph();
-  EXPECT_TRUE(Settings().SaveBack);
-  EXPECT_TRUE(Settings().RedrawAll);
-  EXPECT_FALSE(Settings().UsePages);  // left as it was
+  EXPECT_TRUE(WinsMan().SaveBack);
+  EXPECT_TRUE(WinsMan().RedrawAll);
+  EXPECT_FALSE(WinsMan().UsePages);  // left as it was
 }
 
 int g_buttonColors = 0;
@@ -154,9 +154,14 @@ TEST_F(ComFaceMouseTest, TheMouseIsSetUpAndShownUnlessNoMouseIsGiven) {
 TEST_F(ComFaceTest, TheDesktopBandsTakeColoursOneToFifteenAndLeaveTheRestBelow) {
   CommandLine({"/VGA", "/HI"});
   SetGraph();
-  FillScreen(0);
   Settings().DoPattern = false;
   BuildDesktop(true);
+  // Painted again over a blank screen: what lies below the last band stays as it was.
+  FillScreen(0);
+  WindowRecord* w = FindWindow(ComFace().desktop);
+  ASSERT_NE(w, nullptr);
+  SetViewPort(0, 0, 639, 479, ClipOn);
+  PaintDesktop(w->region, 0, 0, 639, 479);
   const int h = 479 / 15;  // 31
   for (int i = 0; i < 15; ++i) {
     EXPECT_EQ(Px(0, h * i + 1), i + 1) << i;
@@ -164,6 +169,26 @@ TEST_F(ComFaceTest, TheDesktopBandsTakeColoursOneToFifteenAndLeaveTheRestBelow) 
   }
   EXPECT_EQ(Px(320, 15 * h + 1), 0);
   EXPECT_EQ(Px(320, 479), 0);
+}
+
+TEST_F(ComFaceTest, TheDesktopIsOneFramelessWindowUnderAllOthersThatRepaintsItself) {
+  CommandLine({"/VGA", "/HI"});
+  SetGraph();
+  Settings().DoPattern = false;
+  BuildDesktop(true);
+  BuildDesktop(true);  // the window is made once
+  ASSERT_EQ(WindowCount(), 1);
+  const WindowHandle desk = ComFace().desktop;
+  ASSERT_NE(desk, 0u);
+  EXPECT_EQ(WindowHandleAt(1), desk);
+  EXPECT_TRUE(IsWindowOpen(desk));
+  const WindowRecord* w = FindWindow(desk);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->style, 0x2001u);
+  EXPECT_EQ(FindPainterSlot(w->region, PaintDesktop), 1);
+  FillScreen(0);
+  RedrawAllWindows();
+  EXPECT_EQ(Px(10, 40), 2);  // the second band
 }
 
 TEST_F(ComFaceTest, TheDesktopPatternCoversTheScreen) {

@@ -110,7 +110,7 @@ TEST_F(SettingsTest, WindowSwitchesOverrideWhatSetGraphChose) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.empty() ? std::string("none") : c.words[0] + " ...");
-    SettingsReset();
+    WinsMan().SaveBack = WinsMan().RedrawAll = WinsMan().UsePages = true;
     CommandLine(c.words);
     StartUp();
     SaveSettings();
@@ -147,7 +147,7 @@ TEST_F(SettingsTest, FontSettingsComeFromTheFileAsLowBytes) {
   const SettingsState& s = Settings();
   EXPECT_EQ(s.MenuFont, 44);
   EXPECT_EQ(s.HelpFont, 7);
-  EXPECT_EQ(s.TitleFont, 3);
+  EXPECT_EQ(WindowsL().TitleFont, 3);
   EXPECT_EQ(s.ViewerFont, 0);
   EXPECT_EQ(s.EditorFont, 0);
   EXPECT_EQ(s.FileSelectorFont, 2);
@@ -182,7 +182,7 @@ TEST_F(SettingsTest, AScreenOf200LinesNeitherReadsNorWritesTheFontSection) {
   EXPECT_EQ(s.MenuFont, 0);
   EXPECT_EQ(s.DialogFont, 0);
   EXPECT_EQ(s.HelpFont, 0);
-  EXPECT_EQ(s.TitleFont, 0);
+  EXPECT_EQ(WindowsL().TitleFont, 0);
   SaveSettings();
   for (const std::string& line : ConfigLines()) EXPECT_NE(line, "[Шрифты]");
 }

@@ -8,6 +8,8 @@
 
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
+#include "graphics/windowsl.h"
+#include "graphics/winsman.h"
 #include "input/kbdevents.h"
 #include "input/mouse.h"
 #include "input/pagedarr.h"
@@ -51,6 +53,8 @@ class ShellTest : public svctest::ServicesTest {
     IniReset();
     TextBufReset();
     GrLayerReset();
+    WindowsLReset();
+    WinsManReset();
     SettingsReset();
     ComFaceReset();
     StrNumStart();
@@ -64,10 +68,14 @@ class ShellTest : public svctest::ServicesTest {
     BgiStart();
     GrLayerStart();
     TextBufStart();
+    WindowsLStart();
+    InitWinsMan();
   }
 
   void TearDown() override {
     StopKeyMacro();
+    WinsManReset();
+    WindowsLReset();
     if (Bgi().graphics) CloseGraph();
     if (TextBuf().registry != nullptr) ListDisposeAll(TextBuf().registry);
     TextBufReset();
