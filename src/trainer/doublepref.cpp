@@ -1,5 +1,9 @@
 #include "trainer/doublepref.h"
 
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
+
 namespace {
 
 int16_t CountError(int16_t& errors) {
@@ -52,4 +56,51 @@ AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, DoublePreferenceRun& r
   p.Demand[c] = static_cast<int16_t>(p.Demand[c] - correct);
   run.DrawnRow = 0;
   return DoublePreferenceComplete(p) ? AnswerVerdict::Completed : AnswerVerdict::Accepted;
+}
+
+void RunDoublePreference() {
+  TransportProblem& p = Transport();
+  MethodResultEntry& result = Problem().MethodResult[kMethodDoublePreference];
+  DrawTransportTable();
+  Prompts().InfoBox(kDoublePreferenceTitle, kDoublePreferenceGreeting);
+  DoublePreferenceRun run;
+  for (;;) {
+    const KeyCode key = NextExerciseKey(run.CursorRow, run.CursorColumn, run.DrawnRow, run.DrawnColumn);
+    int16_t answer = -1;
+    bool aborted = false;
+    switch (DoublePreferenceAction(p, run, key)) {
+      case ExerciseAction::None: continue;
+      case ExerciseAction::Reselect: SelectMainWindow(); continue;
+      case ExerciseAction::StopSilently: RecordExerciseEnd(result, run.Errors, ExerciseEnd::StoppedSilently); return;
+      case ExerciseAction::ConfirmStop:
+        if (!ConfirmStop()) continue;
+        ShowAbortVerdict(run.Errors);
+        RecordExerciseEnd(result, run.Errors, ExerciseEnd::Stopped);
+        return;
+      case ExerciseAction::WrongCell: {
+        const WrongCellVerdict v = DoublePreferenceWrongCell(p, run);
+        if (v.selectErrorShape) SelectErrorShape();
+        ShowCellFault(kDoublePreferenceTitle, v.fault);
+        continue;
+      }
+      case ExerciseAction::AskQuantity: answer = AskQuantity(run.CursorRow, run.CursorColumn, aborted); break;
+      case ExerciseAction::AskNumber:
+        answer = static_cast<int16_t>(AskNumber(kDoublePreferenceTitle, kQuantityPrompt, DigitOf(key), aborted));
+        if (aborted) {
+          Prompts().MessageBox(kDoublePreferenceTitle, kGaveUpText);
+          continue;
+        }
+        break;
+    }
+    const AnswerVerdict v = DoublePreferenceAnswer(p, run, answer, aborted);
+    if (v == AnswerVerdict::Accepted || v == AnswerVerdict::Completed) DrawTransportTable();
+    if (v == AnswerVerdict::Completed) {
+      // The congratulation carries the first exercise's title here too.
+      Prompts().MessageBox(kNorthWestTitle, kCongratulationText);
+      ShowFinishVerdict(run.Errors);
+      RecordExerciseEnd(result, run.Errors, ExerciseEnd::Completed);
+      return;
+    }
+    ShowWrongQuantity(v, kDoublePreferenceTitle);
+  }
 }

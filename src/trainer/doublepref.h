@@ -29,3 +29,6 @@ WrongCellVerdict DoublePreferenceWrongCell(const TransportProblem& p, DoublePref
 AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, DoublePreferenceRun& run, int16_t answer, bool aborted);
 // The plan is complete when all demands are met or all stocks are shipped.
 bool DoublePreferenceComplete(const TransportProblem& p);
+
+// The exercise, from its greeting to its end; the result goes to MethodResult [2].
+void RunDoublePreference();

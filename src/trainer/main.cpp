@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "trainer/mainseq.h"
+
+int main(int argc, char** argv) { return RunOporplan(argc, argv); }

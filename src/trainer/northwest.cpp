@@ -1,5 +1,10 @@
 #include "trainer/northwest.h"
 
+#include "input/mouse.h"
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
+
 namespace {
 
 int16_t CountError(int16_t& errors) {
@@ -88,3 +93,128 @@ ShortString CellFaultText(CellFault fault) {
   }
   return {};
 }
+
+// ---- on screen ----
+
+namespace {
+
+struct CursorRef {
+  int16_t &CursorRow, &CursorColumn, &DrawnRow, &DrawnColumn;
+};
+
+// Brings the highlight to the cursor cell: the old one inverted back, the new one inverted.
+void FollowHighlight(CursorRef run) {
+  const HighlightStep h = FollowCursor(run);
+  if (!h.redraw) return;
+  HideMouse();
+  if (h.removeOld) ToggleCellHighlight(h.oldRow, h.oldColumn);
+  ToggleCellHighlight(h.newRow, h.newColumn);
+  ShowMouse();
+}
+
+// The cursor keys of the exercises move the row (Home, Up, End, Down) and the column
+// (Left, Right); true when the cursor moved.
+bool MoveCursor(CursorRef run, KeyCode key) {
+  const TransportProblem& p = Transport();
+  if (MoveCursorCoordinate(1, p.SupplierCount, run.CursorRow, key, true)) return true;
+  return MoveCursorCoordinate(1, p.ConsumerCount, run.CursorColumn, key, false);
+}
+
+}  // namespace
+
+KeyCode NextExerciseKey(int16_t& cursorRow, int16_t& cursorColumn, int16_t& drawnRow, int16_t& drawnColumn) {
+  CursorRef run{cursorRow, cursorColumn, drawnRow, drawnColumn};
+  for (;;) {
+    SelectMainWindow();
+    FollowHighlight(run);
+    while (!KeyAvailable()) FollowHighlight(run);
+    const KeyCode key = GetKey();
+    if (!MoveCursor(run, key)) return key;
+  }
+}
+
+bool ConfirmStop() { return Prompts().ConfirmBox(kStopTitle, kStopQuestion, 1) == 1; }
+
+void SelectErrorShape() {
+  uint8_t previous = 0;
+  SelectMouseShape(kErrorCursorShape, previous);
+}
+
+void ShowWrongQuantity(AnswerVerdict v, std::string_view title) {
+  if (v == AnswerVerdict::NoStock) ShowNoStockChoice(title);
+  if (v == AnswerVerdict::TooMuch) Prompts().MessageBox(title, kTooMuchText);
+  if (v == AnswerVerdict::TooLittle) Prompts().MessageBox(title, kTooLittleText);
+}
+
+bool MoveCursorCoordinate(int low, int high, int16_t& position, KeyCode key, bool rowKeys) {
+  if (position > high) position = static_cast<int16_t>(high);
+  if (position < low) position = static_cast<int16_t>(low);
+  const int16_t clamped = position;
+  const bool inSet = rowKeys ? (key == kKeyHome || key == kKeyUp || key == kKeyEnd || key == kKeyDown)
+                             : (key == kKeyLeft || key == kKeyRight);
+  if (!inSet) return false;
+  if (key == kKeyUp || key == kKeyLeft) position = static_cast<int16_t>(position == low ? high : position - 1);
+  if (key == kKeyDown || key == kKeyRight) position = static_cast<int16_t>(position == high ? low : position + 1);
+  if (key == kKeyHome) position = static_cast<int16_t>(low);
+  if (key == kKeyEnd) position = static_cast<int16_t>(high);
+  return position != clamped;
+}
+
+void ShowNoStockChoice(std::string_view title) {
+  if (Prompts().ChoiceBox(title, NoStockChoiceText().view(), 1) != 0) Prompts().MessageBox("", kNuNuText);
+}
+
+void ShowCellFault(std::string_view title, CellFault fault) {
+  if (FaultAsksChoice(fault)) {
+    if (Prompts().ChoiceBox(title, CellFaultText(fault).view(), 1) != 0) Prompts().MessageBox("", kNuNuText);
+  } else {
+    Prompts().MessageBox(title, CellFaultText(fault).view());
+  }
+}
+
+void RunNorthWest() {
+  TransportProblem& p = Transport();
+  MethodResultEntry& result = Problem().MethodResult[kMethodNorthWest];
+  DrawTransportTable();
+  Prompts().InfoBox(kNorthWestTitle, kNorthWestGreeting);
+  NorthWestRun run;
+  for (;;) {
+    const KeyCode key = NextExerciseKey(run.CursorRow, run.CursorColumn, run.DrawnRow, run.DrawnColumn);
+    int16_t answer = -1;
+    bool aborted = false;
+    switch (NorthWestAction(run, key)) {
+      case ExerciseAction::None: continue;
+      case ExerciseAction::Reselect: SelectMainWindow(); continue;
+      case ExerciseAction::StopSilently: RecordExerciseEnd(result, run.Errors, ExerciseEnd::StoppedSilently); return;
+      case ExerciseAction::ConfirmStop:
+        if (!ConfirmStop()) continue;
+        ShowAbortVerdict(run.Errors);
+        RecordExerciseEnd(result, run.Errors, ExerciseEnd::Stopped);
+        return;
+      case ExerciseAction::WrongCell: {
+        const WrongCellVerdict v = NorthWestWrongCell(run);
+        if (v.selectErrorShape) SelectErrorShape();
+        ShowCellFault(kNorthWestTitle, v.fault);
+        continue;
+      }
+      case ExerciseAction::AskQuantity: answer = AskQuantity(run.DueRow, run.DueColumn, aborted); break;
+      case ExerciseAction::AskNumber:
+        answer = static_cast<int16_t>(AskNumber(kNorthWestTitle, kQuantityPrompt, DigitOf(key), aborted));
+        if (aborted) {
+          Prompts().MessageBox(kNorthWestTitle, kGaveUpText);
+          continue;
+        }
+        break;
+    }
+    const AnswerVerdict v = NorthWestAnswer(p, run, answer, aborted);
+    if (v == AnswerVerdict::Accepted || v == AnswerVerdict::Completed) DrawTransportTable();
+    if (v == AnswerVerdict::Completed) {
+      Prompts().MessageBox(kNorthWestTitle, kCongratulationText);
+      ShowFinishVerdict(run.Errors);
+      RecordExerciseEnd(result, run.Errors, ExerciseEnd::Completed);
+      return;
+    }
+    ShowWrongQuantity(v, kNorthWestTitle);
+  }
+}
+

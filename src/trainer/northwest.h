@@ -143,3 +143,22 @@ ShortString WhereToChoiceText();
 // a message box; this is its text.
 bool FaultAsksChoice(CellFault fault);
 ShortString CellFaultText(CellFault fault);
+
+// --- The exercise on screen ---------------------------------------------------------------------
+
+// One cursor coordinate moved by a key within low..high; true when it changed.
+bool MoveCursorCoordinate(int low, int high, int16_t& position, KeyCode key, bool rowKeys);
+// Polls for the next key that is not a cursor move, the highlight kept on the cursor cell.
+KeyCode NextExerciseKey(int16_t& cursorRow, int16_t& cursorColumn, int16_t& drawnRow, int16_t& drawnColumn);
+// Esc in an exercise: "Прекратить ?" answered yes.
+bool ConfirmStop();
+// Too many wrong cells: the mouse cursor takes the error shape.
+void SelectErrorShape();
+// The message or choice that answers a wrong quantity.
+void ShowWrongQuantity(AnswerVerdict v, std::string_view title);
+// Shows a wrong cell's answer: its message, or its choice with "Ну-Ну !!!" on a pick.
+void ShowCellFault(std::string_view title, CellFault fault);
+// Shows the question of a quantity above the stock, with "Ну-Ну !!!" on a pick.
+void ShowNoStockChoice(std::string_view title);
+// The exercise, from its greeting to its end; the result goes to MethodResult [1].
+void RunNorthWest();

@@ -69,3 +69,38 @@ ShortString FinishVerdictText(int16_t errors);
 // The summary of all methods: method titles centred in 22, errors right-aligned in 4, and
 // the mark of an unfinished method.
 ShortString SummaryText(const RangeArray<MethodResultEntry, 1, 3>& results);
+
+// --- The boxes and prompts on screen -----------------------------------------------------------
+
+// The boxes the trainer shows, as hooks so that a test can watch every text go by; the
+// defaults are the dialog unit's boxes.
+using InfoBoxFunc = void (*)(std::string_view title, std::string_view text);
+using MessageBoxFunc = void (*)(std::string_view title, std::string_view text);
+// The chosen button 1..n, 0 when left with Esc.
+using ChoiceBoxFunc = int (*)(std::string_view title, std::string_view text, int defaultButton);
+// 1 yes, 2 no, 0 left with Esc.
+using ConfirmBoxFunc = int (*)(std::string_view title, std::string_view text, int defaultButton);
+// One pass of the line editor at (x, y) of the current window: the edited text; escaped is
+// set when it was left with Esc.
+using EditLineFunc = ShortString (*)(int x, int y, std::string_view start, int maxLength, bool& escaped);
+
+struct PromptsState {
+  InfoBoxFunc InfoBox = nullptr;
+  MessageBoxFunc MessageBox = nullptr;
+  ChoiceBoxFunc ChoiceBox = nullptr;
+  ConfirmBoxFunc ConfirmBox = nullptr;
+  EditLineFunc EditLine = nullptr;
+  PromptsState();
+};
+
+PromptsState& Prompts();
+void PromptsReset();
+
+// The number prompt: a small window with the prompt and the line editor; a text that is no
+// number is asked again from 0.
+int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool& aborted);
+// The quantity menu for a cell: a ready quantity, the number prompt's answer, or -1.
+int16_t AskQuantity(int row, int column, bool& aborted);
+void ShowAbortVerdict(int16_t errors);
+void ShowFinishVerdict(int16_t errors);
+void ShowSummary();

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "graphics/bgi.h"
+#include "graphics/grlayer.h"
+#include "input/mouse.h"
 #include "services/strnum.h"
+#include "trainer/trainer.h"
 
 namespace {
 
@@ -161,4 +165,61 @@ std::vector<TableText> TableTexts(const TableLayout& t, const TransportProblem& 
 TableRect HighlightRect(const TableLayout& t, int row, int column) {
   return {t.TableLeft + t.LabelWidth + (column - 1) * t.ColumnWidth + 2, t.TableTop + (row + 1) * t.RowHeight + 1,
           t.ColumnWidth - 4, t.RowHeight - 3};
+}
+
+// ---- drawing ----
+
+namespace {
+
+int LayerTextWidth(std::string_view s) { return grTextWidth(s); }
+int LayerTextHeight(std::string_view s) { return static_cast<int>(std::lround(grTextHeight(s))); }
+
+}  // namespace
+
+TableFont LayerTableFont() { return {LayerTextWidth, LayerTextHeight, grSetUserCharSize}; }
+
+void DrawTransportTable() {
+  TableLayout& t = Layout();
+  const TransportProblem& p = Transport();
+  grPushState();
+  SelectMainWindow();
+  const int w = grViewMaxX(), h = grViewMaxY();
+
+  // A copy of the small font, scaled for the screen height, so the shared role stays as it is.
+  const int16_t font = grAddFontRole(2);
+  grSetTextStyle(font, HorizDir, 0);
+  const FontScale start = TableFontStartScale(GetMaxY());
+  grSetFontScale(font, start.multX, start.divX, start.multY, start.divY, 0);
+  grSelectFont(font);
+
+  HideMouse();
+  grClearView();
+  const TableFont measure = LayerTableFont();
+  FitTableLayout(t, p.ConsumerCount, p.SupplierCount, w, h, measure);
+
+  t.TableLeft = 3;
+  t.TableTop = 2;
+  SetLineStyle(SolidLn, 0xFFFF, NormWidth);
+  const int x0 = t.TableLeft, y0 = t.TableTop;
+
+  FillPatternType pattern;
+  std::copy(std::begin(kTablePattern), std::end(kTablePattern), pattern.begin());
+  SetFillPattern(pattern, kTablePatternColor);
+  const TableLine back = TableBackground(t);
+  grBar(x0 + back.x1, y0 + back.y1, x0 + back.x2, y0 + back.y2);
+
+  SetColor(kTableLineColor);
+  const TableLine frame = TableFrame(t);
+  Rectangle(x0 + frame.x1, y0 + frame.y1, x0 + frame.x2, y0 + frame.y2);
+  for (const TableLine& l : TableLines(t, p.ConsumerCount, p.SupplierCount))
+    grLine(x0 + l.x1, y0 + l.y1, x0 + l.x2, y0 + l.y2);
+  for (const TableText& s : TableTexts(t, p, measure)) grOutTextXY(x0 + s.x, y0 + s.y, s.text.view());
+
+  ShowMouse();
+  grDeleteFontRole(font);
+}
+
+void ToggleCellHighlight(int row, int column) {
+  const TableRect r = HighlightRect(Layout(), row, column);
+  grInvertRect(r.x, r.y, r.width, r.height);
 }

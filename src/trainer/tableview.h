@@ -119,3 +119,13 @@ ShortString PlanText(int16_t value, int width);
 // The inverted cursor rectangle of a cell, in client-area coordinates (TableLeft, TableTop
 // included).
 TableRect HighlightRect(const TableLayout& t, int row, int column);
+
+// --- Drawing --------------------------------------------------------------------------------
+
+// The fit loop's view of the graphics layer's current font.
+TableFont LayerTableFont();
+// Lays out and draws the whole table of the problem in the main window: background pattern,
+// frame, lines, cost boxes and every text. The highlight is the exercises' to draw.
+void DrawTransportTable();
+// Inverts the cursor rectangle of a cell in the main window; twice restores it.
+void ToggleCellHighlight(int row, int column);

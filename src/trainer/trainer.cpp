@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "graphics/bgi.h"
+#include "graphics/grlayer.h"
+#include "graphics/regions.h"
+#include "input/mouse.h"
+#include "memory/vmm.h"
 #include "platform/machine.h"
 
 namespace {
@@ -106,4 +111,60 @@ void WriteClosingScreenText() {
   m.console.WriteLn(kClosingLine2);
   m.console.TextAttr() = kClosingEndAttr;
   m.console.WriteLn();
+}
+
+// ---- screens and set-up ----
+
+void SelectMainWindow() {
+  // Until the window manager draws the main window, its rectangle is the drawing target.
+  const TrainerRect r = MainWindowRect(GetMaxY());
+  grSetViewPort(r.left, r.top, r.right, r.bottom, ClipOn);
+}
+
+void SetUpTrainer() {
+  InstallTrainerHotKeys();
+  g_trainer.HotKeyAction = DispatchTrainerHotKey;
+  GrLayer().ClearColor = 15;
+  // The shell's start-up (switches, graphics, fonts, desktop) goes here when it lands;
+  // until then graphics starts in the mode the shell would pick for EGA and VGA.
+  int driver = VGA, mode = VGAMed;
+  grInit(driver, mode, GrLayer().BgiPath.view());
+  KbdEvents().KeyClickDuration = 1;
+  KbdEvents().KeyClickFrequency = 180;
+}
+
+void ShowGreeting() {}
+
+void ScreenLock() {
+  VmmHandle saved = 0;
+  GraphicsState* settings = nullptr;
+  SaveScreen(saved, settings);
+  ClearDevice();
+  WaitForScreenLockCode();
+  RestoreScreen(saved, settings);
+}
+
+void ShowClosingScreen() {
+  ResetMouse();
+  WriteClosingScreenText();
+  pc::PC().runtime.Halt(0);
+}
+
+void QuitAtOnce() {
+  ResetMouse();
+  MouseUnit().MousePresent = false;
+  grDone();
+  pc::PC().runtime.Halt(0);
+}
+
+void DispatchTrainerHotKey(TrainerHotKey key) {
+  switch (key) {
+    case TrainerHotKey::Greeting: ShowGreeting(); break;
+    case TrainerHotKey::ScreenLock: ScreenLock(); break;
+    case TrainerHotKey::QuitAtOnce: QuitAtOnce();
+    case TrainerHotKey::SwapOutAll: SwapOutAll(); break;
+    case TrainerHotKey::ClosingScreen: ShowClosingScreen();
+    case TrainerHotKey::StopMacro: StopKeyMacro(); break;
+    default: break;
+  }
 }

@@ -97,3 +97,20 @@ void WaitForScreenLockCode();
 // The closing screen's text: 80 x 25 colour text mode, an empty line, the maker's line in
 // red, the two white lines, and an empty light-grey line.
 void WriteClosingScreenText();
+
+// --- Screens and set-up -----------------------------------------------------------------------
+
+// The main window comes to the front and becomes the drawing target.
+void SelectMainWindow();
+// Graphics, the shell's start-up, the main window, the hot keys and the key click.
+void SetUpTrainer();
+// The greeting box (F1).
+void ShowGreeting();
+// Alt-H: the screen is saved and blanked until the code is typed on the console.
+void ScreenLock();
+// The text-mode closing screen; ends the program with exit code 0.
+[[noreturn]] void ShowClosingScreen();
+// Alt-Q: windows closed, mouse forgotten, graphics off, exit code 0, no closing screen.
+[[noreturn]] void QuitAtOnce();
+// The trainer's hot-key actions; SetUpTrainer installs it as HotKeyAction.
+void DispatchTrainerHotKey(TrainerHotKey key);

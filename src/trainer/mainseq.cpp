@@ -1,0 +1,96 @@
+#include "trainer/mainseq.h"
+
+#include <iterator>
+
+#include "graphics/bgi.h"
+#include "graphics/grlayer.h"
+#include "input/kbdevents.h"
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/lists.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
+#include "shell/textbuf.h"
+#include "trainer/doublepref.h"
+#include "trainer/northwest.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/trainer.h"
+
+namespace {
+
+// Modules without a start of their own here are listed all the same, so the order stays
+// visible in one place: the console is the machine's, and the others get theirs as their
+// units come.
+constexpr ModuleStart kModuleStarts[] = {
+    {"StrNum", StrNumStart},
+    {"Console", nullptr},
+    {"Lists", ListsStart},
+    {"Files", FilesStart},
+    {"ExitChain", ExitChainStart},
+    {"Error", ErrorStart},
+    {"Mouse", MouseStart},
+    {"Xms", XmsStart},
+    {"Vmm", VmmStart},
+    {"PagedArrays", PagedArraysStart},
+    {"KbdEvents", KbdEventsStart},
+    {"Bgi", BgiStart},
+    {"GrLayer", GrLayerStart},
+    {"WindowsL", nullptr},
+    {"TextBuf", TextBufStart},
+    {"CtrlBreak", CtrlBreakStart},
+    {"WinsMan", nullptr},
+    {"HelpFile", nullptr},
+    {"GrEdStr", nullptr},
+    {"Viewer", nullptr},
+    {"Network", nullptr},
+    {"GrHelp", nullptr},
+    {"Buttons", nullptr},
+    {"StrokedFonts", nullptr},
+    {"VectorSnapshot", VectorSnapshotStart},
+    {"PanicKey", PanicKeyStart},
+    {"SelfCheckNames", nullptr},
+    {"ComFace", nullptr},
+    {"GraphicsDrivers", nullptr},
+};
+
+void SelectPointingHand() {
+  uint8_t previous = 0;
+  SelectMouseShape(kMouseHand, previous);
+}
+
+}  // namespace
+
+std::span<const ModuleStart> ModuleStarts() { return kModuleStarts; }
+
+void StartAllModules() {
+  for (const ModuleStart& m : kModuleStarts)
+    if (m.start) m.start();
+}
+
+void RunMainSequence() {
+  SetUpTrainer();
+  // A mouse the shell's start left alone (/NoMouse) still works in the exercises.
+  if (ResetMouse()) ShowMouse();
+  SelectPointingHand();
+  GenerateProblem();
+  RunNorthWest();
+  SelectPointingHand();  // the first exercise may have left the error shape
+  GenerateProblem();
+  RunDoublePreference();
+  ShowSummary();
+  ResetMouse();
+  ShowClosingScreen();
+}
+
+int RunOporplan(int argc, char** argv) {
+  SetCommandLine(argc, argv);
+  pc::Machine machine(pc::Machine::FromEnvironment(argc > 0 ? argv[0] : "oporplan"));
+  StartAllModules();
+  RunMainSequence();
+}

@@ -1,0 +1,56 @@
+#include "trainer/mainseq.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "trainer_fixture.h"
+
+namespace {
+
+using MainSequenceTest = TrainerMachineTest;
+
+TEST_F(MainSequenceTest, ModulesStartInTheFixedOrder) {
+  const std::vector<std::string_view> expected = {
+      "StrNum",     "Console",  "Lists",        "Files",          "ExitChain", "Error",
+      "Mouse",      "Xms",      "Vmm",          "PagedArrays",    "KbdEvents", "Bgi",
+      "GrLayer",    "WindowsL", "TextBuf",      "CtrlBreak",      "WinsMan",   "HelpFile",
+      "GrEdStr",    "Viewer",   "Network",      "GrHelp",         "Buttons",   "StrokedFonts",
+      "VectorSnapshot", "PanicKey", "SelfCheckNames", "ComFace", "GraphicsDrivers"};
+  std::vector<std::string_view> names;
+  for (const ModuleStart& m : ModuleStarts()) names.push_back(m.name);
+  EXPECT_EQ(names, expected);
+}
+
+// Names of the exit procedures this program registers, for reading the chain.
+std::string ExitProcName(void* item) {
+  struct Known {
+    ExitProcedure proc;
+    const char* name;
+  };
+  const Known known[] = {
+      {ErrorDone, "ErrorDone"},          {MouseExitProc, "Mouse"},
+      {VmmExitHook, "VmmExitHook"},      {StopKeyMacro, "KbdEvents"},
+      {WriteAllTextBuffers, "TextBuf"},  {RestoreVectorSnapshot, "VectorSnapshot"},
+  };
+  for (const Known& k : known)
+    if (reinterpret_cast<void*>(k.proc) == item) return k.name;
+  return "other";
+}
+
+TEST_F(MainSequenceTest, ExitProceduresRunFromTheShellBackToTheVectorSnapshot) {
+  Boot();
+  // The chain runs from its last position back.
+  std::vector<std::string> runOrder;
+  List* chain = ExitChain().chain;
+  ASSERT_NE(chain, nullptr);
+  for (int32_t i = chain->count; i >= 1; --i) runOrder.push_back(ExitProcName(ListItem(chain, i)));
+  // The panic key's keyboard-vector restore is the unit's own and runs first of those here.
+  const std::vector<std::string> expected = {"other",  "TextBuf",     "KbdEvents",     "Mouse",
+                                             "ErrorDone", "VmmExitHook", "VectorSnapshot"};
+  EXPECT_EQ(runOrder, expected);
+}
+
+}  // namespace

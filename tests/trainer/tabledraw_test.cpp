@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "trainer_fixture.h"
+
+namespace {
+
+struct DrawCase {
+  int mode;
+  int maxY;
+};
+
+class TableDrawTest : public TrainerMachineTest, public ::testing::WithParamInterface<DrawCase> {
+ protected:
+  void SetUp() override {
+    TrainerMachineTest::SetUp();
+    Boot();
+    Graphics(GetParam().mode);
+    ASSERT_EQ(GetMaxY(), GetParam().maxY);
+    GrLayer().ClearColor = 15;
+    GenerateProblem();  // 09:05:07.43: seven suppliers, five consumers
+    DrawTransportTable();
+    ViewPortType v;
+    GetViewSettings(v);
+    ox_ = v.x1 + Layout().TableLeft;
+    oy_ = v.y1 + Layout().TableTop;
+    w_ = v.x2 - v.x1;
+    h_ = v.y2 - v.y1;
+  }
+  // A pixel relative to the table's corner.
+  uint8_t T(int x, int y) { return Px(ox_ + x, oy_ + y); }
+
+  int ox_ = 0, oy_ = 0, w_ = 0, h_ = 0;
+};
+
+constexpr uint8_t kYellow = 14, kBlue = 1;
+
+TEST_P(TableDrawTest, TheTableFitsTheMainWindow) {
+  const TableLayout& t = Layout();
+  EXPECT_LE(t.TableWidth, w_ - 10);
+  EXPECT_LE(t.TableHeight, h_ - 5);
+  EXPECT_EQ(t.TableHeight, (Transport().SupplierCount + 3) * t.RowHeight);
+  EXPECT_EQ(t.TableWidth, t.LabelWidth + t.DestinationWidth + t.StockWidth);
+  EXPECT_GE(t.DestinationWidth, Transport().ConsumerCount * t.ColumnWidth);
+}
+
+TEST_P(TableDrawTest, FrameColumnAndRowLinesAreYellow) {
+  const TableLayout& t = Layout();
+  const int right = t.TableWidth - 1, bottom = t.TableHeight - 1;
+  // The frame at its four corners and half way along each side.
+  for (auto [x, y] : std::vector<std::pair<int, int>>{
+           {0, 0}, {right, 0}, {0, bottom}, {right, bottom}, {right / 2, 0}, {0, bottom / 2}, {right / 2, bottom}})
+    EXPECT_EQ(T(x, y), kYellow) << x << "," << y;
+  // The label and stock columns over the whole height.
+  for (int y = 0; y <= bottom; y += 7) {
+    EXPECT_EQ(T(t.LabelWidth - 1, y), kYellow) << y;
+    EXPECT_EQ(T(t.TableWidth - t.StockWidth, y), kYellow) << y;
+  }
+  // Consumer column lines start under the header row.
+  for (int c = 1; c < Transport().ConsumerCount; ++c) {
+    const int x = t.LabelWidth - 1 + c * t.ColumnWidth;
+    EXPECT_EQ(T(x, t.RowHeight - 1), kYellow) << c;
+    EXPECT_EQ(T(x, bottom - 1), kYellow) << c;
+  }
+  // Row lines across the whole width, under the header and under each supplier.
+  for (int k = 1; k <= Transport().SupplierCount + 1; ++k) {
+    const int y = 2 * t.RowHeight - 1 + (k - 1) * t.RowHeight;
+    EXPECT_EQ(T(1, y), kYellow) << k;
+    EXPECT_EQ(T(right - 1, y), kYellow) << k;
+  }
+  // The line under "ПУНКТЫ НАЗНАЧЕНИЯ" stays over the consumer columns.
+  EXPECT_EQ(T(t.LabelWidth + 1, t.RowHeight - 1), kYellow);
+  EXPECT_NE(T(t.TableWidth - t.StockWidth + 2, t.RowHeight - 1), kYellow);
+}
+
+TEST_P(TableDrawTest, EveryCellHasItsCostBox) {
+  const TableLayout& t = Layout();
+  for (int r = 1; r <= Transport().SupplierCount; ++r)
+    for (int c = 1; c <= Transport().ConsumerCount; ++c) {
+      const int xr = t.LabelWidth + c * t.ColumnWidth - t.CostBoxWidth;
+      const int yt = (r + 1) * t.RowHeight - 1;
+      EXPECT_EQ(T(xr, yt + 1), kYellow) << r << "," << c;
+      EXPECT_EQ(T(xr, yt + t.CostBoxHeight), kYellow) << r << "," << c;
+      EXPECT_EQ(T(xr + t.CostBoxWidth - 1, yt + t.CostBoxHeight), kYellow) << r << "," << c;
+    }
+}
+
+TEST_P(TableDrawTest, TheBackgroundIsTheBlueBBEEPatternAroundTheTable) {
+  const TableLayout& t = Layout();
+  // The two rows under the frame: any 8 pixels in a row of BB or EE are 6 set, 2 clear.
+  for (int y : {t.TableHeight + 0, t.TableHeight + 1}) {
+    int blue = 0;
+    for (int x = 16; x < 24; ++x) blue += T(x, y) == kBlue;
+    EXPECT_EQ(blue, 6) << y;
+  }
+  // Right of the pattern's rectangle the client area keeps the clear colour.
+  EXPECT_EQ(T(t.TableWidth + 4, 10), 15);
+  EXPECT_EQ(T(t.TableWidth + 3, 10) == kBlue || T(t.TableWidth + 3, 10) == 0, true);
+}
+
+TEST_P(TableDrawTest, TheHighlightInvertsItsRectangleAndTwiceRestoresIt) {
+  const TableLayout& t = Layout();
+  const int row = 2, column = 3;
+  const int x = t.LabelWidth + (column - 1) * t.ColumnWidth + 2;
+  const int y = (row + 1) * t.RowHeight + 1;
+  const int w = t.ColumnWidth - 4, h = t.RowHeight - 3;
+  std::vector<uint8_t> before;
+  for (int yy = y - 1; yy <= y + h; ++yy)
+    for (int xx = x - 1; xx <= x + w; ++xx) before.push_back(T(xx, yy));
+  ToggleCellHighlight(row, column);
+  std::size_t i = 0;
+  for (int yy = y - 1; yy <= y + h; ++yy)
+    for (int xx = x - 1; xx <= x + w; ++xx, ++i) {
+      const bool inside = xx >= x && xx < x + w && yy >= y && yy < y + h;
+      EXPECT_EQ(T(xx, yy), inside ? (before[i] ^ 15) : before[i]) << xx << "," << yy;
+    }
+  ToggleCellHighlight(row, column);
+  i = 0;
+  for (int yy = y - 1; yy <= y + h; ++yy)
+    for (int xx = x - 1; xx <= x + w; ++xx, ++i) ASSERT_EQ(T(xx, yy), before[i]) << xx << "," << yy;
+}
+
+TEST_P(TableDrawTest, DrawingAgainGivesTheSamePicture) {
+  const uint8_t* p = M().display.Active();
+  const std::vector<uint8_t> first(p, p + W() * (GetMaxY() + 1));
+  DrawTransportTable();
+  const std::vector<uint8_t> second(p, p + W() * (GetMaxY() + 1));
+  EXPECT_EQ(first, second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TableDrawTest, ::testing::Values(DrawCase{VGAMed, 349}, DrawCase{VGAHi, 479}),
+                         [](const auto& info) { return info.param.maxY == 349 ? "640x350" : "640x480"; });
+
+}  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// A fresh headless machine whose program directory and TEMP are a directory of the test's
+// own, with every unit reset and started in the program's own order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "graphics/bgi.h"
+#include "graphics/grlayer.h"
+#include "input/kbdevents.h"
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "platform/script.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "shell/ini.h"
+#include "shell/textbuf.h"
+#include "trainer/mainseq.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
+
+class TrainerMachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    static const std::filesystem::path base = std::filesystem::temp_directory_path();
+    root_ = base / ("trainer_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                    std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "temp");
+    const char* old = std::getenv("TEMP");
+    hadTemp_ = old != nullptr;
+    if (old) oldTemp_ = old;
+    setenv("TEMP", (root_ / "temp").c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (machine_) VmmExitHook();
+    machine_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    if (hadTemp_) {
+      setenv("TEMP", oldTemp_.c_str(), 1);
+    } else {
+      unsetenv("TEMP");
+    }
+  }
+
+  // The machine and every unit at its values at load, then the program's module starts.
+  void Boot(pc::DosDateTime clock = {2026, 12, 22, 2, 9, 5, 7, 43}) {
+    pc::MachineConfig cfg;
+    cfg.headless = true;
+    cfg.virtualClock = true;
+    cfg.clockStart = clock;
+    cfg.programDir = root_.string();
+    machine_.reset();
+    machine_ = std::make_unique<pc::Machine>(cfg);
+    ExitChainReset();
+    ErrorReset();
+    FilesReset();
+    MouseReset();
+    XmsReset();
+    VmmReset();
+    PagedArraysReset();
+    KbdEventsReset();
+    GrLayerReset();
+    TextBufReset();
+    IniReset();
+    ProblemReset();
+    TableViewReset();
+    TrainerReset();
+    PromptsReset();
+    StartAllModules();
+  }
+
+  // Graphics on in a mode, as the shell's start-up would leave it.
+  void Graphics(int mode) {
+    int d = VGA, m = mode;
+    grInit(d, m, "P:\\");
+  }
+
+  // Plays a script of user input (the script's own syntax); a script used up while the
+  // program still asks for input ends the test program, so each gives all it needs.
+  void Play(std::string_view text) {
+    std::vector<pc::ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(pc::ParseScript(text, cmds, error)) << error;
+    machine_->SetScript(std::make_unique<pc::InputScript>(std::move(cmds)));
+  }
+
+  pc::Machine& M() { return *machine_; }
+  int W() { return machine_->display.Width(); }
+  uint8_t Px(int x, int y) { return machine_->display.Active()[y * W() + x]; }
+
+  std::filesystem::path root_;
+  bool hadTemp_ = false;
+  std::string oldTemp_;
+  std::unique_ptr<pc::Machine> machine_;
+};
