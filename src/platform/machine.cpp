@@ -59,11 +59,18 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
   if (!cfg_.programDir.empty()) dos.SetProgramDir(cfg_.programDir);
   // A window keeps the last text screen until a key, as the monitor of a PC would.
   runtime.BeforeEnd() = [](int) {
-    if (HasPC()) PC().HoldTextScreen();
+    if (!HasPC()) return;
+    // The program is over: its connection is free for the next one at once.
+    PC().net.Close();
+    PC().HoldTextScreen();
   };
   runtime.FlushOutput() = [] {
     if (HasPC()) PC().console.Flush();
   };
+  if (!cfg_.netDir.empty() && !net.Open(cfg_.netDir, cfg_.login)) {
+    std::fprintf(stderr, "oporplan: no network: %s\n", net.State().openError.c_str());
+    std::fflush(stderr);
+  }
   // SIGINT is Ctrl-Break, SIGFPE the divide error; the newest machine receives them.
   runtime.InstallSignals();
 
@@ -137,6 +144,8 @@ MachineConfig Machine::FromEnvironment(const char* argv0) {
   }
   if ((v = std::getenv("OPORPLAN_INPUT")) && *v) cfg.inputScript = v;
   if ((v = std::getenv("OPORPLAN_SHOTS")) && *v) cfg.shotsDir = v;
+  if ((v = std::getenv("OPORPLAN_NET_DIR")) && *v) cfg.netDir = v;
+  if ((v = std::getenv("OPORPLAN_LOGIN")) && *v) cfg.login = v;
 
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

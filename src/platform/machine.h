@@ -10,6 +10,7 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
+#include "platform/netshell.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
 #include "platform/xms.h"
@@ -27,6 +28,8 @@ struct MachineConfig {
   std::string inputScript;  // OPORPLAN_INPUT
   std::string shotsDir;     // OPORPLAN_SHOTS
   std::string programName = "OPORPLAN";
+  std::string netDir;       // OPORPLAN_NET_DIR: the network shell's shared directory
+  std::string login;        // OPORPLAN_LOGIN (UTF-8); empty: the user's login name
 };
 
 class Backend;  // window or headless presentation, inside the platform
@@ -53,6 +56,7 @@ class Machine {
   Heap heap;
   Xms xms;
   RunTime runtime;
+  NetShell net;
 
   // Presents the visual page (mouse cursor on top) if something changed and enough time
   // passed; called by polls and waits.

@@ -1,0 +1,297 @@
+#include "shell/netmsg.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/machine.h"
+#include "services/strnum.h"
+#include "shell/ini.h"
+
+namespace {
+
+NetMsgState g_net;
+
+constexpr char kItemMark = 14;
+
+// One call of the shell through INT 21h; the buffers begin with the length of what follows.
+uint8_t Call(pc::NetRegs& r, const uint8_t* request = nullptr, uint8_t* reply = nullptr) {
+  pc::PC().net.Int21(r, request, reply);
+  return r.al();
+}
+
+void SetLen(uint8_t* buf, std::size_t n) {
+  buf[0] = static_cast<uint8_t>(n & 0xFF);
+  buf[1] = static_cast<uint8_t>(n >> 8);
+}
+
+bool ValidConnection(int conn) { return conn >= 1 && conn <= pc::kNetMaxConnections; }
+
+// A whole 16-bit integer after leading blanks, as the run time's Val reads one.
+bool ReadInteger(std::string_view s, int& value) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i >= s.size()) return false;
+  long v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+    if (v > 32768) return false;
+  }
+  if (negative) v = -v;
+  if (v > 32767 || v < -32768) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+ShortString IniLoginName() { return LoginName(); }
+
+// Stand-ins until the boxes are there: nothing is shown and nothing is answered.
+uint8_t SilentChoice(std::string_view, std::string_view, uint8_t) { return 1; }
+void SilentMessage(std::string_view, std::string_view) {}
+
+uint8_t Choice(std::string_view title, std::string_view text, uint8_t def) {
+  return (g_net.choiceBox ? g_net.choiceBox : SilentChoice)(title, text, def);
+}
+void Message(std::string_view title, std::string_view text) {
+  (g_net.messageBox ? g_net.messageBox : SilentMessage)(title, text);
+}
+ShortString Ask(std::string_view title, std::string_view prompt, bool& escaped) {
+  escaped = false;
+  ShortString text = (g_net.askText ? g_net.askText : AskText)(title, prompt, {}, escaped);
+  return text.substr(0, kNetAskMax);
+}
+void HoldWait() {
+  if (g_net.holdWait)
+    g_net.holdWait();
+  else
+    pc::PC().Delay(kNetHoldWaitMs);
+}
+
+// Shows one message and runs its answer. False when the user gave up naming the recipient,
+// which ends the poll.
+bool ShowMessage(std::string_view message, int realSender) {
+  NetSender s = ParseNetSender(message, realSender);
+  if (Choice("Сетевое сообщение"_cp, NetMessageBoxText(s), 1) != 2) return true;
+  int conn = s.conn;
+  bool escaped = false;
+  if (conn <= 0) {
+    for (;;) {
+      ShortString who = Ask("Ответ на сетевое сообщение"_cp, "Имя пользователя (кому?) :"_cp,
+                            escaped);
+      if (escaped) return false;
+      conn = FindConnection(Trim(who).substr(0, kNetUserNameMax));
+      if (conn != 0) break;
+      Message("~Ошибка!~"_cp, "Нет такого пользователя!\r"_cp);
+    }
+  }
+  ShortString text = Ask("Ответ на сетевое сообщение"_cp, "Сообщение :"_cp, escaped);
+  if (escaped || conn <= 0) return true;
+  int own = GetConnectionNumber();
+  ShortString out = ShortString("[") + std::to_string(own) + "]" + text;
+  out = out.substr(0, kNetSendMax);
+  if (SendBroadcastMessage(conn, out) != 0)
+    Message("~Ошибка!~"_cp, "Сообщение ~не~ послано...\r"_cp);
+  else if (conn != own)
+    Message("Отлично!"_cp, "Сообщение послано...\r"_cp);
+  return true;
+}
+
+}  // namespace
+
+NetMsgState& NetMsg() { return g_net; }
+
+void NetMsgReset() {
+  if (Ini().loginName == IniLoginName) Ini().loginName = nullptr;
+  g_net = NetMsgState{};
+}
+
+void NetMsgStart() {
+  g_net.version = NetShellVersion();
+  g_net.hold = false;
+  g_net.openBoxes = 0;
+  Ini().loginName = IniLoginName;
+}
+
+uint16_t NetShellVersion() {
+  pc::NetRegs r;
+  r.ax = 0xEA01;
+  r.bx = 0;
+  uint8_t info[40] = {};
+  Call(r, nullptr, info);
+  uint8_t major = r.bx >> 8, minor = r.bx & 0xFF;
+  return major == 0 ? 0 : static_cast<uint16_t>(major * 100 + minor);
+}
+
+int16_t GetBroadcastMode() {
+  if (g_net.version == 0) return -1;
+  pc::NetRegs r;
+  r.ax = 0xDE00;
+  r.dx = 4;
+  return Call(r);
+}
+
+void SetBroadcastMode(int16_t mode) {
+  if (g_net.version == 0 || mode < 0 || mode > 3) return;
+  pc::NetRegs r;
+  r.ax = 0xDE00;
+  r.dx = static_cast<uint16_t>(mode);
+  Call(r);
+}
+
+int16_t GetConnectionNumber() {
+  if (g_net.version == 0) return 0;
+  pc::NetRegs r;
+  r.ax = 0xDC00;
+  return Call(r);
+}
+
+int16_t GetBroadcastMessage(ShortString& message) {
+  message.clear();
+  if (g_net.version == 0) return -1;
+  uint8_t request[5] = {};
+  uint8_t reply[2 + 83] = {};
+  SetLen(request, 3);
+  request[2] = 0x01;
+  SetLen(reply, 83);
+  pc::NetRegs r;
+  r.ax = 0xE100;
+  uint8_t code = Call(r, request, reply);
+  if (code == 0) message = std::string_view(reinterpret_cast<char*>(reply + 3),
+                                            std::min<std::size_t>(reply[2], 82));
+  return code;
+}
+
+int16_t SendBroadcastMessage(int conn, std::string_view text) {
+  if (g_net.version == 0) return -1;
+  if (!ValidConnection(conn)) return pc::kNetBadConnection;
+  text = text.substr(0, std::min<std::size_t>(text.size(), 255));
+  uint8_t request[2 + 4 + 255] = {};
+  uint8_t reply[2 + 2] = {};
+  SetLen(request, text.size() + 4);
+  request[2] = 0x00;
+  request[3] = 1;
+  request[4] = static_cast<uint8_t>(conn);
+  request[5] = static_cast<uint8_t>(text.size());
+  std::memcpy(request + 6, text.data(), text.size());
+  SetLen(reply, 2);
+  pc::NetRegs r;
+  r.ax = 0xE100;
+  return Call(r, request, reply);
+}
+
+int16_t GetConnectionInfo(int conn, ShortString& name, uint16_t& objectType) {
+  name.clear();
+  objectType = 0;
+  if (g_net.version == 0) return -1;
+  if (!ValidConnection(conn)) return pc::kNetBadConnection;
+  uint8_t request[2 + 2] = {};
+  uint8_t reply[2 + 62] = {};
+  SetLen(request, 2);
+  request[2] = 0x16;
+  request[3] = static_cast<uint8_t>(conn);
+  SetLen(reply, 62);
+  pc::NetRegs r;
+  r.ax = 0xE300;
+  uint8_t code = Call(r, request, reply);
+  if (code != 0) return code;
+  const char* n = reinterpret_cast<const char*>(reply + 8);
+  name = std::string_view(n, strnlen(n, 48));
+  objectType = static_cast<uint16_t>(reply[6] << 8 | reply[7]);
+  return code;
+}
+
+ShortString UserNameOf(int conn) {
+  ShortString name;
+  uint16_t type = 0;
+  if (GetConnectionInfo(conn, name, type) != 0) return {};
+  return name.substr(0, kNetUserNameMax);
+}
+
+ShortString LoginName() { return UserNameOf(GetConnectionNumber()); }
+
+int FindConnection(std::string_view name) {
+  if (g_net.version == 0) return -1;
+  ShortString key = UpCaseStr(Trim(name.substr(0, std::min(name.size(), kNetUserNameMax))));
+  // Free connections have no name: an empty one names nobody.
+  if (key.empty()) return 0;
+  for (int conn = 1; conn <= pc::kNetMaxConnections; ++conn)
+    if (UpCaseStr(Trim(UserNameOf(conn))) == key) return conn;
+  return 0;
+}
+
+ShortString AskText(std::string_view, std::string_view, std::string_view, bool& escaped) {
+  // The input window needs the window manager and the line editor.
+  escaped = true;
+  return {};
+}
+
+NetSender ParseNetSender(std::string_view message, int realSender) {
+  NetSender s;
+  // Box texts take control characters as line and button marks: a message must not be
+  // able to add buttons or lines of its own.
+  std::string text(message);
+  for (char& c : text)
+    if (static_cast<uint8_t>(c) < 32) c = ' ';
+
+  std::size_t open = text.find('['), close = text.find(']');
+  if (open != std::string::npos && close != std::string::npos) {
+    std::string_view inner;
+    if (close > open) inner = std::string_view(text).substr(open + 1, close - open - 1);
+    inner = inner.substr(0, std::min<std::size_t>(inner.size(), 12));
+    if (!ReadInteger(inner, s.conn)) s.conn = -1;
+  }
+  if (s.conn == -1) {
+    std::size_t colon = text.find(':');
+    if (colon != std::string::npos && colon < 26) {
+      s.name = Trim(std::string_view(text).substr(0, colon)).substr(0, kNetUserNameMax);
+      s.conn = FindConnection(s.name);
+    }
+  }
+  // The text names its sender, and any station can write any text: a claim that points
+  // at another station than the one that sent it gives way to the real sender.
+  if (realSender > 0 && s.conn > 0 && s.conn != realSender) {
+    s.conn = realSender;
+    s.corrected = true;
+  }
+  if (s.conn > 0) s.name = UserNameOf(s.conn);
+  if (!text.empty() && text[0] == '[' && close != std::string::npos) text.erase(0, close + 1);
+  s.text = text;
+  return s;
+}
+
+ShortString NetMessageBoxText(const NetSender& s) {
+  ShortString t = "От : ~"_cp;
+  t += s.name;
+  t += "~\r";
+  t += s.text;
+  t += '\r';
+  t += kItemMark;
+  t += "~П~родолжить работу"_cp;
+  t += kItemMark;
+  t += "~О~тветить"_cp;
+  return t;
+}
+
+void PollNetworkMessages() {
+  if (g_net.version == 0 || g_net.openBoxes >= kNetMaxOpenBoxes) return;
+  ++g_net.openBoxes;
+  for (;;) {
+    ShortString message;
+    bool got = GetBroadcastMessage(message) == 0 && !message.empty();
+    if (got) {
+      int realSender = pc::PC().net.LastSender();
+      if (message.find(kNetHoldMark) != std::string::npos) {
+        g_net.hold = true;
+      } else if (message.find(kNetReleaseMark) != std::string::npos) {
+        g_net.hold = false;
+      } else if (!ShowMessage(message, realSender)) {
+        break;
+      }
+    }
+    if (!g_net.hold) break;
+    if (!got) HoldWait();
+  }
+  --g_net.openBoxes;
+}

@@ -1,0 +1,472 @@
+// Network messages on stations sharing a temporary directory: the program's machine runs
+// the unit, the other stations are shells opened beside it.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "services/shortstr.h"
+#include "shell/ini.h"
+#include "shell/netmsg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shown {
+  std::string title, text;
+  int defaultButton = 0;
+};
+
+// What the poll showed and asked, and what the test answers.
+struct Ui {
+  std::vector<Shown> choices, messages, asks;  // asks: title and prompt
+  std::deque<uint8_t> choiceAnswers;           // none left: 1, go on working
+  struct Answer { std::string text; bool escaped; };
+  std::deque<Answer> askAnswers;               // none left: escaped
+  std::function<void()> duringChoice;          // what the box's key wait does meanwhile
+  std::function<void()> duringAsk;
+  std::function<void()> holdWait;
+  int holdWaits = 0;
+  int depth = 0, maxDepth = 0;
+};
+Ui* g_ui = nullptr;
+
+uint8_t TestChoice(std::string_view title, std::string_view text, uint8_t def) {
+  g_ui->choices.push_back({std::string(title), std::string(text), def});
+  ++g_ui->depth;
+  g_ui->maxDepth = std::max(g_ui->maxDepth, g_ui->depth);
+  if (g_ui->duringChoice) g_ui->duringChoice();
+  --g_ui->depth;
+  if (g_ui->choiceAnswers.empty()) return 1;
+  uint8_t a = g_ui->choiceAnswers.front();
+  g_ui->choiceAnswers.pop_front();
+  return a;
+}
+void TestMessage(std::string_view title, std::string_view text) {
+  g_ui->messages.push_back({std::string(title), std::string(text), 0});
+}
+ShortString TestAsk(std::string_view title, std::string_view prompt, std::string_view status,
+                    bool& escaped) {
+  EXPECT_EQ(status, "");
+  g_ui->asks.push_back({std::string(title), std::string(prompt), 0});
+  if (g_ui->duringAsk) g_ui->duringAsk();
+  if (g_ui->askAnswers.empty()) {
+    escaped = true;
+    return {};
+  }
+  Ui::Answer a = g_ui->askAnswers.front();
+  g_ui->askAnswers.pop_front();
+  escaped = a.escaped;
+  return ShortString(a.text);
+}
+void TestHoldWait() {
+  ++g_ui->holdWaits;
+  if (g_ui->holdWait) g_ui->holdWait();
+}
+
+const std::string kTitle(ShortString("Сетевое сообщение"_cp).str());
+const std::string kAnswerTitle(ShortString("Ответ на сетевое сообщение"_cp).str());
+
+std::string BoxText(std::string_view name, std::string_view text) {
+  return std::string("От : ~"_cp) + std::string(name) + "~\r" + std::string(text) + "\r\x0e" +
+         std::string("~П~родолжить работу"_cp) + "\x0e" + std::string("~О~тветить"_cp);
+}
+
+class NetMsgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() /
+           ("oporplan-netmsg-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    g_ui = &ui_;
+    IniReset();
+  }
+  void TearDown() override {
+    NetMsgReset();
+    IniReset();
+    program_.reset();
+    stations_.clear();
+    g_ui = nullptr;
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  pc::NetShell& Station(std::string_view login) {
+    stations_.push_back(std::make_unique<pc::NetShell>());
+    EXPECT_TRUE(stations_.back()->Open(dir_.string(), login));
+    return *stations_.back();
+  }
+  // The program's machine, created last so that the unit works on it.
+  void StartProgram(const char* login, bool network = true) {
+    pc::MachineConfig cfg;
+    cfg.mouse = false;
+    cfg.xmsKb = 0;
+    if (network) cfg.netDir = dir_.string();
+    cfg.login = login;
+    program_ = std::make_unique<pc::Machine>(cfg);
+    NetMsgReset();
+    NetMsgStart();
+    NetMsg().choiceBox = TestChoice;
+    NetMsg().messageBox = TestMessage;
+    NetMsg().askText = TestAsk;
+    NetMsg().holdWait = TestHoldWait;
+  }
+  int Own() { return program_->net.Connection(); }
+  // The next message in a station's mailbox and who sent it.
+  std::string Next(pc::NetShell& s, int* from = nullptr) {
+    std::string text;
+    uint8_t sender = 0;
+    s.Receive(text, sender);
+    if (from) *from = sender;
+    return text;
+  }
+  std::string Cp(std::string_view s) { return std::string(s); }
+
+  fs::path dir_;
+  Ui ui_;
+  std::vector<std::unique_ptr<pc::NetShell>> stations_;
+  std::unique_ptr<pc::Machine> program_;
+};
+
+TEST_F(NetMsgTest, WithoutANetworkEveryCallAnswersNoNetworkAndNothingIsShown) {
+  StartProgram("ignored", false);
+  EXPECT_EQ(NetMsg().version, 0);
+  EXPECT_EQ(NetShellVersion(), 0);
+  EXPECT_EQ(GetBroadcastMode(), -1);
+  SetBroadcastMode(3);
+  EXPECT_EQ(GetConnectionNumber(), 0);
+  ShortString m("junk");
+  EXPECT_EQ(GetBroadcastMessage(m), -1);
+  EXPECT_EQ(m, "");
+  EXPECT_EQ(SendBroadcastMessage(1, "x"), -1);
+  ShortString name("junk");
+  uint16_t type = 7;
+  EXPECT_EQ(GetConnectionInfo(1, name, type), -1);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(UserNameOf(1), "");
+  EXPECT_EQ(LoginName(), "");
+  EXPECT_EQ(FindConnection("OPERATOR"), -1);
+  PollNetworkMessages();
+  EXPECT_TRUE(ui_.choices.empty());
+  EXPECT_EQ(ExpandLoginName("SAVE\\%login_name.INI", "INI"), "SAVE\\INI.INI");
+}
+
+TEST_F(NetMsgTest, TheShellGivesVersionConnectionLoginAndBroadcastMode) {
+  Station("first");
+  StartProgram("oper");
+  EXPECT_EQ(NetMsg().version, 312);
+  EXPECT_EQ(GetConnectionNumber(), 2);
+  EXPECT_EQ(LoginName(), "OPER");
+  EXPECT_EQ(UserNameOf(1), "FIRST");
+  EXPECT_EQ(UserNameOf(3), "");
+  EXPECT_EQ(UserNameOf(0), "");
+  EXPECT_EQ(UserNameOf(300), "");
+  ShortString name;
+  uint16_t type = 0;
+  EXPECT_EQ(GetConnectionInfo(1, name, type), 0);
+  EXPECT_EQ(type, 1);
+  EXPECT_NE(GetConnectionInfo(9, name, type), 0);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(ExpandLoginName("SAVE\\%LOGIN_NAME.INI", "INI"), "SAVE\\OPER.INI");
+
+  EXPECT_EQ(GetBroadcastMode(), 0);
+  SetBroadcastMode(3);
+  EXPECT_EQ(GetBroadcastMode(), 3);
+  SetBroadcastMode(4);
+  SetBroadcastMode(-1);
+  EXPECT_EQ(GetBroadcastMode(), 3);
+}
+
+TEST_F(NetMsgTest, FindConnectionComparesTrimmedUpperCaseNames) {
+  Station("alpha");
+  Station("Петров");
+  StartProgram("me");
+  struct Case { std::string name; int conn; };
+  const Case cases[] = {
+      {"ALPHA", 1},
+      {"  alpha  ", 1},
+      {Cp("петров"_cp), 2},
+      {"me", 3},
+      {"beta", 0},
+      {"", 0},
+      {"   ", 0},
+      {"alpha" + std::string(60, ' ') + "x", 1},  // cut to 49 before trimming
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindConnection(c.name), c.conn) << c.name;
+}
+
+TEST_F(NetMsgTest, AMessageFromTwelveShowsItsLoginNameAndTheAnswerGoesStraightBack) {
+  for (int i = 1; i <= 11; ++i) Station("user" + std::to_string(i));
+  pc::NetShell& op = Station("operator");
+  ASSERT_EQ(op.Connection(), 12);
+  StartProgram("student");
+  ASSERT_EQ(Own(), 13);
+  op.Send(13, Cp("[12]Как дела?"_cp));
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{Cp("Хорошо"_cp), false}};
+  PollNetworkMessages();
+
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].title, kTitle);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("OPERATOR", "Как дела?"_cp));
+  EXPECT_EQ(ui_.choices[0].defaultButton, 1);
+  ASSERT_EQ(ui_.asks.size(), 1u);  // no question for the name
+  EXPECT_EQ(ui_.asks[0].title, kAnswerTitle);
+  EXPECT_EQ(ui_.asks[0].text, Cp("Сообщение :"_cp));
+  int from = 0;
+  EXPECT_EQ(Next(op, &from), "[13]" + Cp("Хорошо"_cp));
+  EXPECT_EQ(from, 13);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].title, Cp("Отлично!"_cp));
+  EXPECT_EQ(ui_.messages[0].text, Cp("Сообщение послано...\r"_cp));
+}
+
+TEST_F(NetMsgTest, GoingOnWorkingSendsNothing) {
+  pc::NetShell& a = Station("a");
+  StartProgram("me");
+  a.Send(2, "[1]hello");
+  PollNetworkMessages();
+  EXPECT_EQ(ui_.choices.size(), 1u);
+  EXPECT_TRUE(ui_.asks.empty());
+  EXPECT_EQ(Next(a), "");
+}
+
+TEST_F(NetMsgTest, TheNameBeforeTheColonIsTheSender) {
+  pc::NetShell& petrov = Station("petrov");
+  StartProgram("me");
+  petrov.Send(2, "petrov : see you");
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{"ok", false}};
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("PETROV", "petrov : see you"));
+  EXPECT_EQ(ui_.asks.size(), 1u);
+  EXPECT_EQ(Next(petrov), "[2]ok");
+}
+
+TEST_F(NetMsgTest, ANameNobodyCarriesIsShownAndTheRecipientIsAskedFor) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  a.Send(2, "[x]Sidorov: hi");
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{"nobody", false}, {"  Anna ", false}, {"hello anna", false}};
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  // The text before the first colon, brackets and all; the prefix is no number, so it stays.
+  EXPECT_EQ(ui_.choices[0].text, BoxText("[x]Sidorov", "Sidorov: hi"));
+  ASSERT_EQ(ui_.asks.size(), 3u);
+  EXPECT_EQ(ui_.asks[0].text, Cp("Имя пользователя (кому?) :"_cp));
+  EXPECT_EQ(ui_.asks[1].text, Cp("Имя пользователя (кому?) :"_cp));
+  EXPECT_EQ(ui_.asks[2].text, Cp("Сообщение :"_cp));
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_EQ(ui_.messages[0].title, Cp("~Ошибка!~"_cp));
+  EXPECT_EQ(ui_.messages[0].text, Cp("Нет такого пользователя!\r"_cp));
+  EXPECT_EQ(ui_.messages[1].title, Cp("Отлично!"_cp));
+  EXPECT_EQ(Next(a), "[2]hello anna");
+}
+
+TEST_F(NetMsgTest, EscapingTheRecipientQuestionEndsThePoll) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  a.Send(2, "no sender here");
+  a.Send(2, "second");
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{"", true}};
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("", "no sender here"));
+  EXPECT_EQ(ui_.asks.size(), 1u);
+  EXPECT_TRUE(ui_.messages.empty());
+  PollNetworkMessages();  // the next one waited for the next poll
+  EXPECT_EQ(ui_.choices.size(), 2u);
+}
+
+TEST_F(NetMsgTest, EscapingTheMessageSendsNothing) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  a.Send(2, "[1]hi");
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{"typed", true}};
+  PollNetworkMessages();
+  EXPECT_EQ(Next(a), "");
+  EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(NetMsgTest, AnAnswerToOneselfShowsNoSuccessBox) {
+  StartProgram("me");
+  ASSERT_EQ(SendBroadcastMessage(1, "[1]note to self"), 0);
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{"answer", false}};
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("ME", "note to self"));
+  EXPECT_TRUE(ui_.messages.empty());
+  // The answer went to the own mailbox: the next poll shows it.
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 2u);
+  EXPECT_EQ(ui_.choices[1].text, BoxText("ME", "answer"));
+}
+
+TEST_F(NetMsgTest, AFailedSendIsReportedAndThePollGoesOn) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  a.Send(2, "[1]bye");
+  a.Send(2, "[1]after");
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{"wait", false}};
+  ui_.duringAsk = [&] { a.Close(); };  // the sender logs out while the answer is typed
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].title, Cp("~Ошибка!~"_cp));
+  EXPECT_EQ(ui_.messages[0].text, Cp("Сообщение ~не~ послано...\r"_cp));
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 2u);
+  EXPECT_EQ(ui_.choices[1].text, BoxText("", "after"));  // 1 is free now
+}
+
+TEST_F(NetMsgTest, AnswersKeepSixtyCharactersAndAreSentWithTheirPrefix) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  a.Send(2, "[1]q");
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{std::string(100, 'z'), false}};
+  PollNetworkMessages();
+  EXPECT_EQ(Next(a), "[2]" + std::string(60, 'z'));
+}
+
+TEST_F(NetMsgTest, SendingCutsNothingItselfButTheShellLimitsTheMessage) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  EXPECT_EQ(SendBroadcastMessage(1, std::string(80, 'y')), 0);
+  EXPECT_EQ(Next(a), std::string(80, 'y'));
+  EXPECT_EQ(SendBroadcastMessage(0, "x"), pc::kNetBadConnection);
+  EXPECT_EQ(SendBroadcastMessage(256, "x"), pc::kNetBadConnection);
+  EXPECT_EQ(SendBroadcastMessage(9, "x"), pc::kNetBadConnection);
+}
+
+TEST_F(NetMsgTest, HoldKeepsThePollUntilReleaseAndNeitherIsShown) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  a.Send(2, "please wait .36! now");
+  ui_.holdWait = [&] {
+    if (ui_.holdWaits == 1) a.Send(2, "[1]while held");
+    if (ui_.holdWaits == 3) a.Send(2, "go on.37!");
+  };
+  PollNetworkMessages();
+  EXPECT_FALSE(NetMsg().hold);
+  EXPECT_EQ(ui_.holdWaits, 3);  // empty mailbox after the hold, after the message, and once more
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("ANNA", "while held"));
+}
+
+TEST_F(NetMsgTest, AReleaseWithoutHoldJustVanishes) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  a.Send(2, ".37!");
+  PollNetworkMessages();
+  EXPECT_TRUE(ui_.choices.empty());
+  EXPECT_EQ(ui_.holdWaits, 0);
+}
+
+TEST_F(NetMsgTest, AForgedConnectionGivesWayToTheRealSender) {
+  pc::NetShell& op = Station("operator");
+  pc::NetShell& mallory = Station("mallory");
+  StartProgram("me");
+  mallory.Send(3, "[1]from the operator, honestly");
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{"really?", false}};
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("MALLORY", "from the operator, honestly"));
+  EXPECT_EQ(Next(op), "");
+  EXPECT_EQ(Next(mallory), "[3]really?");
+}
+
+TEST_F(NetMsgTest, AForgedNameOfAnotherStationGivesWayToTheRealSender) {
+  Station("operator");
+  pc::NetShell& mallory = Station("mallory");
+  StartProgram("me");
+  mallory.Send(3, "OPERATOR: log out now");
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("MALLORY", "OPERATOR: log out now"));
+}
+
+TEST_F(NetMsgTest, AMessageCannotAddLinesOrButtonsToItsBox) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  a.Send(2, "[1]a\rb\x0e~X~\x01\x02y");
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("ANNA", "a b ~X~  y"));
+}
+
+TEST_F(NetMsgTest, BoxesOpenedInsideTheirOwnWaitsNestOnlySoDeep) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  for (int i = 1; i <= 5; ++i) a.Send(2, "[1]m" + std::to_string(i));
+  // Each box runs the idle procedures while it waits for its key, and so the poll.
+  ui_.duringChoice = [] { PollNetworkMessages(); };
+  PollNetworkMessages();
+  EXPECT_EQ(ui_.maxDepth, kNetMaxOpenBoxes);
+  EXPECT_EQ(ui_.choices.size(), 3u);
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 5u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(ui_.choices[i].text, BoxText("ANNA", "m" + std::to_string(i + 1)));
+  EXPECT_EQ(NetMsg().openBoxes, 0);
+}
+
+// Who the poll takes for the sender; connection 1 is ANNA, 2 is BORIS, 3 the program.
+struct SenderCase {
+  const char* message;
+  int real;
+  int conn;
+  const char* name;
+  const char* text;
+  bool corrected;
+};
+
+TEST_F(NetMsgTest, SenderRulesOfTheMessageText) {
+  Station("anna");
+  Station("boris");
+  StartProgram("me");
+  const SenderCase cases[] = {
+      {"[1]hi", 1, 1, "ANNA", "hi", false},
+      {"[ 2]hi", 2, 2, "BORIS", "hi", false},
+      {"[2]hi", 0, 2, "BORIS", "hi", false},      // sender unknown: the text is believed
+      {"[2]hi", 1, 1, "ANNA", "hi", true},
+      {"[7]hi", 1, 1, "ANNA", "hi", true},        // a free connection
+      {"[7]hi", 0, 7, "", "hi", false},
+      {"[0]hi", 1, 0, "", "hi", false},
+      {"[-3]hi", 1, -3, "", "hi", false},
+      {"[99999]boris: x", 2, 0, "[99999]boris", "boris: x", false},  // no 16-bit number
+      {"[1] x", 1, 1, "ANNA", " x", false},
+      {"BORIS[2]: hello", 2, 2, "BORIS", "BORIS[2]: hello", false},
+      {"text]1[", 1, -1, "", "text]1[", false},
+      {"[1 no close", 1, -1, "", "[1 no close", false},
+      {"anna: hi", 1, 1, "ANNA", "anna: hi", false},
+      {"anna: hi", 2, 2, "BORIS", "anna: hi", true},
+      {"ghost: boo", 2, 0, "ghost", "ghost: boo", false},
+      {"abcdefghijklmnopqrstuvwxy: ok", 1, 0, "abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxy: ok", false},
+      {"abcdefghijklmnopqrstuvwxyz: far", 1, -1, "", "abcdefghijklmnopqrstuvwxyz: far", false},
+      {"plain", 1, -1, "", "plain", false},
+      {"[abcdefghijklm]x", 1, -1, "", "x", false},
+  };
+  for (const SenderCase& c : cases) {
+    NetSender s = ParseNetSender(c.message, c.real);
+    EXPECT_EQ(s.conn, c.conn) << c.message << " from " << c.real;
+    EXPECT_EQ(s.name, c.name) << c.message << " from " << c.real;
+    EXPECT_EQ(s.text, c.text) << c.message << " from " << c.real;
+    EXPECT_EQ(s.corrected, c.corrected) << c.message << " from " << c.real;
+  }
+}
+
+}  // namespace
