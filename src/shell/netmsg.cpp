@@ -5,13 +5,13 @@
 
 #include "platform/machine.h"
 #include "services/strnum.h"
+#include "shell/comface.h"
 #include "shell/ini.h"
 
 namespace {
 
 NetMsgState g_net;
 
-constexpr char kItemMark = 14;
 
 // One call of the shell through INT 21h; the buffers begin with the length of what follows.
 uint8_t Call(pc::NetRegs& r, const uint8_t* request = nullptr, uint8_t* reply = nullptr) {
@@ -46,6 +46,7 @@ bool ReadInteger(std::string_view s, int& value) {
 }
 
 ShortString IniLoginName() { return LoginName(); }
+uint16_t FoundVersion() { return g_net.version; }
 
 // Stand-ins until the boxes are there: nothing is shown and nothing is answered.
 uint8_t SilentChoice(std::string_view, std::string_view, uint8_t) { return 1; }
@@ -104,6 +105,7 @@ NetMsgState& NetMsg() { return g_net; }
 
 void NetMsgReset() {
   if (Ini().loginName == IniLoginName) Ini().loginName = nullptr;
+  if (ComFace().net.poll == NetMessagePoll) ComFace().net = NetInterface{};
   g_net = NetMsgState{};
 }
 
@@ -112,6 +114,8 @@ void NetMsgStart() {
   g_net.hold = false;
   g_net.openBoxes = 0;
   Ini().loginName = IniLoginName;
+  // The shell saves and sets the broadcast mode and runs the poll while keys are awaited.
+  ComFace().net = NetInterface{FoundVersion, GetBroadcastMode, SetBroadcastMode, NetMessagePoll};
 }
 
 uint16_t NetShellVersion() {
@@ -274,7 +278,7 @@ ShortString NetMessageBoxText(const NetSender& s) {
   return t;
 }
 
-void PollNetworkMessages() {
+void NetMessagePoll() {
   if (g_net.version == 0 || g_net.openBoxes >= kNetMaxOpenBoxes) return;
   ++g_net.openBoxes;
   for (;;) {

@@ -12,8 +12,10 @@
 
 #include "platform/machine.h"
 #include "services/shortstr.h"
+#include "shell/comface.h"
 #include "shell/ini.h"
 #include "shell/netmsg.h"
+#include "shell_fixture.h"
 
 namespace {
 
@@ -90,6 +92,7 @@ class NetMsgTest : public ::testing::Test {
   }
   void TearDown() override {
     NetMsgReset();
+    ComFaceReset();
     IniReset();
     program_.reset();
     stations_.clear();
@@ -467,6 +470,68 @@ TEST_F(NetMsgTest, SenderRulesOfTheMessageText) {
     EXPECT_EQ(s.text, c.text) << c.message << " from " << c.real;
     EXPECT_EQ(s.corrected, c.corrected) << c.message << " from " << c.real;
   }
+}
+
+// The network unit in the shell: broadcast mode, the idle poll, the configuration.
+class NetWiringTest : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    NetMsgReset();
+    g_ui = &ui_;
+    ASSERT_TRUE(M().net.Open((dir_ / "net").string(), "operator"));
+  }
+  void TearDown() override {
+    NetMsgReset();
+    M().net.Close();
+    g_ui = nullptr;
+    ShellTest::TearDown();
+  }
+  bool HasNetwareUse() {
+    const std::vector<std::string> lines = ConfigLines();
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lines[i] == "[Netware]" && lines[i + 1] == "Use=Yes") return true;
+    return false;
+  }
+  Ui ui_;
+};
+
+TEST_F(NetWiringTest, TheShellSetsBroadcastModeThreeAndPutsTheUsersOneBack) {
+  M().net.SetBroadcastMode(1);
+  NetMsgStart();
+  EXPECT_TRUE(NetworkFound());
+  ComFaceStart();
+  EXPECT_EQ(GetBroadcastMode(), 3);
+  RestoreAtExit();
+  EXPECT_EQ(GetBroadcastMode(), 1);
+}
+
+TEST_F(NetWiringTest, TheKeyWaitsIdleProceduresShowMessages) {
+  NetMsgStart();
+  ComFaceStart();
+  NetMsg().choiceBox = TestChoice;
+  pc::NetShell station;
+  ASSERT_TRUE(station.Open((dir_ / "net").string(), "teacher"));
+  station.Send(1, "[2]hello");
+  RunIdleProcs();
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("TEACHER", "hello"));
+}
+
+TEST_F(NetWiringTest, TheConfigurationNamesTheNetworkExactlyWhenTheShellWasFound) {
+  NetMsgStart();
+  CommandLine({});
+  StartUp();
+  SaveSettings();
+  EXPECT_TRUE(HasNetwareUse());
+
+  fs::remove(ConfigHost());
+  M().net.Close();
+  NetMsgStart();
+  EXPECT_FALSE(NetworkFound());
+  SaveSettings();
+  EXPECT_FALSE(ConfigLines().empty());
+  EXPECT_FALSE(HasNetwareUse());
 }
 
 }  // namespace
