@@ -30,6 +30,14 @@ void Console::Init(std::FILE* out, bool ansi) {
   st_.ansi = ansi;
 }
 
+void Console::ScreenCleared() {
+  st_.cells.fill(ConsoleCell{});
+  st_.winX1 = st_.winY1 = 1;
+  st_.winX2 = 80;
+  st_.winY2 = 25;
+  st_.curX = st_.curY = 1;
+}
+
 int Console::GraphicsCellHeight(int screenHeight) {
   return screenHeight <= 200 ? 8 : screenHeight <= 350 ? 14 : 16;
 }
@@ -102,9 +110,11 @@ void Console::Put(uint8_t ch) {
   switch (ch) {
     case 13:
       st_.curX = 1;
+      if (HasPC()) PC().display.Touch();  // the caret moved
       return;
     case 10:
       LineFeed();
+      if (HasPC()) PC().display.Touch();
       if (st_.out) {
         Flush();
         std::fputc('\n', st_.out);
@@ -113,6 +123,7 @@ void Console::Put(uint8_t ch) {
       return;
     case 8:
       if (st_.curX > 1) --st_.curX;
+      if (HasPC()) PC().display.Touch();
       if (!st_.pendingLine.empty()) {
         st_.pendingLine.pop_back();
         st_.pendingAttrs.pop_back();

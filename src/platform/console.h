@@ -46,6 +46,8 @@ class Console {
   bool& DirectVideo() { return st_.directVideo; }
   void Flush();                             // sends a pending partial line to stdout
   ConsoleState& State() { return st_; }
+  // A video mode was set: the BIOS cleared the text screen; window and cursor start over.
+  void ScreenCleared();
   // Height of a character cell when drawn on the current graphics screen (8, 14 or 16).
   static int GraphicsCellHeight(int screenHeight);
 

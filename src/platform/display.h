@@ -37,7 +37,7 @@ class Display {
  public:
   // Enters graphics mode; false when the pair is unknown. Clears both pages, EGA palette.
   bool SetGraphicsMode(int driver, int mode);
-  void SetTextMode();          // video mode 3: the text console is shown
+  void SetTextMode();          // video mode 3: the text console is shown, cleared
   bool InGraphics() const { return st_.graphics; }
   const ModeInfo& Mode() const { return st_.mode; }
   int Width() const { return st_.mode.width; }

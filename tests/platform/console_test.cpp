@@ -86,6 +86,19 @@ TEST_F(ConsoleTest, GotoXYClrEolClrScrAndBackspace) {
   EXPECT_EQ(c.WhereX(), 1);
 }
 
+TEST_F(ConsoleTest, SettingTextModeClearsTheScreen) {
+  Console& c = M().console;
+  c.Window(5, 5, 20, 10);
+  c.Write("old");
+  ASSERT_TRUE(M().display.SetGraphicsMode(kVGA, 2));
+  M().display.SetTextMode();
+  EXPECT_EQ(RowText(c, 5, 5, 3), "   ");
+  EXPECT_EQ(c.WhereX(), 1);
+  EXPECT_EQ(c.WhereY(), 1);
+  c.Write("new");
+  EXPECT_EQ(RowText(c, 1, 1, 3), "new");  // the window is the whole screen again
+}
+
 TEST_F(ConsoleTest, ReadLnTakesKeysWithoutDrawing) {
   Console& c = M().console;
   Keyboard& kb = M().keyboard;
