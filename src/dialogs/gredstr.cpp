@@ -1,0 +1,287 @@
+#include "dialogs/gredstr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/grlayer.h"
+#include "graphics/windowsl.h"
+#include "input/mouse.h"
+#include "platform/machine.h"
+#include "services/strnum.h"
+#include "shell/settings.h"
+
+namespace {
+
+GrEdStrState g_ed;
+
+// One edit: the buffer always holds exactly maxLength characters.
+struct Edit {
+  int16_t x, y;
+  int maxLength;
+  std::string buffer;
+  int caret = 1;
+  int d = 0;       // vertical offset of stroked editor fonts
+  int h = 0;       // text height
+  bool caretShown = false;
+
+  void Pad() { buffer.resize(static_cast<std::size_t>(maxLength), ' '); }
+
+  void Set(std::string_view s) {
+    buffer.assign(s.substr(0, std::min<std::size_t>(s.size(), static_cast<std::size_t>(maxLength))));
+    Pad();
+  }
+
+  void DrawText() {
+    h = static_cast<int>(std::lround(grTextHeight(buffer)));
+    HideMouse();
+    SetFillStyle(SolidFill, GrLayer().ClearColor);
+    grBar(x, y + d, grViewMaxX(), y + h + d - 1);
+    SetColor(GrLayer().TextColor);
+    grOutTextXY(x, y, buffer);
+    ShowMouse();
+  }
+
+  // XOR: drawing it a second time takes it away.
+  void ToggleCaret() {
+    const std::string_view before(buffer.data(), static_cast<std::size_t>(std::max(caret - 1, 0)));
+    const int c = std::max(grTextWidth(before) - 1, 0);
+    HideMouse();
+    grSetWriteMode(XORPut);
+    SetColor(kCaretColor);
+    grLine(x + c, y + d - 1, x + c, y + h + d);
+    grLine(x + c + 1, y + d - 1, x + c + 1, y + h + d);
+    grSetWriteMode(CopyPut);
+    ShowMouse();
+    caretShown = !caretShown;
+  }
+
+  void HideCaret() {
+    if (caretShown) ToggleCaret();
+  }
+
+  int LastNonBlank() const {
+    const std::size_t p = buffer.find_last_not_of(' ');
+    return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+  }
+
+  void DeleteAt(int pos) {  // 1-based; a blank enters at the end
+    if (pos < 1 || pos > maxLength) return;
+    buffer.erase(static_cast<std::size_t>(pos - 1), 1);
+    Pad();
+  }
+};
+
+void WaitMouseRelease() {
+  while (AnyMouseButton()) pc::PC().Delay(1);
+}
+
+void SelectEditorFont() { grSetTextStyle(Settings().EditorFont, HorizDir, g_ed.EditorFontSize); }
+
+}  // namespace
+
+void GrEdStrState::reset() { *this = GrEdStrState{}; }
+
+GrEdStrState& GrEdStrUnit() { return g_ed; }
+
+void GrEdStrReset() { g_ed.reset(); }
+
+void GrEdStrStart() {
+  g_ed.LineEditHook = GrEdStr;
+  g_ed.SimpleLineEditHook = GrEdStrSimple;
+}
+
+void TextLineEdit(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& escaped,
+                  uint32_t, uint32_t&, WindowHandle) {
+  pc::Console& con = pc::PC().console;
+  con.GotoXY(x, y);
+  const std::string line = con.ReadLn();
+  const std::size_t keep = maxLength > 0 ? maxLength - 1u : 0u;
+  text = std::string_view(line).substr(0, std::min(keep, line.size()));
+  escaped = false;
+}
+
+void TextLineEditSimple(int16_t x, int16_t y, uint8_t maxLength, ShortString& text,
+                        bool& escaped, WindowHandle window) {
+  uint32_t event = 0;
+  g_ed.LineEditHook(x, y, maxLength, text, escaped, kEvClose, event, window);
+}
+
+void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& escaped,
+             uint32_t eventMask, uint32_t& mouseEvent, WindowHandle window) {
+  escaped = false;
+  mouseEvent = 0;
+  const ShortString initial = text;
+  Edit e{x, y, maxLength, {}, 1};
+  e.Set(initial);
+
+  SelectWindow(window);
+  SetLineStyle(SolidLn, 0, NormWidth);
+  grSetWriteMode(CopyPut);
+  SelectEditorFont();
+  e.d = Settings().EditorFont != 0 ? 2 : 0;
+
+  bool byMouse = false;
+  bool redraw = true;
+  for (;;) {
+    if (redraw) e.DrawText();
+    redraw = false;
+    if (!e.caretShown) e.ToggleCaret();
+
+    // Wait for a key or a mouse ending.
+    bool done = false;
+    while (!KeyAvailable()) {
+      if (!MouseUnit().MousePresent) continue;
+      const MouseState ms = GetMouseState();
+      if (ms.left) {
+        int32_t dx = 0, dy = 0;
+        const uint32_t ev = WindowMouse(ms, dx, dy);
+        mouseEvent = ev;
+        if (ev == 0) {
+          g_ed.LastKey = 0;
+          done = byMouse = true;
+          break;
+        }
+        if ((ev & kEvStack) && !(eventMask & kEvStack)) {
+          e.HideCaret();
+          SelectWindow(window);
+          redraw = true;
+          break;
+        }
+        if (ev & eventMask) {
+          g_ed.LastKey = 0;
+          done = byMouse = true;
+          break;
+        }
+        if (!ms.right) continue;
+      }
+      if (ms.right) {
+        escaped = true;
+        done = byMouse = true;
+        break;
+      }
+    }
+    if (done) break;
+    if (redraw) continue;
+
+    const KeyCode key = GetKey();
+    g_ed.LastKey = key;
+    FlushInput();
+    if ((key > 0 && g_ed.EditExitChars.Has(key)) ||
+        (key < 0 && g_ed.EditExitKeys.Has(ScanOf(key))))
+      break;
+
+    const int max = e.maxLength;
+    bool caretOnly = false;
+    bool end = false;
+    switch (key) {
+      case 0:
+        SelectWindow(window);
+        break;
+      case 3:
+      case 25:
+        e.buffer.assign(static_cast<std::size_t>(max), ' ');
+        e.caret = 1;
+        break;
+      case 4:
+        e.buffer = LowCaseStr(e.buffer).str();
+        break;
+      case kKeyBackspace:
+        if (e.caret >= 2) {
+          --e.caret;
+          e.DeleteAt(e.caret);
+        }
+        break;
+      case 12:
+      case 18:
+        e.Set(initial);
+        e.caret = 1;
+        break;
+      case kKeyEnter:
+        end = true;
+        break;
+      case 19:
+        e.Set(Trim(e.buffer));
+        e.caret = 1;
+        break;
+      case 20: {
+        if (e.caret >= 1 && e.caret <= max) {
+          const std::size_t from = static_cast<std::size_t>(e.caret - 1);
+          const bool blank = e.buffer[from] == ' ';
+          std::size_t to = from;
+          while (to < e.buffer.size() && (e.buffer[to] == ' ') == blank) ++to;
+          e.buffer.erase(from, to - from);
+          e.Pad();
+        }
+        break;
+      }
+      case 21:
+        e.buffer = UpCaseStr(e.buffer).str();
+        break;
+      case kKeyEsc:
+        escaped = true;
+        end = true;
+        break;
+      case kKeyDel:
+        e.DeleteAt(e.caret);
+        break;
+      case kKeyEnd:
+        caretOnly = true;
+        e.caret = std::clamp(e.LastNonBlank() + 1, 1, std::max(max, 1));
+        break;
+      case kKeyRight:
+        caretOnly = true;
+        if (e.caret < max) ++e.caret;
+        break;
+      case kKeyIns:
+        caretOnly = true;
+        break;
+      case kKeyLeft:
+        caretOnly = true;
+        if (e.caret > 1) --e.caret;
+        break;
+      case kKeyHome:
+        caretOnly = true;
+        e.caret = 1;
+        break;
+      default:
+        if (key >= 32 && key <= 255 && e.caret >= 1 && e.caret <= max) {
+          const std::size_t at = static_cast<std::size_t>(e.caret - 1);
+          if (KeyboardFlag(0)) {
+            e.buffer.insert(at, 1, static_cast<char>(key));
+            e.Pad();
+          } else {
+            e.buffer[at] = static_cast<char>(key);
+          }
+          if (e.caret < max) ++e.caret;
+        }
+        break;
+    }
+    if (end) break;
+    // The caret leaves its old place either way; other keys redraw the text too.
+    e.HideCaret();
+    redraw = !caretOnly;
+  }
+
+  text = TrimRight(e.buffer);
+  if (byMouse)
+    WaitMouseRelease();
+  else
+    FlushInput();
+  e.HideCaret();
+}
+
+void GrEdStrSimple(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& escaped,
+                   WindowHandle window) {
+  uint32_t event = 0;
+  GrEdStr(x, y, maxLength, text, escaped, kEvClose, event, window);
+}
+
+void TextRedrawHandler(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
+  const uint8_t slot = FindPainterSlot(region, TextRedrawHandler);
+  if (slot == 0 || region.painterKind[slot - 1] != kPainterDataText) return;
+  const auto* s = static_cast<const ShortString*>(region.painterData[slot - 1]);
+  if (!s) return;
+  if (region.gstate) grSelectFont(region.gstate->font.index);
+  grClearView();
+  grOutTextXY(0, 0, *s);
+}

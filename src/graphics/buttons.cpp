@@ -1,0 +1,290 @@
+#include "graphics/buttons.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/grlayer.h"
+#include "input/mouse.h"
+#include "platform/machine.h"
+#include "services/strnum.h"
+#include "shell/settings.h"
+
+namespace {
+
+ButtonsState g_buttons;
+
+// Text styles of the toolkit's buttons and boxes: a stroked role gets the layer's
+// current user scale again, since selecting the role alone may leave the library's own.
+void SelectStyle(int role, int size) {
+  grSetTextStyle(role, HorizDir, size);
+  if (role != 0) {
+    const GrLayerState& l = GrLayer();
+    grSetUserCharSize(l.multx, l.divx, l.multy, l.divy);
+  }
+}
+
+void WaitMouseRelease() {
+  while (AnyMouseButton()) pc::PC().Delay(1);
+}
+
+const ChoiceItem* Item(List* items, int n) { return ListRecord<ChoiceItem>(items, n); }
+
+void InvertItem(List* items, int n) {
+  const ChoiceItem* it = Item(items, n);
+  if (!it) return;
+  HideMouse();
+  grInvertRect(it->x1, it->y1, it->x2 - it->x1 + 1, it->y2 - it->y1 + 1);
+  ShowMouse();
+}
+
+// The current item becomes the focus of help and is marked.
+void Mark(List* items, int n) {
+  if (const ChoiceItem* it = Item(items, n)) g_buttons.CurrentHelpTopic = it->helpTopic;
+  InvertItem(items, n);
+}
+
+// The chosen item flashes: the mark leaves the current one, the new one blinks once.
+void Animate(List* items, int16_t& current, int n) {
+  HideMouse();
+  InvertItem(items, current);
+  InvertItem(items, n);
+  pc::PC().Delay(100);
+  InvertItem(items, n);
+  ShowMouse();
+  current = static_cast<int16_t>(n);
+}
+
+// The item under the pointer when a button went down and again after its release.
+int ItemPressedAndReleased(List* items, const MouseState& down, bool MouseState::*button) {
+  const int first = ChoiceItemAt(items, down.x, down.y);
+  MouseState ms = down;
+  while (ms.*button) {
+    pc::PC().Delay(1);
+    ms = GetMouseState();
+  }
+  const int second = ChoiceItemAt(items, ms.x, ms.y);
+  return first == second ? first : 0;
+}
+
+}  // namespace
+
+ShortString ButtonLabel(const ButtonRec& b) {
+  const std::size_t n = std::min<std::size_t>(static_cast<uint8_t>(b.label[0]), kButtonLabelMax);
+  return ShortString(std::string_view(b.label.data() + 1, n));
+}
+
+void SetButtonLabel(ButtonRec& b, std::string_view s) {
+  const std::size_t n = std::min<std::size_t>(s.size(), kButtonLabelMax);
+  b.label[0] = static_cast<char>(n);
+  std::copy_n(s.data(), n, b.label.data() + 1);
+}
+
+bool NoHelpTopic(uint32_t) { return false; }
+
+void ButtonsState::reset() { *this = ButtonsState{}; }
+
+ButtonsState& Buttons() { return g_buttons; }
+
+void ButtonsReset() { g_buttons.reset(); }
+
+void ButtonsStart() {
+  g_buttons.scheme = kButtonsFewColors;
+  g_buttons.CurrentHelpTopic = 0;
+  g_buttons.NewItemHelpTopic = 0;
+  g_buttons.ShowHelpTopic = NoHelpTopic;
+}
+
+void SetButtonColors() {
+  if (GetMaxColor() < 15) {
+    g_buttons.scheme = kButtonsFewColors;
+  } else {
+    g_buttons.scheme = HasSwitch("/pc") ? kButtonsPcColors : kButtons16Colors;
+  }
+}
+
+void DrawButton(const ButtonRec& b) {
+  HideMouse();
+  SelectStyle(b.fontRole, b.fontSize);
+  const ShortString label = ButtonLabel(b);
+  const int th = static_cast<int>(std::lround(grTextHeight(label)));
+  const int tw = grTextWidth(label);
+  const int dx = b.centred ? (b.width - tw) / 2 : 3;
+  const int dy = (b.height - th) / 2 + 1 - (b.fontRole != 0 ? 3 : 0);
+  const int x2 = b.x + b.width - 1, y2 = b.y + b.height - 1;
+
+  SetFillPattern(b.facePattern, b.colors.face);
+  grBar(b.x, b.y, x2, y2);
+  SetColor(b.colors.label);
+  grOutTextXY(b.x + dx, b.y + dy, label);
+
+  if (b.icon != 0) {
+    int16_t wl = 0, hl = 0;
+    ImageExtent(b.icon, wl, hl);
+    void* p = nullptr;
+    GetPtrVMM(b.icon, p);
+    if (p) PutImage(x2 - 2 - wl, b.y + 2, p, CopyPut);
+  }
+
+  SetColor(b.colors.light);
+  grLine(b.x, b.y, x2, b.y);
+  grLine(b.x, b.y, b.x, y2 - 1);
+  grLine(b.x + 1, b.y + 1, b.x + 1, y2 - 1);
+  SetColor(b.colors.dark);
+  grLine(b.x, y2, x2, y2);
+  grLine(x2 - 1, b.y + 1, x2 - 1, y2 - 1);
+  grLine(x2, b.y, x2, y2);
+  ShowMouse();
+}
+
+void DrawStatusBar(std::string_view text) {
+  ViewRect view;
+  GetViewRect(view);
+  const SettingsState& set = Settings();
+  SelectStyle(set.MenuFont, set.MenuFontSize);
+  const int h = static_cast<int>(std::lround(grTextHeight(text))) + 6;
+  ButtonRec b;
+  b.x = 1;
+  b.y = static_cast<int16_t>(GetMaxY() - h + 1);
+  b.width = static_cast<int16_t>(GetMaxX());
+  b.height = static_cast<int16_t>(h);
+  b.colors = g_buttons.scheme;
+  b.facePattern = kStatusBarPattern;
+  b.centred = false;
+  SetButtonLabel(b, text);
+  b.fontRole = set.MenuFont;
+  b.fontSize = set.MenuFontSize;
+  grPushState();
+  DrawButton(b);
+  SetViewRect(view);
+}
+
+int16_t ChoiceItemAt(List* items, int x, int y) {
+  ViewRect v;
+  GetViewRect(v);
+  const int32_t n = ListCount(items);
+  for (int32_t i = 1; i <= n; ++i) {
+    const ChoiceItem* it = Item(items, i);
+    if (!it) break;
+    const int w = it->x2 - it->x1 + 1, h = it->y2 - it->y1 + 1;
+    if (w <= 0 || h <= 0) continue;
+    const int left = v.x1 + it->x1, top = v.y1 + it->y1;
+    if (x >= left && x < left + w && y >= top && y < top + h) return static_cast<int16_t>(i);
+  }
+  return 0;
+}
+
+int16_t ChooseButton(List* items, const ByteSet& charKeys, const ByteSet& extKeys,
+                     WindowHandle window) {
+  const int32_t count = ListCount(items);
+  if (count <= 0) return 0;
+  if (window) SelectWindow(window);
+  int16_t current = static_cast<int16_t>(std::clamp<int32_t>(items->currentLine, 1, count));
+  items->currentLine = current;
+
+  if (const ChoiceItem* it = Item(items, current)) {
+    ViewRect v;
+    GetViewRect(v);
+    SetMousePos(static_cast<int16_t>(v.x1 + (it->x1 + it->x2) / 2),
+                static_cast<int16_t>(v.y1 + (it->y1 + it->y2) / 2));
+  }
+
+  int16_t result = 0;
+  bool mark = true;
+  for (;;) {
+    if (mark) Mark(items, current);
+    mark = false;
+    RunIdleProcs();
+    if (window) SelectWindow(window);
+
+    if (KeyAvailable()) {
+      const KeyCode k = GetKey();
+      WaitMouseRelease();
+      if (k == 0 && window) {
+        SelectWindow(window);
+        if (const ChoiceItem* it = Item(items, current))
+          g_buttons.CurrentHelpTopic = it->helpTopic;
+        if (WinsMan().RedrawAll) {
+          mark = true;
+          continue;
+        }
+      }
+      const int16_t before = current;
+      if (MoveGridCursor(1, static_cast<int16_t>(count), current, charKeys, extKeys, k)) {
+        InvertItem(items, before);
+        mark = true;
+        continue;
+      }
+      int chosen = 0;
+      for (int32_t i = 1; i <= count && !chosen; ++i) {
+        const ChoiceItem* it = Item(items, i);
+        if (!it) break;
+        if (k > 0 && it->hotLetter != 0 &&
+            UpCaseChar(it->hotLetter) == UpCaseChar(static_cast<uint8_t>(k)))
+          chosen = i;
+        else if (k < 0 && it->key == k)
+          chosen = i;
+      }
+      if (chosen) {
+        Animate(items, current, chosen);
+        result = current;
+        break;
+      }
+      if (k == kKeyEnter) {
+        InvertItem(items, current);
+        result = current;
+        break;
+      }
+      if (k == kKeyEsc) {
+        InvertItem(items, current);
+        result = -1;
+        break;
+      }
+      continue;
+    }
+
+    if (!MouseUnit().MousePresent) continue;
+    const MouseState ms = GetMouseState();
+    int32_t dx = 0, dy = 0;
+    const uint32_t ev = WindowMouse(ms, dx, dy);
+    if (ev & kEvStack) {
+      if (window) SelectWindow(window);
+      mark = true;
+      continue;
+    }
+    if (ev & kEvClose) {
+      result = -1;
+      break;
+    }
+    if (ev != 0) {
+      mark = true;
+      continue;
+    }
+    if (ms.left) {
+      const int n = ItemPressedAndReleased(items, ms, &MouseState::left);
+      if (n) {
+        Animate(items, current, n);
+        result = current;
+        break;
+      }
+    } else if (ms.right) {
+      InvertItem(items, current);
+      result = -1;
+      break;
+    } else if (ms.middle) {
+      const int n = ItemPressedAndReleased(items, ms, &MouseState::middle);
+      if (n) {
+        Animate(items, current, n);
+        const ChoiceItem* it = Item(items, n);
+        if (it && it->helpTopic != 0) {
+          g_buttons.ShowHelpTopic(it->helpTopic);
+          if (window) SelectWindow(window);
+        }
+        mark = true;
+      }
+    }
+  }
+
+  WaitMouseRelease();
+  items->currentLine = 0;
+  return result;
+}
