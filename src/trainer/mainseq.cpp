@@ -4,6 +4,8 @@
 
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
+#include "graphics/windowsl.h"
+#include "graphics/winsman.h"
 #include "input/kbdevents.h"
 #include "input/mouse.h"
 #include "input/pagedarr.h"
@@ -15,6 +17,7 @@
 #include "services/exitchain.h"
 #include "services/files.h"
 #include "services/strnum.h"
+#include "shell/comface.h"
 #include "shell/textbuf.h"
 #include "trainer/doublepref.h"
 #include "trainer/northwest.h"
@@ -41,10 +44,10 @@ constexpr ModuleStart kModuleStarts[] = {
     {"KbdEvents", KbdEventsStart},
     {"Bgi", BgiStart},
     {"GrLayer", GrLayerStart},
-    {"WindowsL", nullptr},
+    {"WindowsL", WindowsLStart},
     {"TextBuf", TextBufStart},
     {"CtrlBreak", CtrlBreakStart},
-    {"WinsMan", nullptr},
+    {"WinsMan", InitWinsMan},
     {"HelpFile", nullptr},
     {"GrEdStr", nullptr},
     {"Viewer", nullptr},
@@ -55,7 +58,7 @@ constexpr ModuleStart kModuleStarts[] = {
     {"VectorSnapshot", VectorSnapshotStart},
     {"PanicKey", PanicKeyStart},
     {"SelfCheckNames", nullptr},
-    {"ComFace", nullptr},
+    {"ComFace", ComFaceStart},
     {"GraphicsDrivers", nullptr},
 };
 
@@ -74,6 +77,9 @@ void StartAllModules() {
 }
 
 void RunMainSequence() {
+  WinsMan().SaveBack = true;
+  WinsMan().UsePages = false;
+  WinsMan().RedrawAll = false;
   SetUpTrainer();
   // A mouse the shell's start left alone (/NoMouse) still works in the exercises.
   if (ResetMouse()) ShowMouse();

@@ -7,6 +7,7 @@
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
 #include "graphics/regions.h"
+#include "graphics/winsman.h"
 #include "input/kbdevents.h"
 #include "input/mouse.h"
 
@@ -222,10 +223,11 @@ void PromptsReset() { g_prompts = PromptsState{}; }
 
 int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool& aborted) {
   const ShortString t = CutPromptText(title), p = CutPromptText(prompt);
-  (void)t;
-  grPushState();
-  grSetViewPort(kNumberPromptLeft, kNumberPromptTop, kNumberPromptRight, kNumberPromptBottom, ClipOn);
-  grClearView();
+  WindowHandle window = 0;
+  CreateWindow(kNumberPromptLeft, kNumberPromptTop, kNumberPromptRight, kNumberPromptBottom, t.view(),
+               kNumberPromptStatus, kNumberPromptStyle, window);
+  OpenWindow(window);
+  SelectWindow(window);
   SetColor(kNumberPromptColor);
   grOutTextXY(kNumberPromptTextX, kNumberPromptTextY, p.view());
   int32_t value = start;
@@ -233,15 +235,15 @@ int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start
     bool escaped = false;
     const ShortString text = g_prompts.EditLine(grTextWidth(p.view()) + kNumberEditGap, kNumberPromptTextY,
                                                 NumberText(value).view(), kNumberEntryMax, escaped);
+    // Every pass starts with the flag clear: only the last one's Esc counts.
     const NumberEntryOutcome out = AfterNumberEdit(text.view(), escaped);
+    value = out.value;
     if (!out.again) {
       aborted = out.aborted;
-      value = out.value;
       break;
     }
-    value = out.value;
   }
-  grPopState();
+  CloseWindow(window);
   return value;
 }
 

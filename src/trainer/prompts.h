@@ -74,22 +74,22 @@ ShortString SummaryText(const RangeArray<MethodResultEntry, 1, 3>& results);
 
 // The boxes the trainer shows, as hooks so that a test can watch every text go by; the
 // defaults are the dialog unit's boxes.
-using InfoBoxFunc = void (*)(std::string_view title, std::string_view text);
-using MessageBoxFunc = void (*)(std::string_view title, std::string_view text);
+using TrainerInfoBoxFunc = void (*)(std::string_view title, std::string_view text);
+using TrainerMessageBoxFunc = void (*)(std::string_view title, std::string_view text);
 // The chosen button 1..n, 0 when left with Esc.
-using ChoiceBoxFunc = int (*)(std::string_view title, std::string_view text, int defaultButton);
+using TrainerChoiceBoxFunc = int (*)(std::string_view title, std::string_view text, int defaultButton);
 // 1 yes, 2 no, 0 left with Esc.
-using ConfirmBoxFunc = int (*)(std::string_view title, std::string_view text, int defaultButton);
+using TrainerConfirmBoxFunc = int (*)(std::string_view title, std::string_view text, int defaultButton);
 // One pass of the line editor at (x, y) of the current window: the edited text; escaped is
 // set when it was left with Esc.
-using EditLineFunc = ShortString (*)(int x, int y, std::string_view start, int maxLength, bool& escaped);
+using TrainerEditLineFunc = ShortString (*)(int x, int y, std::string_view start, int maxLength, bool& escaped);
 
 struct PromptsState {
-  InfoBoxFunc InfoBox = nullptr;
-  MessageBoxFunc MessageBox = nullptr;
-  ChoiceBoxFunc ChoiceBox = nullptr;
-  ConfirmBoxFunc ConfirmBox = nullptr;
-  EditLineFunc EditLine = nullptr;
+  TrainerInfoBoxFunc InfoBox = nullptr;
+  TrainerMessageBoxFunc MessageBox = nullptr;
+  TrainerChoiceBoxFunc ChoiceBox = nullptr;
+  TrainerConfirmBoxFunc ConfirmBox = nullptr;
+  TrainerEditLineFunc EditLine = nullptr;
   PromptsState();
 };
 

@@ -6,9 +6,14 @@
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
 #include "graphics/regions.h"
+#include "graphics/windowsl.h"
+#include "graphics/winsman.h"
 #include "input/mouse.h"
 #include "memory/vmm.h"
 #include "platform/machine.h"
+#include "shell/comface.h"
+#include "shell/settings.h"
+#include "trainer/prompts.h"
 
 namespace {
 
@@ -115,25 +120,32 @@ void WriteClosingScreenText() {
 
 // ---- screens and set-up ----
 
-void SelectMainWindow() {
-  // Until the window manager draws the main window, its rectangle is the drawing target.
-  const TrainerRect r = MainWindowRect(GetMaxY());
-  grSetViewPort(r.left, r.top, r.right, r.bottom, ClipOn);
-}
+void SelectMainWindow() { SelectWindow(g_trainer.MainWindow); }
 
 void SetUpTrainer() {
   InstallTrainerHotKeys();
   g_trainer.HotKeyAction = DispatchTrainerHotKey;
   GrLayer().ClearColor = 15;
-  // The shell's start-up (switches, graphics, fonts, desktop) goes here when it lands;
-  // until then graphics starts in the mode the shell would pick for EGA and VGA.
-  int driver = VGA, mode = VGAMed;
-  grInit(driver, mode, GrLayer().BgiPath.view());
+  Settings().DoPattern = false;
+  ApplySwitches();
+  SetGraph();
+  ReadFontSettings();
+  ApplySwitches();
+  BuildDesktop(true);
+  const TrainerRect r = MainWindowRect(GetMaxY());
+  SetButtonHeight();
+  // The switches and the graphics start may have chosen otherwise.
+  WinsMan().SaveBack = true;
+  WinsMan().RedrawAll = false;
+  CreateWindow(r.left, r.top, r.right, r.bottom, "", kMainWindowStatus, kMainWindowStyle, g_trainer.MainWindow);
+  OpenWindow(g_trainer.MainWindow);
+  // The help topic of newly built dialog items (0, none) is set here when the buttons land.
+  BeepSwitch();
   KbdEvents().KeyClickDuration = 1;
   KbdEvents().KeyClickFrequency = 180;
 }
 
-void ShowGreeting() {}
+void ShowGreeting() { Prompts().InfoBox(kGreetingTitle, kGreetingText); }
 
 void ScreenLock() {
   VmmHandle saved = 0;
@@ -145,12 +157,14 @@ void ScreenLock() {
 }
 
 void ShowClosingScreen() {
+  CloseAllWindows();
   ResetMouse();
   WriteClosingScreenText();
   pc::PC().runtime.Halt(0);
 }
 
 void QuitAtOnce() {
+  CloseAllWindows();
   ResetMouse();
   MouseUnit().MousePresent = false;
   grDone();
@@ -158,13 +172,25 @@ void QuitAtOnce() {
 }
 
 void DispatchTrainerHotKey(TrainerHotKey key) {
+  WinsManState& wm = WinsMan();
   switch (key) {
     case TrainerHotKey::Greeting: ShowGreeting(); break;
+    case TrainerHotKey::ToggleSaveBack: wm.SaveBack = !wm.SaveBack; break;
+    case TrainerHotKey::NextBackgroundColor: NextBackgroundColor(); break;
     case TrainerHotKey::ScreenLock: ScreenLock(); break;
+    // The system-information dialogs come with their unit; until then these keys only
+    // reach the exercise as 0.
+    case TrainerHotKey::MemoryInfo: break;
+    case TrainerHotKey::OptionsMenu: ShowOptionsMenu(); break;
     case TrainerHotKey::QuitAtOnce: QuitAtOnce();
+    case TrainerHotKey::ToggleReDrawAll: wm.RedrawAll = !wm.RedrawAll; break;
+    case TrainerHotKey::ToggleUsePages: wm.UsePages = !wm.UsePages; break;
     case TrainerHotKey::SwapOutAll: SwapOutAll(); break;
     case TrainerHotKey::ClosingScreen: ShowClosingScreen();
+    case TrainerHotKey::VmmState: break;
+    case TrainerHotKey::ProgramCheck: break;
+    case TrainerHotKey::PlayDemo: InitDemo(); break;
+    case TrainerHotKey::StartRecorder: StartKeyRecorder(1); break;
     case TrainerHotKey::StopMacro: StopKeyMacro(); break;
-    default: break;
   }
 }

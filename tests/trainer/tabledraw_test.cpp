@@ -16,11 +16,14 @@ class TableDrawTest : public TrainerMachineTest, public ::testing::WithParamInte
   void SetUp() override {
     TrainerMachineTest::SetUp();
     Boot();
-    Graphics(GetParam().mode);
+    if (GetParam().mode == VGAHi)
+      SetUpWith({ShortString("/VGA"), ShortString("/HI")});
+    else
+      SetUpWith({});
     ASSERT_EQ(GetMaxY(), GetParam().maxY);
-    GrLayer().ClearColor = 15;
     GenerateProblem();  // 09:05:07.43: seven suppliers, five consumers
     DrawTransportTable();
+    SelectMainWindow();
     ViewPortType v;
     GetViewSettings(v);
     ox_ = v.x1 + Layout().TableLeft;
@@ -35,6 +38,17 @@ class TableDrawTest : public TrainerMachineTest, public ::testing::WithParamInte
 };
 
 constexpr uint8_t kYellow = 14, kBlue = 1;
+
+TEST_P(TableDrawTest, TheTableIsDrawnInTheMainWindowsClientArea) {
+  const TrainerRect r = MainWindowRect(GetMaxY());
+  EXPECT_EQ(r.bottom, GetParam().maxY - 69);
+  ViewPortType v;
+  GetViewSettings(v);
+  EXPECT_GT(v.x1, r.left);
+  EXPECT_GT(v.y1, r.top);
+  EXPECT_LT(v.x2, r.right);
+  EXPECT_LT(v.y2, r.bottom);
+}
 
 TEST_P(TableDrawTest, TheTableFitsTheMainWindow) {
   const TableLayout& t = Layout();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
@@ -21,7 +22,11 @@
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/files.h"
+#include "services/strnum.h"
+#include "graphics/winsman.h"
+#include "shell/comface.h"
 #include "shell/ini.h"
+#include "shell/settings.h"
 #include "shell/textbuf.h"
 #include "trainer/mainseq.h"
 #include "trainer/problem.h"
@@ -75,12 +80,22 @@ class TrainerMachineTest : public ::testing::Test {
     KbdEventsReset();
     GrLayerReset();
     TextBufReset();
+    WinsManReset();
+    WindowsLReset();
+    SettingsReset();
+    ComFaceReset();
     IniReset();
     ProblemReset();
     TableViewReset();
     TrainerReset();
     PromptsReset();
     StartAllModules();
+  }
+
+  // The trainer's set-up with these command-line switches ("/VGA", "/HI" for 640x480).
+  void SetUpWith(std::vector<ShortString> switches) {
+    SetCommandLineParams(std::move(switches));
+    SetUpTrainer();
   }
 
   // Graphics on in a mode, as the shell's start-up would leave it.
