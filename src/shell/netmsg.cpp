@@ -12,6 +12,8 @@ namespace {
 
 NetMsgState g_net;
 
+// Starts a button line in a box text.
+constexpr char kItemMark = 14;
 
 // One call of the shell through INT 21h; the buffers begin with the length of what follows.
 uint8_t Call(pc::NetRegs& r, const uint8_t* request = nullptr, uint8_t* reply = nullptr) {
@@ -105,7 +107,7 @@ NetMsgState& NetMsg() { return g_net; }
 
 void NetMsgReset() {
   if (Ini().loginName == IniLoginName) Ini().loginName = nullptr;
-  if (ComFace().net.poll == NetMessagePoll) ComFace().net = NetInterface{};
+  if (ComFace().net.poll == PollNetworkMessages) ComFace().net = NetInterface{};
   g_net = NetMsgState{};
 }
 
@@ -115,7 +117,7 @@ void NetMsgStart() {
   g_net.openBoxes = 0;
   Ini().loginName = IniLoginName;
   // The shell saves and sets the broadcast mode and runs the poll while keys are awaited.
-  ComFace().net = NetInterface{FoundVersion, GetBroadcastMode, SetBroadcastMode, NetMessagePoll};
+  ComFace().net = NetInterface{FoundVersion, GetBroadcastMode, SetBroadcastMode, PollNetworkMessages};
 }
 
 uint16_t NetShellVersion() {
@@ -278,7 +280,7 @@ ShortString NetMessageBoxText(const NetSender& s) {
   return t;
 }
 
-void NetMessagePoll() {
+void PollNetworkMessages() {
   if (g_net.version == 0 || g_net.openBoxes >= kNetMaxOpenBoxes) return;
   ++g_net.openBoxes;
   for (;;) {

@@ -42,7 +42,7 @@ NetMsgState& NetMsg();
 // Values at load (tests).
 void NetMsgReset();
 // Unit start: finds the shell, gives the INI unit the login name and plugs the broadcast
-// mode and the poll into the shell (ComFace), whose PollNetworkMessages runs NetMessagePoll.
+// mode and the poll into the shell (ComFace), which runs the poll among the idle procedures.
 void NetMsgStart();
 
 // Shell calls.
@@ -67,9 +67,9 @@ int FindConnection(std::string_view name);
 // The input window of an answer: at most 60 characters, asked again while empty or "0".
 ShortString AskText(std::string_view title, std::string_view prompt, std::string_view status,
                     bool& escaped);
-// Fetches a message and shows it; stays while the program is held. Reached from the idle
-// procedures through the shell's PollNetworkMessages.
-void NetMessagePoll();
+// Fetches a message and shows it; stays while the program is held. The shell runs it
+// among the idle procedures while a key is awaited.
+void PollNetworkMessages();
 
 // Who the poll shows as the sender of a message and where an answer goes.
 struct NetSender {
