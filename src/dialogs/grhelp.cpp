@@ -1,0 +1,285 @@
+#include "dialogs/grhelp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "services/exitchain.h"
+#include "services/strnum.h"
+
+// Settings, the focused item's topic and the windowed part, until their units are in the
+// toolkit.
+namespace {
+int16_t UserGender() { return 4; }
+ShortString HelpTitle() { return ShortString("Помогите !!!"_cp); }
+int32_t CurrentHelpTopic() { return 0; }
+bool ShowTopicList(std::string_view, List*) { return false; }
+void ShowHelpFailure() {}
+}  // namespace
+
+namespace {
+
+constexpr uint16_t kHelpClickHz = 450;
+constexpr uint16_t kHelpClickMs = 90;
+// Links nest no deeper than this; a topic already being expanded is not entered again.
+constexpr std::size_t kMaxLinkDepth = 32;
+
+int32_t ReadInt32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                              uint32_t(p[3]) << 24);
+}
+
+// The image in memory and the bytes the block really holds.
+const uint8_t* ImageBytes(uint32_t& size) {
+  const GrHelpState& st = GrHelp();
+  size = 0;
+  if (st.image == 0) return nullptr;
+  LoadVMM(st.image);
+  void* p = nullptr;
+  GetPtrVMM(st.image, p);
+  const VmmDescriptor* d = DescriptorOf(st.image);
+  if (p == nullptr || d == nullptr) return nullptr;
+  size = d->size;
+  return static_cast<const uint8_t*>(p);
+}
+
+void ReleaseImage() {
+  GrHelpState& st = GrHelp();
+  if (st.image != 0) FreeVMM(st.image);
+  st.image = 0;
+  st.available = false;
+}
+
+HelpTopicEntry ReadEntry(const uint8_t* p) {
+  HelpTopicEntry e;
+  e.number = ReadInt32(p);
+  e.start = ReadInt32(p + 4);
+  e.end = ReadInt32(p + 8);
+  const std::size_t len = std::min<std::size_t>(p[12], kHelpNameMax);
+  e.name = ShortString(std::string_view(reinterpret_cast<const char*>(p + 13), len));
+  return e;
+}
+
+// A link line: "{shown:name}" or "{name}".
+struct Link {
+  bool isLink = false;
+  ShortString shown;
+  ShortString name;
+};
+
+Link ParseLink(const ShortString& line) {
+  Link l;
+  const std::size_t open = line.find('{');
+  if (open == std::string::npos) return l;
+  const std::size_t close = line.find('}', open + 1);
+  if (close == std::string::npos) return l;
+  l.isLink = true;
+  const std::size_t colon = line.find(':', open + 1);
+  const std::string_view v = line.view();
+  if (colon != std::string::npos && colon < close) {
+    l.shown = v.substr(open + 1, colon - open - 1);
+    l.name = v.substr(colon + 1, close - colon - 1);
+  } else {
+    l.shown = v.substr(open + 1, close - open - 1);
+    l.name = l.shown;
+  }
+  l.name = Trim(l.name).substr(0, kHelpNameMax);
+  return l;
+}
+
+int LoadTopic(std::string_view key, List*& list, int mode, char findMode,
+              std::vector<int32_t>& chain) {
+  HelpTopicEntry e;
+  const int code = FindHelpTopic(key, e, findMode);
+  if (code != 0) return code;
+  if (list == nullptr) ListCreate(list);
+
+  // The topic's text is copied out first: appending lines takes heap memory, and the
+  // memory manager may move the image away meanwhile.
+  uint32_t blockSize = 0;
+  const uint8_t* image = ImageBytes(blockSize);
+  if (image == nullptr) return kHelpNotAvailable;
+  const int64_t count = ReadInt32(image + 16);
+  const int64_t area = kHelpHeaderSize + kHelpEntrySize * std::max<int64_t>(count, 0);
+  const int64_t areaLen = std::max<int64_t>(int64_t(blockSize) - area, 0);
+  // Positions outside the text area are not there to be read.
+  const int64_t first = std::max<int64_t>(e.start, 1);
+  const int64_t end = std::min<int64_t>(e.end, areaLen + 1);
+  // One byte more than the topic: a carriage return at its last byte may end a line.
+  std::string text;
+  if (first < end) {
+    const int64_t last = std::min<int64_t>(end, areaLen);
+    text.assign(reinterpret_cast<const char*>(image + area + first - 1),
+                static_cast<std::size_t>(last - first + 1));
+  }
+
+  chain.push_back(e.number);
+  const int64_t topicLen = end - first;
+  int64_t lineStart = 0;
+  for (int64_t p = 0; p < topicLen;) {
+    if (text[p] == '\r' && p + 1 < int64_t(text.size()) && text[p + 1] == '\n') {
+      ShortString line(std::string_view(text).substr(lineStart, p - lineStart));
+      line = ExpandGenderEndings(line);
+      const Link link = ParseLink(line);
+      if (link.isLink) line = link.shown;
+      bool expanded = false;
+      if (mode == kLinksExpanded && link.isLink) {
+        HelpTopicEntry target;
+        int32_t number = 0;
+        if (FindHelpTopic(link.name, target, kFindByName) == 0) number = target.number;
+        const bool looping =
+            chain.size() >= kMaxLinkDepth ||
+            std::find(chain.begin(), chain.end(), number) != chain.end();
+        if (!looping) {
+          LoadTopic(HelpNumberKey(number), list, kLinksExpanded, kFindByNumber, chain);
+          expanded = true;  // a link to no topic shows nothing at all
+        }
+      }
+      if (!expanded) ListAddString(list, line);
+      p += 2;
+      lineStart = p;
+    } else {
+      ++p;
+    }
+  }
+  chain.pop_back();
+  return 0;
+}
+
+}  // namespace
+
+GrHelpState& GrHelp() {
+  static GrHelpState state;
+  return state;
+}
+
+void GrHelpReset() { GrHelp() = GrHelpState{}; }
+
+void HelpReaderStart() {
+  GrHelpState& st = GrHelp();
+  if (st.readerStarted) return;
+  st.readerStarted = true;
+  AddExitProc(HelpReaderExitProc);
+}
+
+void GrHelpStart() {
+  GrHelpState& st = GrHelp();
+  if (st.started) return;
+  st.started = true;
+  AddExitProc(GrHelpExitProc);
+  KbdEventsState& kbd = KbdEvents();
+  st.nextFilter = kbd.KeyFilter;
+  kbd.KeyFilter = HelpKeyFilter;
+}
+
+void HelpReaderExitProc() { ReleaseImage(); }
+
+void GrHelpExitProc() { ReleaseImage(); }
+
+std::string HelpNumberKey(int32_t number) {
+  const auto u = static_cast<uint32_t>(number);
+  const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                     static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+  return std::string(b, 4);
+}
+
+int CheckHelpImage(const uint8_t* image, int32_t size) {
+  if (image == nullptr || image[0] != '$') return kHelpNoDollar;
+  const ShortString& sig = GrHelp().signature;
+  if (std::memcmp(image + 1, sig.data(), std::min<std::size_t>(sig.size(), 9)) != 0)
+    return kHelpBadSignature;
+  Real48 version;
+  std::memcpy(version.data(), image + 10, version.size());
+  if (!(Real48ToDouble(version) >= kHelpMinVersion)) return kHelpOldVersion;
+  const int64_t count = ReadInt32(image + 16);
+  if (size != 0 && kHelpHeaderSize + kHelpEntrySize * count > int64_t(size))
+    return kHelpIndexTooLong;
+  return kHelpOk;
+}
+
+int FindHelpTopic(std::string_view key, HelpTopicEntry& entry, char mode) {
+  const GrHelpState& st = GrHelp();
+  if (!st.available) return kHelpNotAvailable;
+  uint32_t blockSize = 0;
+  const uint8_t* image = ImageBytes(blockSize);
+  if (image == nullptr) return kHelpNotAvailable;
+  // A block shorter than the header has no room for the index either.
+  if (blockSize < kHelpHeaderSize) return kHelpIndexTooLong;
+  const int code = CheckHelpImage(image, st.imageSize);
+  if (code != 0) return code;
+  if (mode != kFindByName && mode != kFindByNumber) return kHelpBadMode;
+
+  const ShortString upKey = UpCaseStr(key);
+  char number[4] = {};
+  std::memcpy(number, key.data(), std::min<std::size_t>(key.size(), 4));
+  const int32_t wanted = ReadInt32(reinterpret_cast<const uint8_t*>(number));
+  const int64_t count = ReadInt32(image + 16);
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t at = kHelpHeaderSize + kHelpEntrySize * i;
+    if (at + kHelpEntrySize > int64_t(blockSize)) break;  // an index the block cuts short
+    HelpTopicEntry e = ReadEntry(image + at);
+    const bool match = mode == kFindByName ? UpCaseStr(e.name) == upKey : e.number == wanted;
+    if (match) {
+      entry = e;
+      return kHelpOk;
+    }
+  }
+  return kHelpNoTopic;
+}
+
+int LoadHelpTopic(std::string_view key, List*& list, int mode, char findMode) {
+  std::vector<int32_t> chain;
+  return LoadTopic(key, list, mode, findMode, chain);
+}
+
+ShortString ExpandGenderEndings(std::string_view text) {
+  return ExpandGenderEndings(text, UserGender());
+}
+
+ShortString ExpandGenderEndings(std::string_view text, int gender) {
+  ShortString out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '`') {
+      out += text[i++];
+      continue;
+    }
+    if (gender < 1 || gender > 4) {
+      out += text.substr(std::min(text.size(), i + 2));
+      return out;
+    }
+    ++i;
+    int alternative = 1;
+    while (i < text.size() && text[i] != '`') {
+      if (text[i] == '/')
+        ++alternative;
+      else if (alternative == gender)
+        out += text[i];
+      ++i;
+    }
+    ++i;  // past the closing backquote
+  }
+  return out;
+}
+
+bool ShowHelp(std::string_view title, int32_t topic) {
+  if (!GrHelp().available) return false;
+  List* list = nullptr;
+  const int code = LoadHelpTopic(HelpNumberKey(topic), list, kLinksExpanded, kFindByNumber);
+  bool shown = false;
+  if (code == 0) shown = ShowTopicList(title, list);
+  if (list) ListDisposeAll(list);
+  return shown;
+}
+
+KeyCode HelpKeyFilter(KeyCode key) {
+  const GrHelpState& st = GrHelp();
+  const KeyFilterFunc next = st.nextFilter ? st.nextFilter : DefaultKeyFilter;
+  if (key != kKeyF1) return next(key);
+  if (KbdEvents().KeyClick) Beep(kHelpClickHz, kHelpClickMs);
+  if (st.available && !ShowHelp(HelpTitle(), CurrentHelpTopic())) {
+    ShowHelpFailure();
+    return kKeyF1;
+  }
+  return next(kKeyNone);
+}

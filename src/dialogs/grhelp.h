@@ -1,0 +1,88 @@
+#pragma once
+// Help: topics from one help file image held as a memory-manager block, an index of
+// numbered, named topics followed by their texts. Topic lines may pull in other topics
+// through links and carry word endings that follow the user's grammatical gender.
+// The program itself loads no image; with none in place F1 only clicks.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "input/kbdevents.h"
+#include "memory/lists.h"
+#include "memory/vmm.h"
+#include "services/shortstr.h"
+
+// Layout of the image.
+inline constexpr std::string_view kHelpSignature = "VRL Help!";
+inline constexpr uint32_t kHelpHeaderSize = 256;   // "$", signature, version, count, rest
+inline constexpr uint32_t kHelpEntrySize = 44;     // one index entry
+inline constexpr uint32_t kHelpNameMax = 31;       // a topic name's characters
+inline constexpr double kHelpMinVersion = 3.0;
+
+// Results of the image check and the topic search.
+enum : int {
+  kHelpOk = 0,
+  kHelpNoDollar = 1,      // CheckHelpImage
+  kHelpNotAvailable = 1,  // FindHelpTopic
+  kHelpBadSignature = 2,  // CheckHelpImage
+  kHelpNoTopic = 2,       // FindHelpTopic
+  kHelpOldVersion = 3,
+  kHelpIndexTooLong = 4,
+  kHelpBadMode = 10,
+};
+
+// Find modes: by name, by number.
+inline constexpr char kFindByName = 'N';
+inline constexpr char kFindByNumber = 'V';
+// Load modes: links kept as their shown text, links replaced by their topics.
+inline constexpr int kLinksAsText = 0;
+inline constexpr int kLinksExpanded = 1;
+
+// One index entry as found.
+struct HelpTopicEntry {
+  int32_t number = 0;
+  int32_t start = 0;  // position of the first character, from 1 in the text area
+  int32_t end = 0;    // position just after the text
+  ShortString name;
+};
+
+struct GrHelpState {
+  ShortString signature = ShortString(kHelpSignature);
+  bool available = false;
+  VmmHandle image = 0;
+  int32_t imageSize = 0;  // 0: the index is not measured against the size
+  KeyFilterFunc nextFilter = nullptr;  // the filter HelpKeyFilter hands keys on to
+  bool readerStarted = false;
+  bool started = false;
+};
+
+GrHelpState& GrHelp();
+// Values at load; touches neither the key-filter chain nor the exit chain (tests).
+void GrHelpReset();
+// The topic reader's start: its exit procedure.
+void HelpReaderStart();
+// The help window's start: its exit procedure and HelpKeyFilter at the head of the chain.
+void GrHelpStart();
+// The exit procedures: the image goes back to the memory manager.
+void HelpReaderExitProc();
+void GrHelpExitProc();
+
+// The key of a search by number: the number's 4 bytes.
+std::string HelpNumberKey(int32_t number);
+
+// 0 when the image can be used; size 0 skips the index-length test.
+int CheckHelpImage(const uint8_t* image, int32_t size);
+// Mode 'N': key is a topic name (letter case ignored); mode 'V': its first 4 bytes are a
+// topic number.
+int FindHelpTopic(std::string_view key, HelpTopicEntry& entry, char mode);
+// Appends the topic's lines to the list (created when there is none).
+int LoadHelpTopic(std::string_view key, List*& list, int mode, char findMode);
+
+// Gendered endings "`a/b/c/d`" by the user's gender (1 to 4).
+ShortString ExpandGenderEndings(std::string_view text);
+ShortString ExpandGenderEndings(std::string_view text, int gender);
+
+// Shows the topic in a help window; true when it was shown.
+bool ShowHelp(std::string_view title, int32_t topic);
+// F1 asks for the help of the current topic; other keys pass on.
+KeyCode HelpKeyFilter(KeyCode key);
