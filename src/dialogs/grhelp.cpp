@@ -6,12 +6,10 @@
 
 #include "services/exitchain.h"
 #include "services/strnum.h"
+#include "shell/settings.h"
 
-// Settings, the focused item's topic and the windowed part, until their units are in the
-// toolkit.
+// The focused item's topic and the windowed part, until their units are in the toolkit.
 namespace {
-int16_t UserGender() { return 4; }
-ShortString HelpTitle() { return ShortString("Помогите !!!"_cp); }
 int32_t CurrentHelpTopic() { return 0; }
 bool ShowTopicList(std::string_view, List*) { return false; }
 void ShowHelpFailure() {}
@@ -233,7 +231,7 @@ int LoadHelpTopic(std::string_view key, List*& list, int mode, char findMode) {
 }
 
 ShortString ExpandGenderEndings(std::string_view text) {
-  return ExpandGenderEndings(text, UserGender());
+  return ExpandGenderEndings(text, Settings().UserGender);
 }
 
 ShortString ExpandGenderEndings(std::string_view text, int gender) {
@@ -277,7 +275,7 @@ KeyCode HelpKeyFilter(KeyCode key) {
   const KeyFilterFunc next = st.nextFilter ? st.nextFilter : DefaultKeyFilter;
   if (key != kKeyF1) return next(key);
   if (KbdEvents().KeyClick) Beep(kHelpClickHz, kHelpClickMs);
-  if (st.available && !ShowHelp(HelpTitle(), CurrentHelpTopic())) {
+  if (st.available && !ShowHelp(Settings().HelpTitle, CurrentHelpTopic())) {
     ShowHelpFailure();
     return kKeyF1;
   }

@@ -1,18 +1,10 @@
 #include "memory/selfcheck.h"
 
+#include "graphics/winsman.h"
 #include "memory/vmm.h"
 #include "services/files.h"
 #include "services/shortstr.h"
 #include "services/strnum.h"
-
-// The window manager's side of the check, until its unit is in the toolkit: no window list.
-namespace {
-using WindowHandle = uint32_t;
-int32_t WindowCount() { return 0; }
-WindowHandle WindowHandleAt(int32_t) { return 0; }
-bool WindowListExists() { return false; }
-int16_t CheckWindow(WindowHandle) { return 1101; }
-}  // namespace
 
 namespace {
 
@@ -120,8 +112,8 @@ bool CheckVmmReport(List*& list) {
 
 bool CheckWindowsReport(List*& list) {
   Add(list, "         Проверка менеджера окон :"_cp);
-  if (!WindowListExists()) {
-    Add(list, Fault(WinsManCheckText(1101)));
+  if (WinsMan().windows == nullptr) {
+    Add(list, Fault(WinsManCheckText(kWinNotStarted)));
     return false;
   }
   bool healthy = true;

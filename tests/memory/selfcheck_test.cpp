@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/win_fixture.h"
 #include "input/mouse.h"
 #include "memory/vmm.h"
 #include "memory/xms.h"
@@ -264,11 +265,53 @@ TEST_F(SelfCheckTest, FileTableWithoutRegistry) {
 
 // --- the window check --------------------------------------------------------------------
 
+const std::string kWinTitle = S("         Проверка менеджера окон :"_cp);
+
 TEST_F(SelfCheckTest, WindowManagerNotStarted) {
   Start();
+  WinsManReset();
   EXPECT_FALSE(CheckWindowsReport(list_));
-  EXPECT_EQ(Text(), (Lines{S("         Проверка менеджера окон :"_cp),
-                           S("Не инициализирован модуль WinsMan !"_cp)}));
+  EXPECT_EQ(Text(), (Lines{kWinTitle, S("Не инициализирован модуль WinsMan !"_cp)}));
+}
+
+class WindowCheckTest : public WinTest {
+ protected:
+  void SetUp() override {
+    WinTest::SetUp();
+    StartWin();
+  }
+  void TearDown() override {
+    if (list_) ListDisposeAll(list_);
+    WinTest::TearDown();
+  }
+  Lines Text() const {
+    Lines out;
+    for (int32_t i = 1; i <= ListCount(list_); ++i) out.push_back(ListString(list_, i).str());
+    return out;
+  }
+  List* list_ = nullptr;
+};
+
+TEST_F(WindowCheckTest, NoWindowsAndOpenWindowsAreInOrder) {
+  EXPECT_TRUE(CheckWindowsReport(list_));
+  const WindowHandle a = Make(10, 10, 200, 100, kStyleFrame);
+  const WindowHandle b = Make(50, 50, 300, 200, kStyleFrame);
+  OpenWindow(a);
+  OpenWindow(b);
+  EXPECT_TRUE(CheckWindowsReport(list_));
+  const std::string ok = S("Менеджер окон в порядке !"_cp);
+  EXPECT_EQ(Text(), (Lines{kWinTitle, ok, kWinTitle, ok}));
+}
+
+TEST_F(WindowCheckTest, AClosedButNotRemovedWindowIsAFault) {
+  const WindowHandle a = Make(10, 10, 200, 100, kStyleFrame);
+  const WindowHandle never = Make(50, 50, 300, 200, kStyleFrame);  // created, never opened
+  const WindowHandle c = Make(60, 60, 310, 210, kStyleFrame);
+  OpenWindow(a);
+  OpenWindow(c);
+  EXPECT_FALSE(CheckWindowsReport(list_));
+  EXPECT_EQ(Text(), (Lines{kWinTitle, S("Окно "_cp) + std::to_string(never) + " : " +
+                                          S("Окно закрыто, но не удалено !"_cp)}));
 }
 
 }  // namespace
