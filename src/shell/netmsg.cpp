@@ -1,8 +1,14 @@
 #include "shell/netmsg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "dialogs/gredstr.h"
+#include "dialogs/setbox.h"
+#include "graphics/grlayer.h"
+#include "graphics/winsman.h"
+#include "input/mouse.h"
 #include "platform/machine.h"
 #include "services/strnum.h"
 #include "shell/comface.h"
@@ -12,8 +18,10 @@ namespace {
 
 NetMsgState g_net;
 
-// Starts a button line in a box text.
-constexpr char kItemMark = 14;
+// The input window of an answer.
+constexpr int kAskLeft = 72, kAskTop = 80, kAskRight = 576, kAskBottom = 152;
+constexpr uint32_t kAskStyle = 8;
+constexpr int16_t kAskTextX = 10, kAskTextY = 10, kAskEditGap = 20;
 
 // One call of the shell through INT 21h; the buffers begin with the length of what follows.
 uint8_t Call(pc::NetRegs& r, const uint8_t* request = nullptr, uint8_t* reply = nullptr) {
@@ -50,15 +58,15 @@ bool ReadInteger(std::string_view s, int& value) {
 ShortString IniLoginName() { return LoginName(); }
 uint16_t FoundVersion() { return g_net.version; }
 
-// Stand-ins until the boxes are there: nothing is shown and nothing is answered.
-uint8_t SilentChoice(std::string_view, std::string_view, uint8_t) { return 1; }
-void SilentMessage(std::string_view, std::string_view) {}
-
 uint8_t Choice(std::string_view title, std::string_view text, uint8_t def) {
-  return (g_net.choiceBox ? g_net.choiceBox : SilentChoice)(title, text, def);
+  if (g_net.choiceBox) return g_net.choiceBox(title, text, def);
+  return static_cast<uint8_t>(std::max<int16_t>(0, ChoiceBox(title, text, def)));
 }
 void Message(std::string_view title, std::string_view text) {
-  (g_net.messageBox ? g_net.messageBox : SilentMessage)(title, text);
+  if (g_net.messageBox)
+    g_net.messageBox(title, text);
+  else
+    MessageBox(title, text);
 }
 ShortString Ask(std::string_view title, std::string_view prompt, bool& escaped) {
   escaped = false;
@@ -227,10 +235,31 @@ int FindConnection(std::string_view name) {
   return 0;
 }
 
-ShortString AskText(std::string_view, std::string_view, std::string_view, bool& escaped) {
-  // The input window needs the window manager and the line editor.
-  escaped = true;
-  return {};
+ShortString AskText(std::string_view title, std::string_view prompt, std::string_view status,
+                    bool& escaped) {
+  auto cut = [](std::string_view t) { return ShortString(t.substr(0, std::min(t.size(), kNetAskMax))); };
+  const ShortString t = cut(title), st = cut(status);
+  // The window's painter keeps a pointer to the prompt while the window is open.
+  ShortString p = cut(prompt);
+  WindowHandle window = 0;
+  CreateWindow(kAskLeft, kAskTop, kAskRight, kAskBottom, t.view(), st.view(), kAskStyle, window);
+  OpenWindow(window);
+  const uint8_t slot = AddPainter(window, TextRedrawHandler, nullptr);
+  if (slot != 0) SetPainterData(window, slot, &p, kPainterDataText);
+  SelectWindow(window);
+  HideMouse();
+  SetColor(GrLayer().TextColor);
+  grOutTextXY(kAskTextX, kAskTextY, p.view());
+  ShowMouse();
+  const int16_t x = static_cast<int16_t>(grTextWidth(p.view()) + kAskEditGap);
+  ShortString text;
+  escaped = false;
+  do {
+    GrEdStrUnit().SimpleLineEditHook(x, kAskTextY, static_cast<uint8_t>(kNetAskMax), text,
+                                     escaped, window);
+  } while (!escaped && (text.empty() || text == "0"));
+  CloseWindow(window);
+  return text.substr(0, kNetAskMax);
 }
 
 NetSender ParseNetSender(std::string_view message, int realSender) {

@@ -1,0 +1,141 @@
+// Network messages through the real boxes, input window and line editor, answered from
+// played keys, with a station beside the program on one shared directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/box_fixture.h"
+#include "platform/cp866.h"
+#include "platform/netshell.h"
+#include "shell/netmsg.h"
+
+namespace {
+
+std::string Cp(std::string_view utf8) { return pc::Utf8ToCp866(utf8); }
+
+struct SeenBox {
+  std::string title, text;
+};
+
+// The windows the line editor was run in, and where in them.
+struct EditSeen {
+  ViewRect window;
+  int16_t x, y;
+  uint8_t maxLength;
+};
+std::vector<EditSeen> g_edits;
+
+void RecordingLineEdit(int16_t x, int16_t y, uint8_t maxLength, ShortString& text,
+                       bool& escaped, WindowHandle window) {
+  if (WindowRecord* w = FindWindow(window)) g_edits.push_back({{w->x1, w->y1, w->x2, w->y2}, x, y, maxLength});
+  GrEdStrSimple(x, y, maxLength, text, escaped, window);
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+class NetBoxTest : public BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    StartBoxes();
+    FillScreen(3);
+    before_ = Screen();
+    const std::string dir = (root_ / "net").string();
+    ASSERT_TRUE(M().net.Open(dir, "student"));
+    ASSERT_TRUE(station_.Open(dir, "teacher"));
+    NetMsgReset();
+    NetMsgStart();
+    // Looks at the top window whenever a wait runs the idle procedures.
+    IdleProbe() = [this] {
+      if (BoxRecord* b = TopBox()) {
+        SeenBox s{BoxTitle(*b).str(), BoxText(*b).str()};
+        if (boxes_.empty() || boxes_.back().title != s.title || boxes_.back().text != s.text)
+          boxes_.push_back(s);
+      }
+    };
+    g_edits.clear();
+    GrEdStrUnit().SimpleLineEditHook = RecordingLineEdit;
+  }
+  void TearDown() override {
+    IdleProbe() = nullptr;
+    NetMsgReset();
+    station_.Close();
+    M().net.Close();
+    BoxTest::TearDown();
+  }
+  std::string Received(int* from = nullptr) {
+    std::string text;
+    uint8_t sender = 0;
+    station_.Receive(text, sender);
+    if (from) *from = sender;
+    return text;
+  }
+
+  pc::NetShell station_;
+  std::vector<uint8_t> before_;
+  std::vector<SeenBox> boxes_;
+};
+
+TEST_F(NetBoxTest, AMessageIsShownAnsweredAndTheAnswerReachesTheStation) {
+  ASSERT_EQ(M().net.Connection(), 1);
+  station_.Send(1, "[2]" + Cp("Привет!"));
+  Play("key Down\nkey Enter\ntype Хорошо\nkey Enter\nkey Enter\n");
+  PollNetworkMessages();
+  EXPECT_TRUE(ScriptDone());
+
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].title, Cp("Сетевое сообщение"));
+  EXPECT_EQ(boxes_[0].text, Cp("От : ~TEACHER~\rПривет!\r") + kItemMark +
+                                Cp("~П~родолжить работу") + kItemMark + Cp("~О~тветить"));
+  EXPECT_EQ(boxes_[1].title, Cp("Отлично!"));
+  EXPECT_TRUE(StartsWith(boxes_[1].text, Cp("Сообщение послано...\r")));
+  ASSERT_EQ(g_edits.size(), 1u);
+  EXPECT_EQ(g_edits[0].window, (ViewRect{72, 80, 576, 152}));
+  EXPECT_EQ(g_edits[0].x, grTextWidth(Cp("Сообщение :")) + 20);
+  EXPECT_EQ(g_edits[0].y, 10);
+  EXPECT_EQ(g_edits[0].maxLength, 60);
+
+  int from = 0;
+  EXPECT_EQ(Received(&from), "[1]" + Cp("Хорошо"));
+  EXPECT_EQ(from, 1);
+  EXPECT_EQ(WindowCount(), 0);
+  EXPECT_TRUE(Screen() == before_);
+}
+
+TEST_F(NetBoxTest, TheInputWindowAsksAgainForNothingOrZeroAndKeepsSixtyCharacters) {
+  Play("key Enter\ntype 0\nkey Enter\nkey Ctrl-Y\ntype " + std::string(70, 'w') +
+       "\nkey Enter\n");
+  bool escaped = true;
+  ShortString text = AskText(Cp("Ответ на сетевое сообщение"), Cp("Сообщение :"), "", escaped);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_FALSE(escaped);
+  EXPECT_EQ(text.str(), std::string(60, 'w'));
+  EXPECT_EQ(g_edits.size(), 3u);  // nothing, then "0", then the text
+  EXPECT_EQ(WindowCount(), 0);
+}
+
+TEST_F(NetBoxTest, EscInTheInputWindowGivesUp) {
+  Play("type abc\nkey Esc\n");
+  bool escaped = false;
+  AskText(Cp("Ответ на сетевое сообщение"), Cp("Сообщение :"), "", escaped);
+  EXPECT_TRUE(escaped);
+  EXPECT_EQ(WindowCount(), 0);
+}
+
+TEST_F(NetBoxTest, AnUnknownRecipientIsReportedAndAskedForAgain) {
+  station_.Send(1, "no sender");
+  Play("key Down\nkey Enter\ntype nobody\nkey Enter\nkey Enter\ntype teacher\nkey Enter\n"
+       "type ok\nkey Enter\nkey Enter\n");
+  PollNetworkMessages();
+  EXPECT_TRUE(ScriptDone());
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_EQ(boxes_[1].title, Cp("~Ошибка!~"));
+  EXPECT_TRUE(StartsWith(boxes_[1].text, Cp("Нет такого пользователя!\r")));
+  EXPECT_EQ(boxes_[2].title, Cp("Отлично!"));
+  EXPECT_EQ(Received(), "[1]ok");
+}
+
+}  // namespace
