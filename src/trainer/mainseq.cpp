@@ -18,6 +18,7 @@
 #include "services/files.h"
 #include "services/strnum.h"
 #include "shell/comface.h"
+#include "shell/netmsg.h"
 #include "shell/textbuf.h"
 #include "trainer/doublepref.h"
 #include "trainer/northwest.h"
@@ -51,7 +52,7 @@ constexpr ModuleStart kModuleStarts[] = {
     {"HelpFile", nullptr},
     {"GrEdStr", nullptr},
     {"Viewer", nullptr},
-    {"Network", nullptr},
+    {"Network", NetMsgStart},
     {"GrHelp", nullptr},
     {"Buttons", nullptr},
     {"StrokedFonts", nullptr},
