@@ -1,5 +1,7 @@
 #include "shell/comface.h"
 
+#include "dialogs/setbox.h"
+#include "graphics/buttons.h"
 #include "graphics/grlayer.h"
 #include "graphics/winsman.h"
 #include "input/keyname.h"
@@ -22,11 +24,16 @@ constexpr uint32_t kDesktopStyle = 0x2001;    // no frame, not clickable
 
 int16_t AskChoice(std::string_view title, std::string_view text, uint8_t defaultButton,
                   uint16_t style) {
-  return g_face.choiceBox ? g_face.choiceBox(title, text, defaultButton, style) : 0;
+  if (g_face.choiceBox) return g_face.choiceBox(title, text, defaultButton, style);
+  return ChoiceBox(title, text, defaultButton, static_cast<int16_t>(style));
 }
 
 void ShowStatus(std::string_view text) {
-  if (g_face.statusBar) g_face.statusBar(text);
+  if (g_face.statusBar) {
+    g_face.statusBar(text);
+  } else {
+    DrawStatusBar(text);
+  }
 }
 
 void DrawDesktop(int x1, int y1, int x2);
@@ -91,7 +98,11 @@ void SetGraph() {
     if (ErrorUnit().WriteLog) WriteErrorLog(0, message, "in SetGraph");
     pc::PC().runtime.Halt(0);
   }
-  if (g_face.setButtonColors) g_face.setButtonColors();
+  if (g_face.setButtonColors) {
+    g_face.setButtonColors();
+  } else {
+    SetButtonColors();
+  }
   // Console text written from now on (the exit lines) shows on the graphics screen too.
   pc::PC().console.DirectVideo() = false;
   WinsManState& wm = WinsMan();
@@ -190,7 +201,13 @@ bool StartKeyRecorder(int mode) {
 
 void InitDemo() {
   if (StartKeyRecorder(kMacroPlay)) return;
-  if (g_face.messageBox) g_face.messageBox("~Ошибка!~"_cp, "\rФайл демонстрации\rне найден!\r"_cp);
+  constexpr std::string_view title = "~Ошибка!~"_cp;
+  constexpr std::string_view text = "\rФайл демонстрации\rне найден!\r"_cp;
+  if (g_face.messageBox) {
+    g_face.messageBox(title, text);
+  } else {
+    MessageBox(title, text);
+  }
 }
 
 void ShowKeyInStatusLine(KeyCode key) {
@@ -198,8 +215,7 @@ void ShowKeyInStatusLine(KeyCode key) {
   grSaveState(saved);
   const int color = GetColor();
   SetColor(1);
-  const SettingsState& set = Settings();
-  grSetTextStyle(set.MenuFont, HorizDir, set.MenuFontSize);
+  grSetTextStyle(Settings().MenuFont, HorizDir, Settings().MenuFontSize);
   HideMouse();
   ShowStatus(ShortString("Нажата клавиша :  "_cp) + KeyName(key));
   SetColor(color);

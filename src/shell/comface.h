@@ -19,8 +19,8 @@ struct NetInterface {
   IdleProc poll = nullptr;                 // fetches and shows waiting messages
 };
 
-// The boxes and the status bar, reached through these so that the dialog units plug in
-// (and tests can answer them); a missing one shows nothing and answers Esc.
+// The boxes, the status bar and the control colours; nullptr means the dialog and button
+// units' own (tests answer through these).
 using ChoiceBoxFunc = int16_t (*)(std::string_view title, std::string_view text,
                                   uint8_t defaultButton, uint16_t style);
 using MessageBoxFunc = void (*)(std::string_view title, std::string_view text);
@@ -40,8 +40,9 @@ struct ComFaceState {
   ChoiceBoxFunc choiceBox = nullptr;
   MessageBoxFunc messageBox = nullptr;
   StatusBarFunc statusBar = nullptr;
-  ShellProc setButtonColors = nullptr;  // the control colours for the palette
-  ShellProc showMemoryInfo = nullptr;   // the memory box of the options menu
+  ShellProc setButtonColors = nullptr;
+  // The memory box of the options menu; the system dialogs install it, nothing until then.
+  ShellProc showMemoryInfo = nullptr;
 
   bool started = false;
 };

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "input/keyname.h"
+#include "platform/script.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -117,6 +118,17 @@ TEST_F(ComFaceTest, SetGraphSetsWindowDefaultsByScreenHeightAndLetsConsoleTextOn
   EXPECT_TRUE(WinsMan().SaveBack);
   EXPECT_TRUE(WinsMan().RedrawAll);
   EXPECT_FALSE(WinsMan().UsePages);  // left as it was
+}
+
+TEST_F(ComFaceTest, AfterSetGraphConsoleTextShowsOnTheGraphicsScreen) {
+  CommandLine({});
+  SetGraph();
+  FillScreen(0);
+  SaveSettingsAtExit();
+  int lit = 0;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 640; ++x) lit += Px(x, y) != 0;
+  EXPECT_GT(lit, 100);
 }
 
 int g_buttonColors = 0;
@@ -383,6 +395,63 @@ TEST_F(ComFaceTest, ColourSixteenTimesBringsTheBackgroundBack) {
     }
   }
   EXPECT_EQ(Bgi().bkColor, first);
+}
+
+// With the real boxes: the script answers them, an idle procedure looks at the box on top.
+class ComFaceBoxTest : public ComFaceTest {
+ protected:
+  void SetUp() override {
+    ComFaceTest::SetUp();
+    ComFaceState& st = ComFace();
+    st.choiceBox = nullptr;
+    st.messageBox = nullptr;
+    st.statusBar = nullptr;
+    CommandLine({});
+    SetGraph();
+    g_titles.clear();
+    AddIdleProc(NoteTopTitle);
+  }
+  void Play(const std::string& text) {
+    std::vector<pc::ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(pc::ParseScript(text, cmds, error)) << error;
+    auto script = std::make_unique<pc::InputScript>(std::move(cmds));
+    script->stallLimitMs = 3000;
+    M().SetScript(std::move(script));
+  }
+  static void NoteTopTitle() {
+    const WindowRecord* w = FindWindow(WindowHandleAt(WindowCount()));
+    const std::string t = w ? pc::Cp866ToUtf8(RegionTitle(w->region).view()) : std::string();
+    if (g_titles.empty() || g_titles.back() != t) g_titles.push_back(t);
+  }
+  static inline std::vector<std::string> g_titles;
+};
+
+TEST_F(ComFaceBoxTest, TheRealDiskErrorBoxStartsOnRepeatAndThenOnTheLastChoice) {
+  ComFaceStart();
+  auto& rt = M().runtime;
+  Play("key Enter\n");
+  rt.SetIOResult(101);
+  EXPECT_EQ(grMemIOErrorFunc(), 2);  // Enter on the preselected "Повторить"
+  Play("key Down\nkey Enter\n");
+  rt.SetIOResult(101);
+  EXPECT_EQ(grMemIOErrorFunc(), 1);  // "прекратить Операцию" goes on
+  EXPECT_EQ(ComFace().diskErrorDefault, 3);
+  Play("key Enter\n");
+  rt.SetIOResult(101);
+  EXPECT_EQ(grMemIOErrorFunc(), 1);  // started on the third again
+  EXPECT_EQ(ComFace().diskErrorDefault, 3);
+  ASSERT_FALSE(g_titles.empty());
+  EXPECT_NE(std::find(g_titles.begin(), g_titles.end(), "Ошибка на диске!"), g_titles.end());
+  EXPECT_EQ(WindowCount(), 0);
+}
+
+TEST_F(ComFaceBoxTest, ShiftF9ShowsTheRealErrorBoxOfTheMissingDemonstration) {
+  ComFaceStart();
+  Play("key Enter\n");
+  InitDemo();
+  EXPECT_NE(std::find(g_titles.begin(), g_titles.end(), "~Ошибка!~"), g_titles.end());
+  EXPECT_EQ(WindowCount(), 0);
 }
 
 TEST_F(ComFaceTest, BeepSwitchPlaysThreeTones) {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/gredstr.h"
+#include "dialogs/setbox.h"
 #include "graphics/bgi.h"
+#include "graphics/buttons.h"
 #include "graphics/grlayer.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
@@ -55,6 +58,9 @@ class ShellTest : public svctest::ServicesTest {
     GrLayerReset();
     WindowsLReset();
     WinsManReset();
+    ButtonsReset();
+    SetBoxReset();
+    GrEdStrReset();
     SettingsReset();
     ComFaceReset();
     StrNumStart();
@@ -70,10 +76,15 @@ class ShellTest : public svctest::ServicesTest {
     TextBufStart();
     WindowsLStart();
     InitWinsMan();
+    ButtonsStart();
+    GrEdStrStart();
   }
 
   void TearDown() override {
     StopKeyMacro();
+    GrEdStrReset();
+    SetBoxReset();
+    ButtonsReset();
     WinsManReset();
     WindowsLReset();
     if (Bgi().graphics) CloseGraph();
