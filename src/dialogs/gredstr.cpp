@@ -166,6 +166,8 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
     const KeyCode key = GetKey();
     g_ed.LastKey = key;
     FlushInput();
+    // The caret leaves its old place before the key moves it.
+    e.HideCaret();
     if ((key > 0 && g_ed.EditExitChars.Has(key)) ||
         (key < 0 && g_ed.EditExitKeys.Has(ScanOf(key))))
       break;
@@ -257,8 +259,6 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
         break;
     }
     if (end) break;
-    // The caret leaves its old place either way; other keys redraw the text too.
-    e.HideCaret();
     redraw = !caretOnly;
   }
 
