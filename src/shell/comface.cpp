@@ -231,6 +231,9 @@ void EndOfPlayback() {
 int grMemIOErrorFunc() {
   VmmState& vmm = Vmm();
   auto& rt = pc::PC().runtime;
+  // Without graphics (before start-up, or in text mode at the end) no box can be seen, and
+  // one would wait for a key nobody knows to press: the manager's own answer goes on.
+  if (GrLayer().activeDriver == 0 && g_face.choiceBox == nullptr) return VmmMemIOErrorFunc();
   // A disk error during the dialog itself must not come back here.
   vmm.MemIOErrorFunc = VmmMemIOErrorFunc;
   const int16_t code = static_cast<int16_t>(rt.IOResult());

@@ -446,6 +446,18 @@ TEST_F(ComFaceBoxTest, TheRealDiskErrorBoxStartsOnRepeatAndThenOnTheLastChoice) 
   EXPECT_EQ(WindowCount(), 0);
 }
 
+TEST_F(ComFaceBoxTest, WithoutGraphicsADiskErrorGoesOnWithoutABox) {
+  ComFaceStart();
+  grDone();
+  M().runtime.SetIOResult(101);
+  EXPECT_EQ(grMemIOErrorFunc(), 1);
+  EXPECT_EQ(M().runtime.PeekIOResult(), 0);
+  EXPECT_EQ(Vmm().VmmStatus, 101);
+  EXPECT_EQ(Vmm().MemIOErrorFunc, grMemIOErrorFunc);
+  EXPECT_EQ(ComFace().diskErrorDefault, 2);
+  EXPECT_TRUE(g_titles.empty());
+}
+
 TEST_F(ComFaceBoxTest, ShiftF9ShowsTheRealErrorBoxOfTheMissingDemonstration) {
   ComFaceStart();
   Play("key Enter\n");
