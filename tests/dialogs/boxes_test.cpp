@@ -245,6 +245,32 @@ TEST_F(BoxesTest, BoxesNest) {
   ExpectGone();
 }
 
+// With redraw all, closing the inner box repaints the stack: the outer box is drawn by its
+// paint procedure, and the key the filter consumed brings the mark back.
+TEST_F(BoxesTest, AfterARepaintTheMarkComesBack) {
+  ChoiceOptions o;
+  o.redrawAll = true;
+  StartBoxes(o);
+  SetYesNoTexts(Cp("~Д~а"), Cp("~Н~ет"));
+  KbdEvents().KeyFilter = NestingFilter;
+  int seenTwo = 0;
+  std::vector<bool> marks;  // first button marked, at each turn after the inner box went
+  IdleProbe() = [&] {
+    if (WindowCount() == 2) seenTwo = 1;
+    if (!seenTwo || WindowCount() != 1) return;
+    BoxRecord* r = TopBox();
+    ViewRect c;
+    GetViewRect(c);
+    const ChoiceItem* z = ListRecord<ChoiceItem>(r->zones, 1);
+    marks.push_back(Px(c.x1 + z->x1 + 1, c.y1 + z->y1) == 0);  // light edge inverted
+  };
+  Play("key F2\nkey Enter\ntype н\n");
+  EXPECT_EQ(ConfirmBox(Cp("Внимание!"), Cp("\rПрекратить ?\r"), 1), 2);
+  ASSERT_FALSE(marks.empty());
+  EXPECT_TRUE(marks.back());
+  EXPECT_EQ(WindowCount(), 0);
+}
+
 TEST_F(BoxesTest, PaintProcedureDrawsTheBoxAgain) {
   const ShortString text = Cp("Два\rтекста") + kItemMark + "One" + kItemMark + "Two";
   BoxRecord r;
