@@ -144,6 +144,8 @@ void Drag(WindowRecord& w, const MouseState& ms) {
       rf.drawn = r;
       Rubber(rf.drawn);
     }
+    // Lets the frame be seen and the host's mouse events in while the button is held.
+    pc::PC().Delay(1);
     m = GetMouseState();
   }
   Rubber(rf.drawn);

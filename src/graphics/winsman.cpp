@@ -290,7 +290,8 @@ uint32_t WindowMouse(const MouseState& ms, int32_t& dx, int32_t& dy) {
     const WindowHandle h = WindowHandleAt(p);
     WindowRecord* w = WindowRecordAt(p);
     if (h == 0 || w == nullptr) return 0;
-    if (w->style & kStyleTransparent) continue;
+    // Windows that are not on the screen cannot be hit.
+    if ((w->style & kStyleTransparent) || w->region.state < kRegionShown) continue;
     if (ms.x >= w->x1 && ms.x <= w->x2 && ms.y >= w->y1 && ms.y <= w->y2) {
       ViewRect view;
       GetViewRect(view);

@@ -519,6 +519,26 @@ TEST_F(WinsManTest, APressOnATransparentWindowReachesTheWindowUnderIt) {
   EXPECT_EQ(WindowHandleAt(1), t);
 }
 
+TEST_F(WinsManTest, WindowsThatAreNotOnTheScreenTakeNoPress) {
+  const WindowHandle a = Make(100, 100, 300, 300, kStyleClose, "A");
+  const WindowHandle hidden = Make(50, 50, 350, 350, kStyleClose | kStyleModal, "H");
+  OpenWindow(a);
+  OpenWindow(hidden);
+  DeselectWindow(hidden);
+  DeselectWindow(hidden);
+  const WindowHandle never = Make(50, 50, 350, 350, kStyleClose | kStyleModal, "N");
+  ASSERT_EQ(State(hidden), kRegionHidden);
+  ASSERT_EQ(WindowHandleAt(2), hidden);
+  ASSERT_EQ(WindowHandleAt(3), never);
+  int32_t dx, dy;
+  const WindowsLState& wl = WindowsL();
+  EXPECT_EQ(WindowMouse(Press(100 + wl.FrameWidth + 2, 100 + wl.FrameHeight + 2), dx, dy),
+            kEvClose | kEvStack);
+  EXPECT_EQ(WindowHandleAt(3), a);
+  EXPECT_EQ(State(hidden), kRegionHidden);
+  EXPECT_EQ(State(never), kRegionClosed);
+}
+
 TEST_F(WinsManTest, APressOutsideAModalWindowGivesNothing) {
   const WindowHandle a = Make(100, 100, 300, 300, kStyleClose, "A");
   const WindowHandle m = Make(400, 50, 500, 150, kStyleClose | kStyleModal, "M");
