@@ -1,0 +1,147 @@
+// The real program on a shared network directory beside a test station: a message from
+// the station is shown while the program waits for a key, answered, and the answer comes
+// back with the program's own connection number; a second program takes the next number.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/cp866.h"
+#include "platform/netshell.h"
+#include "platform/picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class NetE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() /
+            ("oporplan-nete2e-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    // The program writes its configuration and log beside itself: a copy of its own.
+    fs::create_directories(root_ / "prog");
+    fs::create_directories(root_ / "temp");
+    fs::create_directories(root_ / "shots");
+    const fs::path exe(OPORPLAN_EXE);
+    fs::copy_file(exe, root_ / "prog" / "oporplan");
+    for (const auto& e : fs::directory_iterator(exe.parent_path()))
+      if (e.path().extension() == ".VRL") fs::copy_file(e.path(), root_ / "prog" / e.path().filename());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  // Runs the program with the script until it ends; returns its exit code.
+  int Run(const std::string& name, const std::string& login, const std::string& script) {
+    std::ofstream(root_ / (name + ".txt")) << script;
+    const std::string cmd =
+        "cd '" + root_.string() + "' && OPORPLAN_VIDEO=headless OPORPLAN_MOUSE=none "
+        "OPORPLAN_CLOCK=2026-12-22T10:00:00 OPORPLAN_INPUT=" + name + ".txt OPORPLAN_SHOTS=shots "
+        "OPORPLAN_NET_DIR='" + (root_ / "net").string() + "' OPORPLAN_LOGIN=" + login +
+        " TEMP='" + (root_ / "temp").string() + "' ./prog/oporplan > " + name + ".out 2> " + name +
+        ".err; echo $? > " + name + ".rc";
+    if (std::system(cmd.c_str()) != 0) return -1;
+    return std::atoi(ReadText(root_ / (name + ".rc")).c_str());
+  }
+  // Waits up to 10 seconds for a connection to be taken.
+  bool WaitForConnection(int conn) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%03d", conn);
+    for (int i = 0; i < 1000; ++i) {
+      if (fs::exists(root_ / "net" / "conn" / name)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(NetE2eTest, AMessageIsShownAnsweredAndTheNextProgramTakesTheNextNumber) {
+  pc::NetShell station;
+  ASSERT_TRUE(station.Open((root_ / "net").string(), "teacher"));
+  ASSERT_EQ(station.Connection(), 1);
+
+  // The program waits for a key in its greeting while the message comes; it answers, then
+  // waits again so that a second program can start beside it, and ends.
+  const std::string script =
+      "idle 2000\nshot box.png\nkey Down\nkey Enter\ntype Ответ\nkey Enter\nkey Enter\n"
+      "shot after.png\nidle 4000\nkey Enter\nkey Alt-X\ntype д\n";
+  int rc = -1;
+  std::thread program([&] { rc = Run("first", "student", script); });
+  ASSERT_TRUE(WaitForConnection(2));
+  EXPECT_EQ(station.Send(2, "[1]" + pc::Utf8ToCp866("Привет!")), pc::kNetOk);
+
+  // The answer, then the second program while the first still holds its number.
+  std::string text;
+  uint8_t from = 0;
+  for (int i = 0; i < 1000 && text.empty(); ++i) {
+    station.Receive(text, from);
+    if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(text, "[2]" + pc::Utf8ToCp866("Ответ"));
+  EXPECT_EQ(from, 2);
+  int rc2 = -1;
+  std::thread second([&] { rc2 = Run("second", "other", "idle 500\nkey Enter\nkey Alt-X\ntype д\n"); });
+  ASSERT_TRUE(WaitForConnection(3));
+  std::string name;
+  uint32_t id = 0;
+  uint16_t type = 0;
+  EXPECT_EQ(station.Info(3, name, id, type), pc::kNetOk);
+  EXPECT_EQ(name, "OTHER");
+  EXPECT_EQ(station.Info(2, name, id, type), pc::kNetOk);
+  EXPECT_EQ(name, "STUDENT");
+  second.join();
+  program.join();
+  EXPECT_EQ(rc, 0) << ReadText(root_ / "first.err");
+  EXPECT_EQ(rc2, 0) << ReadText(root_ / "second.err");
+  // Both numbers are free again, and the configuration names the network.
+  EXPECT_FALSE(fs::exists(root_ / "net" / "conn" / "002"));
+  EXPECT_FALSE(fs::exists(root_ / "net" / "conn" / "003"));
+  const std::string ini = ReadText(root_ / "prog" / "SAVE" / "standard.ini");
+  EXPECT_NE(ini.find("[Netware]\r\nUse=Yes\r\n"), std::string::npos);
+
+  // The box was on the screen: its title bar covers the middle of the screen, where the
+  // greeting shows again once it is gone.
+  pc::Picture box, after;
+  ASSERT_TRUE(pc::ReadPng((root_ / "shots" / "box.png").string(), box));
+  ASSERT_TRUE(pc::ReadPng((root_ / "shots" / "after.png").string(), after));
+  ASSERT_EQ(box.width, 640);
+  ASSERT_EQ(after.width, 640);
+  int differing = 0;
+  for (int y = 100; y < 110; ++y)
+    for (int x = 220; x < 420; ++x)
+      if (box.pixels[y * box.width + x] != after.pixels[y * after.width + x]) ++differing;
+  EXPECT_GT(differing, 0);
+}
+
+TEST_F(NetE2eTest, WithoutTheDirectoryThereIsNoNetworkInTheConfiguration) {
+  const std::string cmd =
+      "cd '" + root_.string() + "' && OPORPLAN_VIDEO=headless OPORPLAN_MOUSE=none "
+      "OPORPLAN_CLOCK=2026-12-22T10:00:00 OPORPLAN_INPUT=s.txt TEMP='" + (root_ / "temp").string() +
+      "' ./prog/oporplan > s.out 2> s.err; echo $? > s.rc";
+  std::ofstream(root_ / "s.txt") << "key Enter\nkey Alt-X\ntype д\n";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(std::atoi(ReadText(root_ / "s.rc").c_str()), 0) << ReadText(root_ / "s.err");
+  const std::string ini = ReadText(root_ / "prog" / "SAVE" / "standard.ini");
+  EXPECT_FALSE(ini.empty());
+  EXPECT_EQ(ini.find("Netware"), std::string::npos);
+}
+
+}  // namespace
