@@ -4,16 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
+#include "graphics/bgi.h"
+#include "graphics/buttons.h"
+#include "graphics/winsman.h"
 #include "services/exitchain.h"
 #include "services/strnum.h"
 #include "shell/settings.h"
-
-// The focused item's topic and the windowed part, until their units are in the toolkit.
-namespace {
-int32_t CurrentHelpTopic() { return 0; }
-bool ShowTopicList(std::string_view, List*) { return false; }
-void ShowHelpFailure() {}
-}  // namespace
 
 namespace {
 
@@ -21,6 +19,20 @@ constexpr uint16_t kHelpClickHz = 450;
 constexpr uint16_t kHelpClickMs = 90;
 // Links nest no deeper than this; a topic already being expanded is not entered again.
 constexpr std::size_t kMaxLinkDepth = 32;
+constexpr std::size_t kHelpTitleMax = 90;
+constexpr uint32_t kHelpWindowStyle = kStyleScrollAll;
+
+// The choice bar's way to the help of an item.
+bool ShowHelpTopicHook(uint32_t topic) {
+  return ShowHelp(Settings().HelpTitle, static_cast<int32_t>(topic));
+}
+
+void ShowHelpFailure() {
+  ShortString text("Помощи\rпо данному пункту\rне обнаружено...\r"_cp);
+  text += kItemMark;
+  text += ExpandGenderEndings("Осознал`/а/и/о`!"_cp);
+  ChoiceBox("Неудача!"_cp, text, 1);
+}
 
 int32_t ReadInt32(const uint8_t* p) {
   return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
@@ -168,6 +180,7 @@ void GrHelpStart() {
   KbdEventsState& kbd = KbdEvents();
   st.nextFilter = kbd.KeyFilter;
   kbd.KeyFilter = HelpKeyFilter;
+  Buttons().ShowHelpTopic = ShowHelpTopicHook;
 }
 
 void HelpReaderExitProc() { ReleaseImage(); }
@@ -263,11 +276,32 @@ ShortString ExpandGenderEndings(std::string_view text, int gender) {
 bool ShowHelp(std::string_view title, int32_t topic) {
   if (!GrHelp().available) return false;
   List* list = nullptr;
-  const int code = LoadHelpTopic(HelpNumberKey(topic), list, kLinksExpanded, kFindByNumber);
-  bool shown = false;
-  if (code == 0) shown = ShowTopicList(title, list);
-  if (list) ListDisposeAll(list);
-  return shown;
+  if (LoadHelpTopic(HelpNumberKey(topic), list, kLinksExpanded, kFindByNumber) != 0) {
+    if (list) ListDisposeAll(list);
+    return false;
+  }
+  SettingsState& set = Settings();
+  set.HelpWidth = static_cast<int16_t>(std::min<int>(GetMaxX(), set.HelpWidth));
+  set.HelpHeight = static_cast<int16_t>(GetMaxY() * 8 / 10);
+  const int x = (GetMaxX() - set.HelpWidth) / 2;
+  const int y = (GetMaxY() - set.HelpHeight) / 2;
+  WindowHandle window = 0;
+  CreateWindow(x, y, x + set.HelpWidth, y + set.HelpHeight, title.substr(0, kHelpTitleMax),
+               "Используйте стрелки для просмотра. ~Esc~ - возврат"_cp, kHelpWindowStyle,
+               window);
+  if (window == 0) {
+    ListDisposeAll(list);
+    return false;
+  }
+  OpenWindow(window);
+  const uint8_t viewerFont = set.ViewerFont;
+  set.ViewerFont = set.HelpFont;
+  ViewList(window, list);
+  set.ViewerFont = viewerFont;
+  CloseWindow(window);
+  ListDisposeAll(list);
+  FlushInput();
+  return true;
 }
 
 KeyCode HelpKeyFilter(KeyCode key) {
@@ -275,7 +309,8 @@ KeyCode HelpKeyFilter(KeyCode key) {
   const KeyFilterFunc next = st.nextFilter ? st.nextFilter : DefaultKeyFilter;
   if (key != kKeyF1) return next(key);
   if (KbdEvents().KeyClick) Beep(kHelpClickHz, kHelpClickMs);
-  if (st.available && !ShowHelp(Settings().HelpTitle, CurrentHelpTopic())) {
+  const auto topic = static_cast<int32_t>(Buttons().CurrentHelpTopic);
+  if (st.available && !ShowHelp(Settings().HelpTitle, topic)) {
     ShowHelpFailure();
     return kKeyF1;
   }

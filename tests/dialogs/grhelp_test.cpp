@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "box_fixture.h"
+#include "dialogs/viewer.h"
+#include "graphics/buttons.h"
 #include "input/kbdevents.h"
 #include "input/mouse.h"
 #include "input/pagedarr.h"
@@ -408,6 +411,103 @@ TEST_F(GrHelpTest, TheExitProceduresGiveTheImageBack) {
   EXPECT_EQ(GrHelp().image, 0);
   EXPECT_FALSE(GrHelp().available);
   EXPECT_EQ(DescriptorOf(h), nullptr);
+}
+
+// --- the help window ---------------------------------------------------------------------
+
+class HelpWindowTest : public BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    StartBoxes();
+    GrHelpReset();
+    ViewerReset();
+    HelpReaderStart();
+    GrHelpStart();
+  }
+  void TearDown() override {
+    GrHelpReset();
+    ViewerReset();
+    BoxTest::TearDown();
+  }
+  void Install(const std::vector<uint8_t>& image) {
+    VmmHandle h = 0;
+    AllocBlock(h, static_cast<uint16_t>(image.size()), "HELP");
+    ASSERT_NE(h, 0);
+    void* p = nullptr;
+    GetPtrVMM(h, p);
+    std::memcpy(p, image.data(), image.size());
+    GrHelp().image = h;
+    GrHelp().imageSize = static_cast<int32_t>(image.size());
+    GrHelp().available = true;
+  }
+};
+
+TEST_F(HelpWindowTest, TheChoiceBarsHookShowsHelp) {
+  EXPECT_NE(Buttons().ShowHelpTopic, &NoHelpTopic);
+  EXPECT_FALSE(Buttons().ShowHelpTopic(2));  // nothing to show without an image
+}
+
+TEST_F(HelpWindowTest, ShowHelpOpensACentredWindowWithTheTopic) {
+  Install(BuildImage(kTopics));
+  const int32_t windows = WindowCount();
+  std::vector<std::string> seen;
+  ShortString title, status;
+  WindowRecord seenWindow;
+  IdleProbe() = [&] {
+    if (!seen.empty() || WindowCount() != windows + 1) return;
+    WindowRecord* w = FindWindow(TopWindow());
+    seenWindow = *w;
+    title = RegionTitle(w->region);
+    status = WindowStatus(*w);
+    const uint8_t slot = FindPainterSlot(w->region, PaintViewerWindow);
+    if (slot == 0) return;
+    List* slice = static_cast<List*>(w->region.painterData[slot - 1]);
+    for (int32_t i = 1; i <= ListCount(slice); ++i) seen.push_back(ListString(slice, i).str());
+  };
+  Play("wait 1\nwait 1\nwait 1\nwait 1\nkey Esc\n");
+  EXPECT_TRUE(ShowHelp("Справка"_cp, 1));
+  EXPECT_EQ(WindowCount(), windows);
+  EXPECT_EQ(seen, (Lines{S("Первая строка"_cp), S("Строки таблицы"_cp), S("вторая"_cp),
+                         S("Последняя"_cp)}));
+  EXPECT_EQ(title, "Справка"_cp);
+  EXPECT_EQ(status, "Используйте стрелки для просмотра. ~Esc~ - возврат"_cp);
+  const int width = std::min<int>(GetMaxX(), 522);
+  const int height = GetMaxY() * 8 / 10;
+  EXPECT_EQ(seenWindow.x1, (GetMaxX() - width) / 2);
+  EXPECT_EQ(seenWindow.y1, (GetMaxY() - height) / 2);
+  EXPECT_EQ(seenWindow.x2 - seenWindow.x1, width);
+  EXPECT_EQ(seenWindow.y2 - seenWindow.y1, height);
+  EXPECT_EQ(seenWindow.style, kStyleScrollAll);
+  EXPECT_EQ(Settings().ViewerFont, 0);  // given back
+}
+
+TEST_F(HelpWindowTest, ATopicThatIsNotThereGivesTheFailureBox) {
+  Install(BuildImage(kTopics));
+  Buttons().CurrentHelpTopic = 77;
+  ShortString boxTitle, boxText;
+  IdleProbe() = [&] {
+    if (BoxRecord* b = TopBox()) {
+      boxTitle = BoxTitle(*b);
+      boxText = BoxText(*b);
+    }
+  };
+  Play("key Enter\n");
+  EXPECT_EQ(HelpKeyFilter(kKeyF1), kKeyF1);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(boxTitle, "Неудача!"_cp);
+  ShortString expected("Помощи\rпо данному пункту\rне обнаружено...\r"_cp);
+  expected += kItemMark;
+  expected += "Осознало!"_cp;
+  EXPECT_EQ(boxText, expected);
+}
+
+TEST_F(HelpWindowTest, F1WithAShownTopicIsPassedOnAsNoKey) {
+  Install(BuildImage(kTopics));
+  Buttons().CurrentHelpTopic = 2;
+  Play("key Esc\n");
+  EXPECT_EQ(HelpKeyFilter(kKeyF1), kKeyNone);
+  EXPECT_TRUE(ScriptDone());
 }
 
 }  // namespace
