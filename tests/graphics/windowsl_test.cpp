@@ -718,8 +718,12 @@ TEST_F(WindowsLTest, ADragWithoutMovementLeavesTheScreenAsItWas) {
   const std::vector<uint8_t> shown = Screen();
   const int px = 150, py = 80 + FH() + 4;
   Script("release left\n", px, py, true);
+  SetViewRect(ViewRect{5, 6, 50, 60});
   int32_t dx, dy;
   EXPECT_EQ(WindowPress(w, Press(px, py), dx, dy), kEvDragged);
+  ViewRect v;
+  GetViewRect(v);
+  EXPECT_EQ(v, (ViewRect{5, 6, 50, 60}));
   EXPECT_EQ(OuterRect(w), (ViewRect{100, 80, 299, 179}));
   EXPECT_EQ(Screen(), shown);
   EXPECT_FALSE(WindowsL().rubber.shown);

@@ -231,6 +231,7 @@ TEST_F(WinsManTest, ClosingTheTopWindowLiftsNothingAndPutsBackTheScreen) {
   const WindowHandle a = Painted(10, 10, 200, 200, 2);
   const std::vector<uint8_t> before = Screen();
   const WindowHandle b = Painted(100, 100, 300, 300, 3);
+  GrLayer().ClipRect = ViewRect{0, 0, 200, 200};  // a caller's narrower clip
   CloseWindow(b);
   EXPECT_EQ(Calls(a), 0);
   EXPECT_EQ(Screen(), before);
