@@ -85,7 +85,7 @@ TEST_F(NetE2eTest, AMessageIsShownAnsweredAndTheNextProgramTakesTheNextNumber) {
       "shot after.png\nidle 4000\nkey Enter\nkey Alt-X\ntype д\n";
   int rc = -1;
   std::thread program([&] { rc = Run("first", "student", script); });
-  ASSERT_TRUE(WaitForConnection(2));
+  EXPECT_TRUE(WaitForConnection(2));  // no ASSERT: the threads are joined below
   EXPECT_EQ(station.Send(2, "[1]" + pc::Utf8ToCp866("Привет!")), pc::kNetOk);
 
   // The answer, then the second program while the first still holds its number.
@@ -99,7 +99,7 @@ TEST_F(NetE2eTest, AMessageIsShownAnsweredAndTheNextProgramTakesTheNextNumber) {
   EXPECT_EQ(from, 2);
   int rc2 = -1;
   std::thread second([&] { rc2 = Run("second", "other", "idle 500\nkey Enter\nkey Alt-X\ntype д\n"); });
-  ASSERT_TRUE(WaitForConnection(3));
+  EXPECT_TRUE(WaitForConnection(3));
   std::string name;
   uint32_t id = 0;
   uint16_t type = 0;
@@ -129,6 +129,15 @@ TEST_F(NetE2eTest, AMessageIsShownAnsweredAndTheNextProgramTakesTheNextNumber) {
     for (int x = 220; x < 420; ++x)
       if (box.pixels[y * box.width + x] != after.pixels[y * after.width + x]) ++differing;
   EXPECT_GT(differing, 0);
+  // The sender's login name stands highlighted (red) in the box's first line, right of
+  // "От :"; nothing else in that band of the box is red.
+  int red = 0;
+  for (int y = 110; y < 140; ++y)
+    for (int x = 200; x < 440; ++x) {
+      const uint32_t c = box.pixels[y * box.width + x];
+      if ((c >> 16 & 0xFF) >= 0xAA && (c >> 8 & 0xFF) < 0x80 && (c & 0xFF) < 0x80) ++red;
+    }
+  EXPECT_GT(red, 50);
 }
 
 TEST_F(NetE2eTest, WithoutTheDirectoryThereIsNoNetworkInTheConfiguration) {
