@@ -271,6 +271,26 @@ TEST_F(BoxesTest, AfterARepaintTheMarkComesBack) {
   EXPECT_EQ(WindowCount(), 0);
 }
 
+TEST_F(BoxesTest, ExplicitStyleAndTheNewItemHelpTopic) {
+  Buttons().NewItemHelpTopic = 42;
+  uint32_t style = 0, zoneTopic = 0, focusTopic = 0;
+  IdleProbe() = [&] {
+    BoxRecord* r = TopBox();
+    style = FindWindow(r->window)->style;
+    zoneTopic = ListRecord<ChoiceItem>(r->zones, 2)->helpTopic;
+    focusTopic = Buttons().CurrentHelpTopic;
+  };
+  Play("key Enter\n");
+  EXPECT_EQ(ConfirmBox("Q", "Sure?", 2, kStyleClose | kStyleTitle), 2);
+  EXPECT_EQ(style, kStyleClose | kStyleTitle);
+  EXPECT_EQ(zoneTopic, 42u);
+  EXPECT_EQ(focusTopic, 42u);
+  Play("key Esc\n");
+  EXPECT_EQ(ChoiceBox("", (ShortString("a") + kItemMark) + "b", 1, kInfoBoxStyle), 0);
+  EXPECT_EQ(style, kInfoBoxStyle);
+  ExpectGone();
+}
+
 TEST_F(BoxesTest, PaintProcedureDrawsTheBoxAgain) {
   const ShortString text = Cp("Два\rтекста") + kItemMark + "One" + kItemMark + "Two";
   BoxRecord r;
