@@ -31,5 +31,10 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# Each fuzz target for FUZZ_SECONDS, all at once, in a clang build of their own.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	bash fuzz/run.sh long build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

@@ -196,6 +196,8 @@ std::string HelpNumberKey(int32_t number) {
 
 int CheckHelpImage(const uint8_t* image, int32_t size) {
   if (image == nullptr || image[0] != '$') return kHelpNoDollar;
+  // A known size shorter than the header: nothing past it is read.
+  if (size < 0 || (size != 0 && size < int32_t(kHelpHeaderSize))) return kHelpIndexTooLong;
   const ShortString& sig = GrHelp().signature;
   if (std::memcmp(image + 1, sig.data(), std::min<std::size_t>(sig.size(), 9)) != 0)
     return kHelpBadSignature;

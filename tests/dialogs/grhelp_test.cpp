@@ -186,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"old version", -1, 0, 2.99, 0, kHelpOldVersion},
                       CheckCase{"index past the size", -1, 0, 3.0, -1, kHelpIndexTooLong},
                       CheckCase{"size 0 skips the size test", 16, 200, 3.0, kNoSize, kHelpOk},
-                      CheckCase{"dollar before version", 0, 0, 1.0, -1, kHelpNoDollar}));
+                      CheckCase{"dollar before version", 0, 0, 1.0, -1, kHelpNoDollar},
+                      CheckCase{"size shorter than the header", -1, 0, 3.0,
+                                3 - int(kHelpHeaderSize + kHelpEntrySize * 4), kHelpIndexTooLong}));
 
 // --- finding topics ----------------------------------------------------------------------
 
