@@ -1,0 +1,109 @@
+#!/bin/sh
+# Runs the real program headless on one scenario and checks what the scenario's header asks.
+# Usage: run_scenario.sh PROGRAM SOURCE_DIR NAME
+# The scenario is SOURCE_DIR/scenarios/NAME.txt, an input script whose lines "#> WORD ARGS"
+# say how to run it and what to check (paths are relative to the run directory, which holds
+# prog/ (the program's own directory, P:), temp/ (TEMP) and shots/):
+#   args SWITCHES         command line
+#   env NAME=VALUE        one more environment variable
+#   exit CODE             exit code wanted (0 unless given)
+#   out TEXT / noout TEXT a console line (standard output) that must / must not appear
+#   err TEXT              text standard error must hold
+#   file PATH / nofile PATH   a file that must exist and not be empty / must not exist
+#   grep PATH TEXT / nogrep PATH TEXT   a line of the file must / must not hold TEXT
+#   shot NAME.png         the script's picture must equal golden/SCENARIO-NAME.png
+#   keys PATH             the key file PATH must equal, record by record, scenarios/SCENARIO.keys
+#                         (one "code delay" pair a line)
+#   prepare COMMAND       a shell command run in the run directory before the program
+# OPORPLAN_UPDATE_GOLDEN=1 writes the pictures and key lists instead of comparing them.
+set -u
+program=$1
+src=$2
+name=$3
+script="$src/scenarios/$name.txt"
+fail=0
+work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-e2e-$name.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/prog" "$work/temp" "$work/shots"
+cp "$program" "$work/prog/oporplan"
+cp "$(dirname "$program")"/*.VRL "$work/prog/" 2>/dev/null || true
+
+bad() {
+  echo "FAIL $name: $*"
+  fail=1
+}
+
+directives() {  # the header lines of one kind, without the directive word
+  sed -n "s/^#> $1 //p" "$script"
+}
+
+args=$(directives args)
+want=$(directives exit)
+[ -n "$want" ] || want=0
+(
+  cd "$work" || exit 1
+  directives prepare | while IFS= read -r cmd; do sh -c "$cmd"; done
+)
+env_words=$(directives env | tr '\n' ' ')
+# shellcheck disable=SC2086 # the switches and the variables are words on purpose
+(cd "$work" && env OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T09:05:07.43 OPORPLAN_MOUSE=present \
+  OPORPLAN_INPUT="$script" OPORPLAN_SHOTS="$work/shots" TEMP="$work/temp" TMP="$work/temp" \
+  $env_words "$work/prog/oporplan" $args >"$work/out.txt" 2>"$work/err.txt")
+code=$?
+[ "$code" -eq "$want" ] || bad "exit code $code, want $want; stderr: $(head -c 2000 "$work/err.txt")"
+
+directives out | while IFS= read -r line; do
+  grep -qF -- "$line" "$work/out.txt" || echo "FAIL $name: no console line '$line'"
+done | grep . && fail=1
+directives noout | while IFS= read -r line; do
+  grep -qF -- "$line" "$work/out.txt" && echo "FAIL $name: console line '$line' should not be there"
+done | grep . && fail=1
+directives err | while IFS= read -r line; do
+  grep -qF -- "$line" "$work/err.txt" || echo "FAIL $name: standard error lacks '$line'"
+done | grep . && fail=1
+directives file | while IFS= read -r path; do
+  [ -s "$work/$path" ] || echo "FAIL $name: file $path missing or empty"
+done | grep . && fail=1
+directives nofile | while IFS= read -r path; do
+  [ -e "$work/$path" ] && echo "FAIL $name: file $path should not exist"
+done | grep . && fail=1
+directives grep | while read -r path text; do
+  grep -qF -- "$text" "$work/$path" 2>/dev/null || echo "FAIL $name: $path lacks '$text'"
+done | grep . && fail=1
+directives nogrep | while read -r path text; do
+  grep -qF -- "$text" "$work/$path" 2>/dev/null && echo "FAIL $name: $path should not hold '$text'"
+done | grep . && fail=1
+
+for shot in $(directives shot); do
+  golden="$src/golden/$name-$shot"
+  if [ ! -s "$work/shots/$shot" ]; then
+    bad "picture $shot was not taken"
+  elif [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
+    cp "$work/shots/$shot" "$golden"
+  elif ! cmp -s "$work/shots/$shot" "$golden"; then
+    bad "picture $shot differs from $golden"
+  fi
+done
+
+for path in $(directives keys); do
+  expected="$src/scenarios/$name.keys"
+  if [ ! -e "$work/$path" ]; then
+    bad "key file $path was not written"
+  else
+    # 4-byte records: signed 16-bit code, unsigned 16-bit delay, little-endian.
+    od -An -v -w4 -t d2 "$work/$path" | awk '{ d = $2; if (d < 0) d += 65536; print $1, d }' >"$work/keys.txt"
+    if [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
+      cp "$work/keys.txt" "$expected"
+    elif ! diff "$expected" "$work/keys.txt" >"$work/keys.diff"; then
+      bad "key file $path differs record by record: $(head -20 "$work/keys.diff")"
+    fi
+  fi
+done
+
+if [ "$fail" -ne 0 ]; then
+  echo "--- standard output"; cat "$work/out.txt"
+  echo "--- standard error"; head -c 3000 "$work/err.txt"
+  echo "work files kept in $work"
+  trap - EXIT
+fi
+exit "$fail"
