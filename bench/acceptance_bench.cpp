@@ -1,0 +1,162 @@
+// The figures the program is held to at 640x480: the frame copy that is the floor of any
+// picture, a cursor move in an exercise, the transport table drawn whole, and a message
+// box opened and closed over the trainer's screen. Presenting a frame is bench_bgi's
+// BM_PresentHeadless, a whole screen saved and restored is bench_regions'.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/setbox.h"
+#include "graphics/bgi.h"
+#include "graphics/grlayer.h"
+#include "graphics/winsman.h"
+#include "graphics/windowsl.h"
+#include "input/kbdevents.h"
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "platform/picture.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
+#include "shell/comface.h"
+#include "shell/ini.h"
+#include "shell/settings.h"
+#include "shell/textbuf.h"
+#include "trainer/mainseq.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void BM_FrameCopy640x480(benchmark::State& state) {
+  std::vector<uint8_t> from(640 * 480, 7), to(640 * 480);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 480);
+}
+BENCHMARK(BM_FrameCopy640x480);
+
+// The trainer as the program sets it up, with a problem on the screen.
+class Trainer {
+ public:
+  explicit Trainer(bool hi) {
+    static const fs::path base = fs::temp_directory_path();  // before TEMP points here
+    root_ = base / ("oporplan-bench-accept-" + std::to_string(hi));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "temp");
+    setenv("TEMP", (root_ / "temp").c_str(), 1);
+    pc::MachineConfig cfg;
+    cfg.headless = true;
+    cfg.virtualClock = true;
+    cfg.clockStart = {2026, 12, 22, 2, 9, 5, 7, 43};
+    cfg.programDir = root_.string();
+    machine_ = std::make_unique<pc::Machine>(cfg);
+    ExitChainReset();
+    ErrorReset();
+    FilesReset();
+    MouseReset();
+    XmsReset();
+    VmmReset();
+    PagedArraysReset();
+    KbdEventsReset();
+    GrLayerReset();
+    TextBufReset();
+    WinsManReset();
+    WindowsLReset();
+    SettingsReset();
+    ComFaceReset();
+    IniReset();
+    ProblemReset();
+    TableViewReset();
+    TrainerReset();
+    PromptsReset();
+    StartAllModules();
+    if (hi)
+      SetCommandLineParams({ShortString("/VGA"), ShortString("/HI")});
+    else
+      SetCommandLineParams({});
+    SetUpTrainer();
+    GenerateProblem();
+    DrawTransportTable();
+    SelectMainWindow();
+  }
+  ~Trainer() {
+    VmmExitHook();
+    machine_.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  pc::Machine& M() { return *machine_; }
+
+ private:
+  fs::path root_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+const char* ModeName(bool hi) { return hi ? "640x480" : "640x350"; }
+
+// Two cell inversions (the old place and the new) and the frame presented; with the
+// second argument 1 the frame is also composed as a window would show it.
+void BM_CursorMove(benchmark::State& state) {
+  const bool hi = state.range(0) != 0;
+  const bool compose = state.range(1) != 0;
+  Trainer t(hi);
+  state.SetLabel(std::string(ModeName(hi)) + (compose ? ", composed" : ""));
+  int column = 1;
+  ToggleCellHighlight(1, column);
+  for (auto _ : state) {
+    const int next = column % 5 + 1;
+    ToggleCellHighlight(1, column);
+    ToggleCellHighlight(1, next);
+    column = next;
+    t.M().Present(true);
+    if (compose) benchmark::DoNotOptimize(pc::ComposePicture(t.M()));
+  }
+}
+BENCHMARK(BM_CursorMove)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+void BM_DrawTransportTable(benchmark::State& state) {
+  const bool hi = state.range(0) != 0;
+  Trainer t(hi);
+  state.SetLabel(ModeName(hi));
+  for (auto _ : state) DrawTransportTable();
+}
+BENCHMARK(BM_DrawTransportTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The box waits for its key: the idle procedures give it one as soon as it asks.
+void PressEnter() { pc::PC().keyboard.Push(pc::KeyPair{13, 0x1C}); }
+
+// Arg 0: background saved and restored; 1: redraw all with pages.
+void BM_MessageBox(benchmark::State& state) {
+  Trainer t(true);
+  const bool redraw = state.range(0) != 0;
+  state.SetLabel(redraw ? "redraw all, pages" : "background saved");
+  WinsMan().SaveBack = !redraw;
+  WinsMan().RedrawAll = redraw;
+  WinsMan().UsePages = redraw;
+  KbdEvents().KeyClick = false;
+  AddIdleProc(PressEnter);
+  for (auto _ : state) MessageBox("Сообщение"_cp, "Задача решена верно!"_cp);
+}
+BENCHMARK(BM_MessageBox)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
