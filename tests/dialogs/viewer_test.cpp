@@ -241,6 +241,25 @@ TEST_F(ViewerTest, CtrlEndPutsTheLastLineAtTheTopWithEmptyRowsUnderIt) {
   EXPECT_TRUE(AllOf(c.x1, c.y1 + row, c.x2, c.y2, GrLayer().ClearColor));
 }
 
+TEST_F(ViewerTest, DrawingGivesWayToKeysAndCompletesWhenTheyStop) {
+  Fill(30);
+  const WindowHandle h = Open(100, 50, 500, 300);
+  const ViewRect c = FindWindow(h)->region.clientRect;
+  const int row = static_cast<int>(std::lround(grTextHeight("AAA")));
+  // Each key waits at the poll before the second line: only the first line is drawn.
+  Play("key Down\nkey Enter\n");
+  EXPECT_EQ(ViewList(h, list_), 2);
+  EXPECT_FALSE(AllOf(c.x1, c.y1, c.x2, c.y1 + row - 1, GrLayer().ClearColor));
+  EXPECT_TRUE(AllOf(c.x1, c.y1 + row, c.x2, c.y2, GrLayer().ClearColor));
+  EXPECT_GT(Slice(h).size(), 1u);  // the window keeps the whole page all the same
+  // With no key coming the page is completed.
+  std::string waits;
+  for (int i = 0; i < 60; ++i) waits += "wait 1\n";
+  Play("key Down\n" + waits + "key Enter\n");
+  EXPECT_EQ(ViewList(h, list_), 3);
+  EXPECT_FALSE(AllOf(c.x1, c.y1 + row, c.x2, c.y1 + 2 * row - 1, GrLayer().ClearColor));
+}
+
 TEST_F(ViewerTest, EndShowsFromColumn40AndHomeGoesBack) {
   ListCreate(list_);
   const std::string longLine(38, '.');
@@ -310,8 +329,6 @@ TEST_F(ViewerTest, AWindowWithoutScrollBarsWorksWithKeys) {
   Fill(20);
   const WindowHandle h = Open(100, 50, 500, 300, kStyleTitle);
   Play("key PgDn\nkey Up\nkey Enter\n");
-  const int32_t page = static_cast<int32_t>(Slice(h).size());
-  (void)page;
   const int16_t line = ViewList(h, list_);
   EXPECT_GT(line, 1);
   EXPECT_EQ(Slice(h).front(), "line " + std::to_string(line));
