@@ -76,6 +76,8 @@ KeyCode RecordingFilter(KeyCode key) {
 class GrHelpTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (const char* old = std::getenv("TEMP")) oldTemp_ = old;
+    hadTemp_ = std::getenv("TEMP") != nullptr;
     char tmpl[] = "/tmp/oporplan-grhelp-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
@@ -116,6 +118,11 @@ class GrHelpTest : public ::testing::Test {
     ExitChainReset();
     machine_.reset();
     fs::remove_all(root_);
+    // Fixtures after this one look for the host's temporary directory.
+    if (hadTemp_)
+      setenv("TEMP", oldTemp_.c_str(), 1);
+    else
+      unsetenv("TEMP");
   }
 
   // Puts the image in place as a memory-manager block.
@@ -140,6 +147,8 @@ class GrHelpTest : public ::testing::Test {
   }
 
   fs::path root_;
+  bool hadTemp_ = false;
+  std::string oldTemp_;
   std::unique_ptr<pc::Machine> machine_;
   List* list_ = nullptr;
 };

@@ -30,6 +30,8 @@ std::string Rule(char c) { return std::string(51, c); }
 class SelfCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (const char* old = std::getenv("TEMP")) oldTemp_ = old;
+    hadTemp_ = std::getenv("TEMP") != nullptr;
     char tmpl[] = "/tmp/oporplan-selfcheck-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
@@ -40,6 +42,11 @@ class SelfCheckTest : public ::testing::Test {
     if (list_) ListDisposeAll(list_);
     machine_.reset();
     fs::remove_all(root_);
+    // Fixtures after this one look for the host's temporary directory.
+    if (hadTemp_)
+      setenv("TEMP", oldTemp_.c_str(), 1);
+    else
+      unsetenv("TEMP");
   }
 
   void Start(uint8_t policy = kPolicyMemXmsDisk) {
@@ -84,6 +91,8 @@ class SelfCheckTest : public ::testing::Test {
   }
 
   fs::path root_;
+  bool hadTemp_ = false;
+  std::string oldTemp_;
   std::unique_ptr<pc::Machine> machine_;
   List* list_ = nullptr;
 };
@@ -277,6 +286,8 @@ TEST_F(SelfCheckTest, WindowManagerNotStarted) {
 class WindowCheckTest : public WinTest {
  protected:
   void SetUp() override {
+    // Other fixtures of this program may leave TEMP on a directory they removed.
+    if (const char* t = std::getenv("TEMP"); t && !fs::is_directory(t)) unsetenv("TEMP");
     WinTest::SetUp();
     StartWin();
   }
