@@ -291,6 +291,10 @@ NetSender ParseNetSender(std::string_view message, int realSender) {
     s.corrected = true;
   }
   if (s.conn > 0) s.name = UserNameOf(s.conn);
+  // The name comes from the station's own record in the shared directory, which any
+  // station can write: it gets the same treatment as the text.
+  for (std::size_t i = 0; i < s.name.size(); ++i)
+    if (static_cast<uint8_t>(s.name[i]) < 32) s.name[i] = ' ';
   if (!text.empty() && text[0] == '[' && close != std::string::npos) text.erase(0, close + 1);
   s.text = text;
   return s;

@@ -4,9 +4,11 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -409,6 +411,31 @@ TEST_F(NetMsgTest, AMessageCannotAddLinesOrButtonsToItsBox) {
   PollNetworkMessages();
   ASSERT_EQ(ui_.choices.size(), 1u);
   EXPECT_EQ(ui_.choices[0].text, BoxText("ANNA", "a b ~X~  y"));
+}
+
+TEST_F(NetMsgTest, ASendersRecordCannotAddLinesOrButtonsToTheBox) {
+  pc::NetShell& a = Station("anna");
+  // The record as a station elsewhere could write it.
+  const fs::path record = dir_ / "conn" / "001";
+  std::string text;
+  {
+    std::ifstream in(record, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+  }
+  const std::size_t at = text.find("login ANNA");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 10, "login AN\x0eN\rA");
+  {
+    std::ofstream out(record, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  StartProgram("me");
+  a.Send(2, "[1]hi");
+  PollNetworkMessages();
+  ASSERT_EQ(ui_.choices.size(), 1u);
+  EXPECT_EQ(ui_.choices[0].text, BoxText("AN N A", "hi"));
 }
 
 TEST_F(NetMsgTest, BoxesOpenedInsideTheirOwnWaitsNestOnlySoDeep) {
