@@ -42,6 +42,7 @@ void SysDlgReset() { SysDlg() = SysDlgState{}; }
 
 void SysDlgStart() {
   SysDlg().started = true;
+  SelfCheckStart();
   ComFace().showMemoryInfo = ShowMemoryInfo;
 }
 

@@ -14,7 +14,8 @@ struct SysDlgState {
 
 SysDlgState& SysDlg();
 void SysDlgReset();
-// Unit start: the options menu's memory item shows the memory box.
+// Unit start: the self-check's names, and the options menu's memory item shows the
+// memory box.
 void SysDlgStart();
 
 // The memory box's text.

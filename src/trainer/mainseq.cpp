@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "dialogs/grhelp.h"
+#include "dialogs/viewer.h"
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
 #include "graphics/windowsl.h"
@@ -19,6 +21,7 @@
 #include "services/strnum.h"
 #include "shell/comface.h"
 #include "shell/netmsg.h"
+#include "shell/sysdlg.h"
 #include "shell/textbuf.h"
 #include "trainer/doublepref.h"
 #include "trainer/northwest.h"
@@ -49,16 +52,16 @@ constexpr ModuleStart kModuleStarts[] = {
     {"TextBuf", TextBufStart},
     {"CtrlBreak", CtrlBreakStart},
     {"WinsMan", InitWinsMan},
-    {"HelpFile", nullptr},
+    {"HelpFile", HelpReaderStart},
     {"GrEdStr", nullptr},
-    {"Viewer", nullptr},
+    {"Viewer", ViewerStart},
     {"Network", NetMsgStart},
-    {"GrHelp", nullptr},
+    {"GrHelp", GrHelpStart},
     {"Buttons", nullptr},
     {"StrokedFonts", nullptr},
     {"VectorSnapshot", VectorSnapshotStart},
     {"PanicKey", PanicKeyStart},
-    {"SelfCheckNames", nullptr},
+    {"SelfCheckNames", SysDlgStart},
     {"ComFace", ComFaceStart},
     {"GraphicsDrivers", nullptr},
 };

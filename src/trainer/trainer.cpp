@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "shell/comface.h"
 #include "shell/settings.h"
+#include "shell/sysdlg.h"
 #include "trainer/prompts.h"
 
 namespace {
@@ -178,17 +179,15 @@ void DispatchTrainerHotKey(TrainerHotKey key) {
     case TrainerHotKey::ToggleSaveBack: wm.SaveBack = !wm.SaveBack; break;
     case TrainerHotKey::NextBackgroundColor: NextBackgroundColor(); break;
     case TrainerHotKey::ScreenLock: ScreenLock(); break;
-    // The system-information dialogs come with their unit; until then these keys only
-    // reach the exercise as 0.
-    case TrainerHotKey::MemoryInfo: break;
+    case TrainerHotKey::MemoryInfo: ShowMemoryInfo(); break;
     case TrainerHotKey::OptionsMenu: ShowOptionsMenu(); break;
     case TrainerHotKey::QuitAtOnce: QuitAtOnce();
     case TrainerHotKey::ToggleReDrawAll: wm.RedrawAll = !wm.RedrawAll; break;
     case TrainerHotKey::ToggleUsePages: wm.UsePages = !wm.UsePages; break;
     case TrainerHotKey::SwapOutAll: SwapOutAll(); break;
     case TrainerHotKey::ClosingScreen: ShowClosingScreen();
-    case TrainerHotKey::VmmState: break;
-    case TrainerHotKey::ProgramCheck: break;
+    case TrainerHotKey::VmmState: ShowVmmState(); break;
+    case TrainerHotKey::ProgramCheck: ShowProgramCheck(); break;
     case TrainerHotKey::PlayDemo: InitDemo(); break;
     case TrainerHotKey::StartRecorder: StartKeyRecorder(1); break;
     case TrainerHotKey::StopMacro: StopKeyMacro(); break;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/grhelp.h"
 #include "graphics/winsman.h"
 #include "shell/comface.h"
 #include "trainer_fixture.h"
@@ -37,7 +38,8 @@ std::string ExitProcName(void* item) {
       {VmmExitHook, "VmmExitHook"},      {StopKeyMacro, "KbdEvents"},
       {WriteAllTextBuffers, "TextBuf"},  {RestoreVectorSnapshot, "VectorSnapshot"},
       {WinsManExitProc, "WinsMan"},      {SaveSettingsAtExit, "SaveSettingsAtExit"},
-      {RestoreAtExit, "RestoreAtExit"},
+      {RestoreAtExit, "RestoreAtExit"},  {GrHelpExitProc, "GrHelp"},
+      {HelpReaderExitProc, "HelpFile"},
   };
   for (const Known& k : known)
     if (reinterpret_cast<void*>(k.proc) == item) return k.name;
@@ -52,10 +54,10 @@ TEST_F(MainSequenceTest, ExitProceduresRunFromTheShellBackToTheVectorSnapshot) {
   ASSERT_NE(chain, nullptr);
   for (int32_t i = chain->count; i >= 1; --i) runOrder.push_back(ExitProcName(ListItem(chain, i)));
   // The panic key's keyboard-vector restore is the unit's own and runs first of those here.
-  const std::vector<std::string> expected = {"SaveSettingsAtExit", "other",     "WinsMan",
-                                             "TextBuf",            "KbdEvents", "Mouse",
-                                             "ErrorDone",          "VmmExitHook", "VectorSnapshot",
-                                             "RestoreAtExit"};
+  const std::vector<std::string> expected = {
+      "SaveSettingsAtExit", "other",     "GrHelp", "HelpFile",    "WinsMan",        "TextBuf",
+      "KbdEvents",          "Mouse",     "ErrorDone", "VmmExitHook", "VectorSnapshot",
+      "RestoreAtExit"};
   EXPECT_EQ(runOrder, expected);
 }
 
