@@ -2,9 +2,10 @@
 
 #include <iterator>
 
-#include "dialogs/grhelp.h"
-#include "dialogs/viewer.h"
+#include "dialogs/gredstr.h"
+#include "dialogs/setbox.h"
 #include "graphics/bgi.h"
+#include "graphics/buttons.h"
 #include "graphics/grlayer.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
@@ -52,12 +53,12 @@ constexpr ModuleStart kModuleStarts[] = {
     {"TextBuf", TextBufStart},
     {"CtrlBreak", CtrlBreakStart},
     {"WinsMan", InitWinsMan},
-    {"HelpFile", HelpReaderStart},
-    {"GrEdStr", nullptr},
-    {"Viewer", ViewerStart},
+    {"HelpFile", nullptr},
+    {"GrEdStr", GrEdStrStart},
+    {"Viewer", nullptr},
     {"Network", NetMsgStart},
-    {"GrHelp", GrHelpStart},
-    {"Buttons", nullptr},
+    {"GrHelp", nullptr},
+    {"Buttons", ButtonsStart},
     {"StrokedFonts", nullptr},
     {"VectorSnapshot", VectorSnapshotStart},
     {"PanicKey", PanicKeyStart},
@@ -85,6 +86,7 @@ void RunMainSequence() {
   WinsMan().UsePages = false;
   WinsMan().RedrawAll = false;
   SetUpTrainer();
+  SetYesNoTexts(kTrainerYesText, kTrainerNoText);
   // A mouse the shell's start left alone (/NoMouse) still works in the exercises.
   if (ResetMouse()) ShowMouse();
   SelectPointingHand();

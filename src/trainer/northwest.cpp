@@ -1,5 +1,6 @@
 #include "trainer/northwest.h"
 
+#include "graphics/gridcur.h"
 #include "input/mouse.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
@@ -116,8 +117,11 @@ void FollowHighlight(CursorRef run) {
 // (Left, Right); true when the cursor moved.
 bool MoveCursor(CursorRef run, KeyCode key) {
   const TransportProblem& p = Transport();
-  if (MoveCursorCoordinate(1, p.SupplierCount, run.CursorRow, key, true)) return true;
-  return MoveCursorCoordinate(1, p.ConsumerCount, run.CursorColumn, key, false);
+  const ByteSet kNoChars;
+  const ByteSet kRowKeys{ScanOf(kKeyHome), ScanOf(kKeyUp), ScanOf(kKeyEnd), ScanOf(kKeyDown)};
+  const ByteSet kColumnKeys{ScanOf(kKeyLeft), ScanOf(kKeyRight)};
+  if (MoveGridCursor(1, p.SupplierCount, run.CursorRow, kNoChars, kRowKeys, key)) return true;
+  return MoveGridCursor(1, p.ConsumerCount, run.CursorColumn, kNoChars, kColumnKeys, key);
 }
 
 }  // namespace
@@ -144,20 +148,6 @@ void ShowWrongQuantity(AnswerVerdict v, std::string_view title) {
   if (v == AnswerVerdict::NoStock) ShowNoStockChoice(title);
   if (v == AnswerVerdict::TooMuch) Prompts().MessageBox(title, kTooMuchText);
   if (v == AnswerVerdict::TooLittle) Prompts().MessageBox(title, kTooLittleText);
-}
-
-bool MoveCursorCoordinate(int low, int high, int16_t& position, KeyCode key, bool rowKeys) {
-  if (position > high) position = static_cast<int16_t>(high);
-  if (position < low) position = static_cast<int16_t>(low);
-  const int16_t clamped = position;
-  const bool inSet = rowKeys ? (key == kKeyHome || key == kKeyUp || key == kKeyEnd || key == kKeyDown)
-                             : (key == kKeyLeft || key == kKeyRight);
-  if (!inSet) return false;
-  if (key == kKeyUp || key == kKeyLeft) position = static_cast<int16_t>(position == low ? high : position - 1);
-  if (key == kKeyDown || key == kKeyRight) position = static_cast<int16_t>(position == high ? low : position + 1);
-  if (key == kKeyHome) position = static_cast<int16_t>(low);
-  if (key == kKeyEnd) position = static_cast<int16_t>(high);
-  return position != clamped;
 }
 
 void ShowNoStockChoice(std::string_view title) {

@@ -146,8 +146,6 @@ ShortString CellFaultText(CellFault fault);
 
 // --- The exercise on screen ---------------------------------------------------------------------
 
-// One cursor coordinate moved by a key within low..high; true when it changed.
-bool MoveCursorCoordinate(int low, int high, int16_t& position, KeyCode key, bool rowKeys);
 // Polls for the next key that is not a cursor move, the highlight kept on the cursor cell.
 KeyCode NextExerciseKey(int16_t& cursorRow, int16_t& cursorColumn, int16_t& drawnRow, int16_t& drawnColumn);
 // Esc in an exercise: "Прекратить ?" answered yes.

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
-#include "graphics/bgi.h"
 #include "graphics/grlayer.h"
-#include "graphics/regions.h"
+#include "dialogs/gredstr.h"
+#include "dialogs/setbox.h"
 #include "graphics/winsman.h"
-#include "input/kbdevents.h"
-#include "input/mouse.h"
 
 #include "services/strnum.h"
 #include "trainer/northwest.h"
@@ -93,129 +90,20 @@ namespace {
 
 PromptsState g_prompts;
 
-// Plain boxes drawn in the middle of the screen, until the dialog unit's boxes are here:
-// lines of the text, buttons one a line, Enter takes the default, Esc gives 0, a hot
-// letter picks its button.
-std::vector<ShortString> SplitBoxLines(std::string_view text, std::vector<ShortString>& buttons) {
-  std::vector<ShortString> lines;
-  ShortString cur;
-  bool inButton = false;
-  auto flush = [&] {
-    (inButton ? buttons : lines).push_back(cur);
-    cur = ShortString();
-  };
-  for (char ch : text) {
-    if (ch == '\r' || ch == kBoxItemMark) {
-      flush();
-      inButton = ch == kBoxItemMark;
-    } else {
-      cur += ch;
-    }
-  }
-  if (!cur.empty() || inButton) flush();
-  return lines;
+// The dialog unit's boxes behind the hooks.
+void BoxInfo(std::string_view title, std::string_view text) { InfoBox(title, text); }
+void BoxMessage(std::string_view title, std::string_view text) { MessageBox(title, text); }
+int BoxChoice(std::string_view title, std::string_view text, int defaultButton) {
+  return ChoiceBox(title, text, static_cast<uint8_t>(defaultButton));
 }
-
-char HotLetter(std::string_view button) {
-  std::size_t first = button.find('~');
-  if (first == std::string_view::npos) return 0;
-  std::size_t second = button.find('~', first + 1);
-  if (second == std::string_view::npos || second == 0) return 0;
-  return button[second - 1];
-}
-
-int PlainBox(std::string_view title, std::string_view text, int defaultButton, bool anyKey) {
-  std::vector<ShortString> buttons;
-  std::vector<ShortString> lines = SplitBoxLines(text, buttons);
-  VmmHandle under = 0;
-  GraphicsState* settings = nullptr;
-  SaveScreen(under, settings);
-  grPushState();
-  const int h = static_cast<int>(lines.size() + buttons.size() + 2) * 12 + 8;
-  const int top = std::max(0, (GetMaxY() - h) / 2);
-  grSetViewPort(120, top, 520, std::min(GetMaxY(), top + h), ClipOn);
-  HideMouse();
-  SetFillStyle(SolidFill, 1);
-  Bar(0, 0, 400, h);
-  SetColor(15);
-  SetTextStyle(DefaultFont, HorizDir, 1);
-  int y = 4;
-  grOutTextXY(8, y, title);
-  for (const ShortString& l : lines) grOutTextXY(8, y += 12, l.view());
-  y += 6;
-  for (std::size_t i = 0; i < buttons.size(); ++i)
-    grOutTextXY(24, y += 12, (static_cast<int>(i) + 1 == defaultButton ? ShortString(">") : ShortString(" ")) +
-                                 buttons[i]);
-  ShowMouse();
-  int result = -1;
-  while (result < 0) {
-    const KeyCode key = GetKey();
-    if (key == kKeyNone) continue;
-    if (anyKey || buttons.empty()) {
-      result = 0;
-    } else if (key == kKeyEsc) {
-      result = 0;
-    } else if (key == kKeyEnter) {
-      result = defaultButton;
-    } else {
-      for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const char hot = HotLetter(buttons[i].view());
-        if (hot != 0 && UpCaseChar(static_cast<uint8_t>(hot)) == UpCaseChar(static_cast<uint8_t>(key))) result = static_cast<int>(i) + 1;
-      }
-    }
-  }
-  grPopState();
-  RestoreScreen(under, settings);
-  return result;
-}
-
-void PlainInfoBox(std::string_view title, std::string_view text) { PlainBox(title, text, 0, true); }
-
-void PlainMessageBox(std::string_view title, std::string_view text) {
-  PlainBox(title, ShortString(text) + "\r" + ShortString(std::string(1, kBoxItemMark)) + "O'kay", 1, false);
-}
-
-int PlainChoiceBox(std::string_view title, std::string_view text, int defaultButton) {
-  return PlainBox(title, text, defaultButton, false);
-}
-
-int PlainConfirmBox(std::string_view title, std::string_view text, int defaultButton) {
-  const std::string mark(1, kBoxItemMark);
-  return PlainBox(title, ShortString(text) + mark + "~Д~а"_cp + mark + "~Н~ет"_cp, defaultButton, false);
-}
-
-ShortString PlainEditLine(int x, int y, std::string_view start, int maxLength, bool& escaped) {
-  ShortString text(start);
-  escaped = false;
-  for (;;) {
-    HideMouse();
-    SetFillStyle(SolidFill, 0);
-    Bar(x, y, x + 8 * (maxLength + 1), y + 10);
-    SetColor(15);
-    OutTextXY(x, y, text.view());
-    ShowMouse();
-    const KeyCode key = GetKey();
-    if (key == kKeyEnter) return text;
-    if (key == kKeyEsc) {
-      escaped = true;
-      return text;
-    }
-    if (key == kKeyBackspace && !text.empty()) {
-      text = ShortString(text.view().substr(0, text.size() - 1));
-    } else if (key > 32 && key < 256 && static_cast<int>(text.size()) < maxLength) {
-      text += static_cast<char>(key);
-    }
-  }
+int BoxConfirm(std::string_view title, std::string_view text, int defaultButton) {
+  return ConfirmBox(title, text, static_cast<uint8_t>(defaultButton));
 }
 
 }  // namespace
 
 PromptsState::PromptsState()
-    : InfoBox(PlainInfoBox),
-      MessageBox(PlainMessageBox),
-      ChoiceBox(PlainChoiceBox),
-      ConfirmBox(PlainConfirmBox),
-      EditLine(PlainEditLine) {}
+    : InfoBox(BoxInfo), MessageBox(BoxMessage), ChoiceBox(BoxChoice), ConfirmBox(BoxConfirm) {}
 
 PromptsState& Prompts() { return g_prompts; }
 
@@ -233,8 +121,10 @@ int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start
   int32_t value = start;
   for (;;) {
     bool escaped = false;
-    const ShortString text = g_prompts.EditLine(grTextWidth(p.view()) + kNumberEditGap, kNumberPromptTextY,
-                                                NumberText(value).view(), kNumberEntryMax, escaped);
+    ShortString text = NumberText(value);
+    // The close button ends the editing too, without giving up.
+    GrEdStrUnit().SimpleLineEditHook(static_cast<int16_t>(grTextWidth(p.view()) + kNumberEditGap),
+                                     kNumberPromptTextY, kNumberEntryMax, text, escaped, window);
     // Every pass starts with the flag clear: only the last one's Esc counts.
     const NumberEntryOutcome out = AfterNumberEdit(text.view(), escaped);
     value = out.value;

@@ -80,16 +80,12 @@ using TrainerMessageBoxFunc = void (*)(std::string_view title, std::string_view 
 using TrainerChoiceBoxFunc = int (*)(std::string_view title, std::string_view text, int defaultButton);
 // 1 yes, 2 no, 0 left with Esc.
 using TrainerConfirmBoxFunc = int (*)(std::string_view title, std::string_view text, int defaultButton);
-// One pass of the line editor at (x, y) of the current window: the edited text; escaped is
-// set when it was left with Esc.
-using TrainerEditLineFunc = ShortString (*)(int x, int y, std::string_view start, int maxLength, bool& escaped);
 
 struct PromptsState {
   TrainerInfoBoxFunc InfoBox = nullptr;
   TrainerMessageBoxFunc MessageBox = nullptr;
   TrainerChoiceBoxFunc ChoiceBox = nullptr;
   TrainerConfirmBoxFunc ConfirmBox = nullptr;
-  TrainerEditLineFunc EditLine = nullptr;
   PromptsState();
 };
 

@@ -5,6 +5,7 @@
 
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
+#include "graphics/buttons.h"
 #include "graphics/regions.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
@@ -140,7 +141,7 @@ void SetUpTrainer() {
   WinsMan().RedrawAll = false;
   CreateWindow(r.left, r.top, r.right, r.bottom, "", kMainWindowStatus, kMainWindowStyle, g_trainer.MainWindow);
   OpenWindow(g_trainer.MainWindow);
-  // The help topic of newly built dialog items (0, none) is set here when the buttons land.
+  Buttons().NewItemHelpTopic = 0;
   BeepSwitch();
   KbdEvents().KeyClickDuration = 1;
   KbdEvents().KeyClickFrequency = 180;

@@ -1,0 +1,234 @@
+// The real exercises on a headless machine: keys come from an input script, the boxes are
+// the dialog unit's own, and every box text is watched on its way.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialogs/setbox.h"
+#include "input/mouse.h"
+#include "trainer/doublepref.h"
+#include "trainer/northwest.h"
+#include "trainer_fixture.h"
+
+namespace {
+
+struct Shown {
+  std::string kind, title, text;
+  bool operator==(const Shown&) const = default;
+};
+std::vector<Shown> g_shown;
+PromptsState g_real;
+
+void WatchInfo(std::string_view title, std::string_view text) {
+  g_shown.push_back({"info", std::string(title), std::string(text)});
+  g_real.InfoBox(title, text);
+}
+void WatchMessage(std::string_view title, std::string_view text) {
+  g_shown.push_back({"message", std::string(title), std::string(text)});
+  g_real.MessageBox(title, text);
+}
+int WatchChoice(std::string_view title, std::string_view text, int defaultButton) {
+  g_shown.push_back({"choice", std::string(title), std::string(text)});
+  return g_real.ChoiceBox(title, text, defaultButton);
+}
+int WatchConfirm(std::string_view title, std::string_view text, int defaultButton) {
+  g_shown.push_back({"confirm", std::string(title), std::string(text)});
+  return g_real.ConfirmBox(title, text, defaultButton);
+}
+
+std::string S(std::string_view v) { return std::string(v); }
+
+class ExerciseRunTest : public TrainerMachineTest {
+ protected:
+  void SetUp() override {
+    TrainerMachineTest::SetUp();
+    g_shown.clear();
+    Boot();  // 09:05:07.43
+    SetUpWith({});
+    SetYesNoTexts(kTrainerYesText, kTrainerNoText);
+    if (ResetMouse()) ShowMouse();
+    g_real = Prompts();
+    Prompts().InfoBox = WatchInfo;
+    Prompts().MessageBox = WatchMessage;
+    Prompts().ChoiceBox = WatchChoice;
+    Prompts().ConfirmBox = WatchConfirm;
+    // Seven suppliers with stocks 650 100 400 50 150 150 150, five consumers with demands
+    // 800 400 200 50 200; costs by row 7 2 7 1 5 / 7 3 4 1 7 / 3 6 2 2 3 / 8 5 3 8 1 /
+    // 4 7 2 6 7 / 7 1 6 6 2 / 3 7 7 3 1.
+    GenerateProblem();
+    ASSERT_EQ(Transport().Stock[1], 650);
+    ASSERT_EQ(Transport().Demand[1], 800);
+  }
+  // Texts of the boxes of one kind, in order.
+  std::vector<std::string> Texts(std::string_view kind) {
+    std::vector<std::string> v;
+    for (const Shown& s : g_shown)
+      if (s.kind == kind) v.push_back(s.text);
+    return v;
+  }
+  const MethodResultEntry& Result(int m) { return Problem().MethodResult[m]; }
+};
+
+// Keys that give an answer through the number prompt: the first digit opens it with that
+// digit, the editor takes the rest.
+std::string Answer(int value) {
+  const std::string digits = std::to_string(value);
+  std::string s = "type " + digits.substr(0, 1) + "\n";
+  if (digits.size() > 1) s += "key End\ntype " + digits.substr(1) + "\n";
+  return s + "key Enter\n";
+}
+
+TEST_F(ExerciseRunTest, NorthWestSolvedWithoutAnErrorCongratulatesAndCountsNone) {
+  std::string script = "key Space\n";  // the greeting
+  // The north-west plan: 650 100 50 350 50 150 50 50 50 150, each with the move to the next.
+  script += Answer(650) + "key Down\n" + Answer(100) + "key Down\n" + Answer(50) + "key Right\n" + Answer(350) +
+            "key Down\n" + Answer(50) + "key Down\nkey Right\n" + Answer(150) + "key Down\n" + Answer(50) +
+            "key Right\n" + Answer(50) + "key Right\n" + Answer(50) + "key Down\n" + Answer(150);
+  script += "key Enter\nkey Enter\n";  // the congratulation and the verdict
+  Play(script);
+  RunNorthWest();
+  EXPECT_EQ(Result(1).MethodErrors, 0);
+  EXPECT_FALSE(Result(1).MethodUnfinished);
+  const TransportProblem& p = Transport();
+  const int expected[7][5] = {{650, -1, -1, -1, -1}, {100, -1, -1, -1, -1}, {50, 350, -1, -1, -1},
+                              {-1, 50, -1, -1, -1},  {-1, -1, 150, -1, -1}, {-1, -1, 50, 50, 50},
+                              {-1, -1, -1, -1, 150}};
+  for (int r = 1; r <= 7; ++r)
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(p.Plan[r][c], expected[r - 1][c - 1]) << r << "," << c;
+  EXPECT_EQ(Texts("info"), (std::vector<std::string>{S(kNorthWestGreeting)}));
+  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kCongratulationText), S("Вы совершили\r~ошибок : 0~"_cp)}));
+}
+
+TEST_F(ExerciseRunTest, NorthWestWrongQuantitiesAreAnsweredAndCounted) {
+  std::string script = "key Space\n";
+  script += Answer(0) + "key Enter\n";         // too little: "~МАЛО~вато будет!"
+  script += Answer(9999) + "type И\nkey Enter\n";  // above stock and demand: the choice, then "Ну-Ну !!!"
+  script += Answer(700) + "key Esc\n";         // above the stock; the choice left with Esc
+  script += "key Esc\nkey Enter\nkey Enter\n"; // stop: yes, then the verdict
+  Play(script);
+  RunNorthWest();
+  EXPECT_EQ(Result(1).MethodErrors, 3);
+  EXPECT_TRUE(Result(1).MethodUnfinished);
+  EXPECT_EQ(Texts("choice"), (std::vector<std::string>{S(NoStockChoiceText()), S(NoStockChoiceText())}));
+  EXPECT_EQ(Texts("confirm"), (std::vector<std::string>{S(kStopQuestion)}));
+  EXPECT_EQ(Texts("message"),
+            (std::vector<std::string>{S(kTooLittleText), S(kNuNuText), S(AbortVerdictText(3))}));
+  EXPECT_EQ(Transport().Plan[1][1], kNoPlan);
+  // The verdict names the errors with no blanks around the number.
+  EXPECT_NE(Texts("message").back().find("~ошибок : 3~"_cp), std::string::npos);
+}
+
+TEST_F(ExerciseRunTest, NorthWestWrongCellsCountAndTheTenthSelectsTheErrorShape) {
+  std::string script = "key Space\nkey Right\n";
+  // Nine wrong cells: each "Вы еще не распределили..." closed with Enter.
+  for (int i = 0; i < 9; ++i) script += "key Enter\nkey Enter\n";
+  script += "key Left\n" + Answer(0) + "key Enter\n";  // a wrong quantity makes 10: no shape yet
+  script += "key Right\nkey Enter\nkey Enter\n";  // the eleventh error is a wrong cell
+  script += "key Alt-F10\n";
+  Play(script);
+  uint8_t before = MouseUnit().MouseShape;
+  RunNorthWest();
+  EXPECT_NE(before, kErrorCursorShape);
+  EXPECT_EQ(MouseUnit().MouseShape, kErrorCursorShape);
+  EXPECT_EQ(Result(1).MethodErrors, 11);
+  EXPECT_FALSE(Result(1).MethodUnfinished);
+  const std::vector<std::string> m = Texts("message");
+  ASSERT_EQ(m.size(), 11u);
+  EXPECT_EQ(m[0], S(kNotYetText));
+  EXPECT_EQ(m[9], S(kTooLittleText));
+}
+
+TEST_F(ExerciseRunTest, NorthWestCellsAlreadyDoneAreTold) {
+  std::string script = "key Space\n" + Answer(650) + "key Enter\nkey Enter\n";  // (1,1) after its row is done
+  script += "key Alt-F10\n";
+  Play(script);
+  RunNorthWest();
+  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kAlreadyShippedText)}));
+  EXPECT_EQ(Result(1).MethodErrors, 1);
+}
+
+TEST_F(ExerciseRunTest, EscThenNoAndAltF10CountNothing) {
+  Play("key Space\nkey Esc\ntype Н\nkey Esc\nkey Esc\nkey Alt-F10\n");
+  RunNorthWest();
+  EXPECT_EQ(Texts("confirm").size(), 2u);
+  EXPECT_EQ(Result(1).MethodErrors, 0);
+  EXPECT_FALSE(Result(1).MethodUnfinished);
+  EXPECT_TRUE(Texts("message").empty());
+}
+
+TEST_F(ExerciseRunTest, TheQuantityMenuTeasesGivesUpAndGivesReadyQuantities) {
+  std::string script = "key Space\n";
+  script += "key Enter\ntype М\nkey Enter\n";  // "~М~ного": "Ну-Ну !!!", no error
+  script += "key Enter\nkey Esc\nkey Enter\n";  // Esc: "Не подумал-не нажимай!", no error
+  script += "key Enter\ntype П\ntype abc\nkey Enter\nkey Esc\nkey Enter\n";  // letters: again from 0, then Esc
+  script += "key Enter\ntype 0\nkey Enter\n";   // "15~0~": 150, too little
+  script += "key Alt-F10\n";
+  Play(script);
+  RunNorthWest();
+  const std::vector<std::string> c = Texts("choice");
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(c[0], S(QuantityMenuText(1, 1)));
+  EXPECT_EQ(Texts("message"),
+            (std::vector<std::string>{S(kNuNuText), S(kGaveUpText), S(kGaveUpText), S(kTooLittleText)}));
+  EXPECT_EQ(Result(1).MethodErrors, 1);
+}
+
+TEST_F(ExerciseRunTest, F1ShowsTheGreetingAndTheExerciseGoesOn) {
+  Play("key Space\nkey F1\nkey Space\nkey Alt-F10\n");
+  RunNorthWest();
+  ASSERT_EQ(g_shown.size(), 2u);
+  EXPECT_EQ(g_shown[1], (Shown{"info", S(kGreetingTitle), S(kGreetingText)}));
+}
+
+TEST_F(ExerciseRunTest, DoublePreferenceJudgesCellsAndQuantities) {
+  std::string script = "key Space\n";
+  script += "key Enter\nkey Enter\n";                   // (1,1) costs 7: not a minimum
+  script += "key Right\nkey Right\nkey Right\n";          // (1,4) costs 1, cheapest of row and column
+  script += "key Enter\ntype 1\n";                      // 100 above the demand 50: "~МНОГО~вато будет!"
+  script += "key Enter\n";
+  script += "type 0\nkey Enter\n";                      // 0 is too little: the cell gets 50, no error
+  script += "key Down\nkey Enter\ntype л\nkey Enter\n";  // (2,4): its column is closed
+  script += "key Esc\nkey Enter\nkey Enter\n";          // stop: yes, verdict
+  Play(script);
+  RunDoublePreference();
+  EXPECT_EQ(Transport().Plan[1][4], 50);
+  EXPECT_EQ(Transport().Stock[1], 600);
+  EXPECT_EQ(Transport().Demand[4], 0);
+  EXPECT_EQ(Result(2).MethodErrors, 3);
+  EXPECT_TRUE(Result(2).MethodUnfinished);
+  EXPECT_EQ(Texts("info"), (std::vector<std::string>{S(kDoublePreferenceGreeting)}));
+  EXPECT_EQ(Texts("choice"), (std::vector<std::string>{S(QuantityMenuText(1, 4)), S(WhereToChoiceText())}));
+  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kNotMinimumText), S(kTooMuchText), S(kNuNuText),
+                                                        S(AbortVerdictText(3))}));
+  for (const Shown& s : g_shown)
+    if (s.text == S(kNotMinimumText)) EXPECT_EQ(s.title, S(kDoublePreferenceTitle));
+}
+
+TEST_F(ExerciseRunTest, DoublePreferenceErrorShapeComesAtExactlyNineByAWrongCell) {
+  std::string script = "key Space\n";
+  for (int i = 0; i < 8; ++i) script += "key Enter\nkey Enter\n";  // eight dear cells at (1,1)
+  script += "key Enter\nkey Enter\n";            // the ninth
+  script += "key Alt-F10\n";
+  Play(script);
+  RunDoublePreference();
+  EXPECT_EQ(MouseUnit().MouseShape, kErrorCursorShape);
+  EXPECT_EQ(Result(2).MethodErrors, 9);
+}
+
+TEST_F(ExerciseRunTest, SummaryAfterAnUnfinishedFirstMethod) {
+  Problem().MethodResult[1] = {2, true};
+  Problem().MethodResult[2] = {0, false};
+  Play("key Enter\n");
+  ShowSummary();
+  ASSERT_EQ(g_shown.size(), 1u);
+  EXPECT_EQ(g_shown[0].title, S(kSummaryTitle));
+  const std::string& t = g_shown[0].text;
+  EXPECT_EQ(t, S(SummaryText(Problem().MethodResult)));
+  const std::string mark = S(kUnfinishedMark);
+  EXPECT_EQ(t.find(mark), t.rfind(mark));
+  EXPECT_NE(t.find(S("   2"_cp) + mark), std::string::npos);
+}
+
+}  // namespace
