@@ -101,8 +101,9 @@ void RunMainSequence() {
 }
 
 int RunOporplan(int argc, char** argv) {
-  SetCommandLine(argc, argv);
   pc::Machine machine(pc::Machine::FromEnvironment(argc > 0 ? argv[0] : "oporplan"));
   StartAllModules();
+  // The strings unit's start begins with no parameters; the switches are read from set-up on.
+  SetCommandLine(argc, argv);
   RunMainSequence();
 }

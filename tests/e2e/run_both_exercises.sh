@@ -1,0 +1,58 @@
+#!/bin/sh
+# The real program solves both exercises from an input script, headless, at 640x350 and at
+# 640x480 (switches /VGA /HI), and ends at the closing screen with Alt-X.
+# Usage: run_both_exercises.sh PROGRAM SOURCE_DIR
+# OPORPLAN_UPDATE_GOLDEN=1 writes the table pictures into the golden directory instead.
+set -u
+program=$1
+src=$2
+fail=0
+work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+check() {  # message, then a command that must succeed
+  msg=$1
+  shift
+  if ! "$@"; then
+    echo "FAIL: $msg"
+    fail=1
+  fi
+}
+
+run() {  # name, switches...
+  name=$1
+  shift
+  dir="$work/$name"
+  mkdir -p "$dir/prog" "$dir/temp" "$dir/shots"
+  # The program directory is the executable's own: a copy keeps the run's files apart.
+  cp "$program" "$dir/prog/oporplan"
+  cp "$(dirname "$program")"/*.VRL "$dir/prog/" 2>/dev/null || true
+  OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T09:05:07.43 OPORPLAN_MOUSE=present \
+    OPORPLAN_INPUT="$src/both_exercises.script" OPORPLAN_SHOTS="$dir/shots" TEMP="$dir/temp" TMP="$dir/temp" \
+    "$dir/prog/oporplan" "$@" >"$dir/out.txt" 2>"$dir/err.txt"
+  code=$?
+  check "$name: exit code $code, want 0 ($(cat "$dir/err.txt"))" test "$code" -eq 0
+  for line in "Сохраняю файл инициализации... Ok!" "Программа завершена нормально. Код завершения : 0." \
+      "Контрольно-обучающая программа" "по выработке опорных планов для транспортной задачи" \
+      "Oporplan, декабрь 2026 года"; do
+    check "$name: console line '$line'" grep -qF "$line" "$dir/out.txt"
+  done
+  ini="$dir/prog/SAVE/standard.ini"
+  check "$name: configuration file written" test -s "$ini"
+  check "$name: configuration file has sections" grep -q '^\[' "$ini"
+  check "$name: summary picture" test -s "$dir/shots/summary.png"
+  golden="$src/golden/table-$name.png"
+  if [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
+    cp "$dir/shots/table.png" "$golden"
+  else
+    check "$name: table picture matches $golden" cmp -s "$dir/shots/table.png" "$golden"
+  fi
+}
+
+run 640x350
+run 640x480 /VGA /HI
+if [ "$fail" -ne 0 ]; then
+  echo "work files kept in $work"
+  trap - EXIT
+fi
+exit "$fail"
