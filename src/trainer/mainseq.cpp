@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
 #include "dialogs/setbox.h"
 #include "graphics/bgi.h"
 #include "graphics/buttons.h"
@@ -13,6 +14,7 @@
 #include "input/mouse.h"
 #include "input/pagedarr.h"
 #include "memory/lists.h"
+#include "memory/selfcheck.h"
 #include "memory/vmm.h"
 #include "memory/xms.h"
 #include "platform/machine.h"
@@ -22,7 +24,7 @@
 #include "services/strnum.h"
 #include "shell/comface.h"
 #include "shell/netmsg.h"
-#include "shell/sysdlg.h"
+#include "shell/netmsg.h"
 #include "shell/textbuf.h"
 #include "trainer/doublepref.h"
 #include "trainer/northwest.h"
@@ -33,8 +35,9 @@
 namespace {
 
 // Modules without a start of their own here are listed all the same, so the order stays
-// visible in one place: the console is the machine's, and the others get theirs as their
-// units come.
+// visible in one place: the console is the machine's; the text viewer, the built-in
+// stroked fonts and graphics drivers get theirs as their units come (the library registers
+// its own fonts and drivers for now).
 constexpr ModuleStart kModuleStarts[] = {
     {"StrNum", StrNumStart},
     {"Console", nullptr},
@@ -53,16 +56,16 @@ constexpr ModuleStart kModuleStarts[] = {
     {"TextBuf", TextBufStart},
     {"CtrlBreak", CtrlBreakStart},
     {"WinsMan", InitWinsMan},
-    {"HelpFile", nullptr},
+    {"HelpFile", HelpReaderStart},
     {"GrEdStr", GrEdStrStart},
     {"Viewer", nullptr},
     {"Network", NetMsgStart},
-    {"GrHelp", nullptr},
+    {"GrHelp", GrHelpStart},
     {"Buttons", ButtonsStart},
     {"StrokedFonts", nullptr},
     {"VectorSnapshot", VectorSnapshotStart},
     {"PanicKey", PanicKeyStart},
-    {"SelfCheckNames", SysDlgStart},
+    {"SelfCheckNames", SelfCheckStart},
     {"ComFace", ComFaceStart},
     {"GraphicsDrivers", nullptr},
 };

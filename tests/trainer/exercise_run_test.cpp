@@ -202,8 +202,11 @@ TEST_F(ExerciseRunTest, DoublePreferenceJudgesCellsAndQuantities) {
   EXPECT_EQ(Texts("choice"), (std::vector<std::string>{S(QuantityMenuText(1, 4)), S(WhereToChoiceText())}));
   EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kNotMinimumText), S(kTooMuchText), S(kNuNuText),
                                                         S(AbortVerdictText(3))}));
-  for (const Shown& s : g_shown)
-    if (s.text == S(kNotMinimumText)) EXPECT_EQ(s.title, S(kDoublePreferenceTitle));
+  for (const Shown& s : g_shown) {
+    if (s.text == S(kNotMinimumText)) {
+      EXPECT_EQ(s.title, S(kDoublePreferenceTitle));
+    }
+  }
 }
 
 TEST_F(ExerciseRunTest, DoublePreferenceErrorShapeComesAtExactlyNineByAWrongCell) {

@@ -38,8 +38,8 @@ std::string ExitProcName(void* item) {
       {VmmExitHook, "VmmExitHook"},      {StopKeyMacro, "KbdEvents"},
       {WriteAllTextBuffers, "TextBuf"},  {RestoreVectorSnapshot, "VectorSnapshot"},
       {WinsManExitProc, "WinsMan"},      {SaveSettingsAtExit, "SaveSettingsAtExit"},
-      {RestoreAtExit, "RestoreAtExit"},  {GrHelpExitProc, "GrHelp"},
-      {HelpReaderExitProc, "HelpFile"},
+      {RestoreAtExit, "RestoreAtExit"},  {HelpReaderExitProc, "HelpFile"},
+      {GrHelpExitProc, "GrHelp"},
   };
   for (const Known& k : known)
     if (reinterpret_cast<void*>(k.proc) == item) return k.name;
@@ -54,10 +54,11 @@ TEST_F(MainSequenceTest, ExitProceduresRunFromTheShellBackToTheVectorSnapshot) {
   ASSERT_NE(chain, nullptr);
   for (int32_t i = chain->count; i >= 1; --i) runOrder.push_back(ExitProcName(ListItem(chain, i)));
   // The panic key's keyboard-vector restore is the unit's own and runs first of those here.
-  const std::vector<std::string> expected = {
-      "SaveSettingsAtExit", "other",     "GrHelp", "HelpFile",    "WinsMan",        "TextBuf",
-      "KbdEvents",          "Mouse",     "ErrorDone", "VmmExitHook", "VectorSnapshot",
-      "RestoreAtExit"};
+  const std::vector<std::string> expected = {"SaveSettingsAtExit", "other",     "GrHelp",
+                                             "HelpFile",           "WinsMan",
+                                             "TextBuf",            "KbdEvents", "Mouse",
+                                             "ErrorDone",          "VmmExitHook", "VectorSnapshot",
+                                             "RestoreAtExit"};
   EXPECT_EQ(runOrder, expected);
 }
 

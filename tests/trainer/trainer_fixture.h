@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
+#include "dialogs/setbox.h"
 #include "graphics/bgi.h"
+#include "graphics/buttons.h"
 #include "graphics/grlayer.h"
 #include "input/kbdevents.h"
 #include "input/mouse.h"
 #include "input/pagedarr.h"
+#include "memory/selfcheck.h"
 #include "memory/vmm.h"
 #include "memory/xms.h"
 #include "platform/machine.h"
@@ -26,6 +31,7 @@
 #include "graphics/winsman.h"
 #include "shell/comface.h"
 #include "shell/ini.h"
+#include "shell/netmsg.h"
 #include "shell/settings.h"
 #include "shell/textbuf.h"
 #include "trainer/mainseq.h"
@@ -84,6 +90,12 @@ class TrainerMachineTest : public ::testing::Test {
     WindowsLReset();
     SettingsReset();
     ComFaceReset();
+    ButtonsReset();
+    SetBoxReset();
+    GrEdStrReset();
+    GrHelpReset();
+    NetMsgReset();
+    SelfCheckReset();
     IniReset();
     ProblemReset();
     TableViewReset();
