@@ -5,6 +5,7 @@
 #include "dialogs/gredstr.h"
 #include "dialogs/grhelp.h"
 #include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
 #include "graphics/bgi.h"
 #include "graphics/buttons.h"
 #include "graphics/grlayer.h"
@@ -35,8 +36,8 @@
 namespace {
 
 // Modules without a start of their own here are listed all the same, so the order stays
-// visible in one place: the console is the machine's; the text viewer, the built-in
-// stroked fonts and graphics drivers get theirs as their units come (the library registers
+// visible in one place: the console is the machine's; the built-in stroked fonts and
+// graphics drivers get theirs as their units come (the library registers
 // its own fonts and drivers for now).
 constexpr ModuleStart kModuleStarts[] = {
     {"StrNum", StrNumStart},
@@ -58,7 +59,7 @@ constexpr ModuleStart kModuleStarts[] = {
     {"WinsMan", InitWinsMan},
     {"HelpFile", HelpReaderStart},
     {"GrEdStr", GrEdStrStart},
-    {"Viewer", nullptr},
+    {"Viewer", ViewerStart},
     {"Network", NetMsgStart},
     {"GrHelp", GrHelpStart},
     {"Buttons", ButtonsStart},

@@ -13,6 +13,7 @@
 #include "dialogs/gredstr.h"
 #include "dialogs/grhelp.h"
 #include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
 #include "graphics/bgi.h"
 #include "graphics/buttons.h"
 #include "graphics/grlayer.h"
@@ -94,6 +95,7 @@ class TrainerMachineTest : public ::testing::Test {
     SetBoxReset();
     GrEdStrReset();
     GrHelpReset();
+    ViewerReset();
     NetMsgReset();
     SelfCheckReset();
     IniReset();
