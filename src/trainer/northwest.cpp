@@ -131,7 +131,11 @@ KeyCode NextExerciseKey(int16_t& cursorRow, int16_t& cursorColumn, int16_t& draw
   for (;;) {
     SelectMainWindow();
     FollowHighlight(run);
-    while (!KeyAvailable()) FollowHighlight(run);
+    // While no key is waiting the idle procedures run: the network poll among them.
+    while (!KeyAvailable()) {
+      RunIdleProcs();
+      FollowHighlight(run);
+    }
     const KeyCode key = GetKey();
     if (!MoveCursor(run, key)) return key;
   }

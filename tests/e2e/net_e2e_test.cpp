@@ -78,10 +78,10 @@ TEST_F(NetE2eTest, AMessageIsShownAnsweredAndTheNextProgramTakesTheNextNumber) {
   ASSERT_TRUE(station.Open((root_ / "net").string(), "teacher"));
   ASSERT_EQ(station.Connection(), 1);
 
-  // The program waits for a key in its greeting while the message comes; it answers, then
+  // The program waits for a key in its table (the greeting closed) while the message comes; it answers, then
   // waits again so that a second program can start beside it, and ends.
   const std::string script =
-      "idle 2000\nshot box.png\nkey Down\nkey Enter\ntype Ответ\nkey Enter\nkey Enter\n"
+      "key Space\nidle 2000\nshot box.png\nkey Down\nkey Enter\ntype Ответ\nkey Enter\nkey Enter\n"
       "shot after.png\nidle 4000\nkey Enter\nkey Alt-X\ntype д\n";
   int rc = -1;
   std::thread program([&] { rc = Run("first", "student", script); });

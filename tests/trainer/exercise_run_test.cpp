@@ -2,6 +2,8 @@
 // the dialog unit's own, and every box text is watched on its way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,6 +234,51 @@ TEST_F(ExerciseRunTest, SummaryAfterAnUnfinishedFirstMethod) {
   const std::string mark = S(kUnfinishedMark);
   EXPECT_EQ(t.find(mark), t.rfind(mark));
   EXPECT_NE(t.find(S("   2"_cp) + mark), std::string::npos);
+}
+
+// The screen lock around the real action: the screen before and after.
+std::vector<uint8_t> g_before, g_after;
+
+void ScreenOf(std::vector<uint8_t>& v) {
+  pc::Display& d = pc::PC().display;
+  const uint8_t* p = d.Active();
+  v.assign(p, p + static_cast<std::size_t>(d.Width()) * d.Height());
+}
+
+void WatchLock(TrainerHotKey key) {
+  if (key == TrainerHotKey::ScreenLock) ScreenOf(g_before);
+  DispatchTrainerHotKey(key);
+  if (key == TrainerHotKey::ScreenLock) ScreenOf(g_after);
+}
+
+TEST_F(ExerciseRunTest, TheScreenLockOpensOnlyForTheExactCode) {
+  Trainer().HotKeyAction = WatchLock;
+  // Wrong case, then a trailing blank, then the code.
+  Play("key Space\nkey Alt-H\ntype qwz!\nkey Enter\ntype QWZ! \nkey Enter\ntype QWZ!\nkey Enter\nkey Alt-F10\n");
+  RunNorthWest();
+  ASSERT_FALSE(g_before.empty());
+  EXPECT_EQ(g_after, g_before);
+  EXPECT_EQ(Result(1).MethodErrors, 0);
+}
+
+TEST_F(ExerciseRunTest, AltQEndsAtOnceWithCodeZero) {
+  EXPECT_EXIT(
+      {
+        Play("key Space\nkey Alt-Q\n");
+        RunNorthWest();
+        std::exit(3);  // not reached
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ExerciseRunTest, AltXGoesToTheClosingScreenAndEndsWithCodeZero) {
+  EXPECT_EXIT(
+      {
+        Play("key Space\nkey Alt-X\n");
+        RunNorthWest();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
