@@ -15,7 +15,6 @@
 #include "input/mouse.h"
 #include "input/pagedarr.h"
 #include "memory/lists.h"
-#include "memory/selfcheck.h"
 #include "memory/vmm.h"
 #include "memory/xms.h"
 #include "platform/machine.h"
@@ -25,7 +24,7 @@
 #include "services/strnum.h"
 #include "shell/comface.h"
 #include "shell/netmsg.h"
-#include "shell/netmsg.h"
+#include "shell/sysdlg.h"
 #include "shell/textbuf.h"
 #include "trainer/doublepref.h"
 #include "trainer/northwest.h"
@@ -66,7 +65,7 @@ constexpr ModuleStart kModuleStarts[] = {
     {"StrokedFonts", nullptr},
     {"VectorSnapshot", VectorSnapshotStart},
     {"PanicKey", PanicKeyStart},
-    {"SelfCheckNames", SelfCheckStart},
+    {"SelfCheckNames", SysDlgStart},
     {"ComFace", ComFaceStart},
     {"GraphicsDrivers", nullptr},
 };
