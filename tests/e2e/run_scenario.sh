@@ -15,6 +15,8 @@
 #   keys PATH             the key file PATH must equal, record by record, scenarios/SCENARIO.keys
 #                         (one "code delay" pair a line)
 #   prepare COMMAND       a shell command run in the run directory before the program
+#   filesize BYTES        no file the program writes may grow beyond BYTES: the write that
+#                         would comes back short, as on a full disk
 # OPORPLAN_UPDATE_GOLDEN=1 writes the pictures and key lists instead of comparing them.
 set -u
 program=$1
@@ -45,10 +47,14 @@ want=$(directives exit)
   directives prepare | while IFS= read -r cmd; do sh -c "$cmd"; done
 )
 env_words=$(directives env | tr '\n' ' ')
+limit=$(directives filesize)
+wrap=
+# An ignored SIGXFSZ stays ignored across exec, so the write past the limit fails instead.
+[ -n "$limit" ] && trap '' XFSZ && wrap="prlimit --fsize=$limit"
 # shellcheck disable=SC2086 # the switches and the variables are words on purpose
 (cd "$work" && env OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T09:05:07.43 OPORPLAN_MOUSE=present \
   OPORPLAN_INPUT="$script" OPORPLAN_SHOTS="$work/shots" TEMP="$work/temp" TMP="$work/temp" \
-  $env_words "$work/prog/oporplan" $args >"$work/out.txt" 2>"$work/err.txt")
+  $env_words $wrap "$work/prog/oporplan" $args >"$work/out.txt" 2>"$work/err.txt")
 code=$?
 [ "$code" -eq "$want" ] || bad "exit code $code, want $want; stderr: $(head -c 2000 "$work/err.txt")"
 
