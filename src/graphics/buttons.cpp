@@ -91,7 +91,7 @@ void ButtonsStart() {
   g_buttons.scheme = kButtonsFewColors;
   g_buttons.CurrentHelpTopic = 0;
   g_buttons.NewItemHelpTopic = 0;
-  g_buttons.ShowHelpTopic = NoHelpTopic;
+  // The help hook stays: the help window starts before the buttons and installs it.
 }
 
 void SetButtonColors() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/grhelp.h"
+#include "graphics/buttons.h"
 #include "graphics/winsman.h"
 #include "shell/comface.h"
 #include "trainer_fixture.h"
@@ -25,6 +26,11 @@ TEST_F(MainSequenceTest, ModulesStartInTheFixedOrder) {
   std::vector<std::string_view> names;
   for (const ModuleStart& m : ModuleStarts()) names.push_back(m.name);
   EXPECT_EQ(names, expected);
+}
+
+TEST_F(MainSequenceTest, TheChoiceBarKeepsTheHelpHookInstalledBeforeIt) {
+  Boot();
+  EXPECT_NE(Buttons().ShowHelpTopic, &NoHelpTopic);
 }
 
 // Names of the exit procedures this program registers, for reading the chain.
