@@ -53,6 +53,34 @@ void BM_FrameCopy640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCopy640x480);
 
+// A full 640x480 frame presented in a real window: palette conversion and upload. Needs an
+// X display (xvfb-run build/bench/bench_acceptance --benchmark_filter=Window).
+void BM_PresentWindow640x480(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    state.SkipWithError("no X display; run under xvfb-run");
+    return;
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  pc::MachineConfig cfg;
+  cfg.headless = false;
+  cfg.virtualClock = true;
+  cfg.mouse = false;
+  cfg.xmsKb = 0;
+  pc::Machine machine(cfg);
+  BgiStart();
+  int d = VGA, m = VGAHi;
+  InitGraph(d, m, "");
+  SetFillStyle(SolidFill, 3);
+  Bar(0, 0, 639, 479);
+  for (auto _ : state) {
+    machine.display.Touch();
+    machine.Present(true);
+  }
+  CloseGraph();
+}
+BENCHMARK(BM_PresentWindow640x480)->Unit(benchmark::kMicrosecond);
+
 // The trainer as the program sets it up, with a problem on the screen.
 class Trainer {
  public:
