@@ -67,6 +67,12 @@ TEST_F(WindowTest, PresentsThePictureAndReceivesKeysAsBiosPairs) {
 }
 
 TEST_F(WindowTest, NothingChangedNothingPresented) {
+  // A real clock: the rate limit is real time, and a virtual wait takes none of it.
+  m_.reset();
+  MachineConfig cfg;
+  cfg.headless = false;
+  cfg.virtualClock = false;
+  m_ = std::make_unique<Machine>(cfg);
   ASSERT_TRUE(m_->display.SetGraphicsMode(kVGA, 2));
   m_->Present(true);
   const uint64_t n = m_->PresentCount();
