@@ -13,6 +13,7 @@
 #include "memory/vmm.h"
 #include "platform/machine.h"
 #include "shell/comface.h"
+#include "shell/ini.h"
 #include "shell/settings.h"
 #include "shell/sysdlg.h"
 #include "trainer/prompts.h"
@@ -124,7 +125,12 @@ void WriteClosingScreenText() {
 
 void SelectMainWindow() { SelectWindow(g_trainer.MainWindow); }
 
+void ReadScreenLockCode() {
+  SetScreenLockCode(ReadIniString(kScreenLockSection, kScreenLockKey, g_trainer.ScreenLockCode, ""));
+}
+
 void SetUpTrainer() {
+  ReadScreenLockCode();
   InstallTrainerHotKeys();
   g_trainer.HotKeyAction = DispatchTrainerHotKey;
   GrLayer().ClearColor = 15;

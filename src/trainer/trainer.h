@@ -14,6 +14,9 @@ inline constexpr std::string_view kTrainerYesText = "~Д~а"_cp;
 inline constexpr std::string_view kTrainerNoText = "~Н~ет"_cp;
 inline constexpr std::size_t kScreenLockCodeMax = 45;
 inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
+// Where a teacher sets another code: the program's own INI file, which nothing writes.
+inline constexpr std::string_view kScreenLockSection = "Trainer";
+inline constexpr std::string_view kScreenLockKey = "ScreenLockCode";
 
 inline constexpr std::string_view kGreetingTitle = "ПРИВЕТ"_cp;
 inline constexpr std::string_view kGreetingText =
@@ -89,6 +92,8 @@ KeyCode TrainerHotKeyFilter(KeyCode key);
 
 // The screen-lock code is a text of at most 45 characters.
 void SetScreenLockCode(std::string_view code);
+// Takes the code from the default INI file, keeping the current one when none is set there.
+void ReadScreenLockCode();
 // Only the exact code opens the lock: case and trailing blanks count.
 bool ScreenLockOpens(std::string_view line);
 // The screen lock's wait: console lines of up to 45 characters, read without drawing, until

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "graphics/buttons.h"
 #include "graphics/winsman.h"
 #include "shell/comface.h"
+#include "trainer/trainer.h"
 #include "trainer_fixture.h"
 
 namespace {
@@ -31,6 +33,17 @@ TEST_F(MainSequenceTest, ModulesStartInTheFixedOrder) {
 TEST_F(MainSequenceTest, TheChoiceBarKeepsTheHelpHookInstalledBeforeIt) {
   Boot();
   EXPECT_NE(Buttons().ShowHelpTopic, &NoHelpTopic);
+}
+
+TEST_F(MainSequenceTest, TheScreenLockCodeComesFromTheProgramsIniFile) {
+  Boot();
+  ReadScreenLockCode();
+  EXPECT_EQ(Trainer().ScreenLockCode, "QWZ!");  // no file: the default stays
+  std::ofstream(root_ / "OPORPLAN.INI") << "[Trainer]\r\nScreenLockCode=open sesame\r\n";
+  ReadScreenLockCode();
+  EXPECT_EQ(Trainer().ScreenLockCode, "open sesame");
+  EXPECT_TRUE(ScreenLockOpens("open sesame"));
+  EXPECT_FALSE(ScreenLockOpens("QWZ!"));
 }
 
 // Names of the exit procedures this program registers, for reading the chain.
