@@ -19,6 +19,9 @@ constexpr uint16_t kHelpClickHz = 450;
 constexpr uint16_t kHelpClickMs = 90;
 // Links nest no deeper than this; a topic already being expanded is not entered again.
 constexpr std::size_t kMaxLinkDepth = 32;
+// Links pulled in by one load, all depths together: topics that each link the next several
+// times would otherwise multiply into more lines than any help shows, and never finish.
+constexpr int kMaxLinkExpansions = 1000;
 constexpr std::size_t kHelpTitleMax = 90;
 constexpr uint32_t kHelpWindowStyle = kStyleScrollAll;
 
@@ -98,7 +101,7 @@ Link ParseLink(const ShortString& line) {
 }
 
 int LoadTopic(std::string_view key, List*& list, int mode, char findMode,
-              std::vector<int32_t>& chain) {
+              std::vector<int32_t>& chain, int& expansions) {
   HelpTopicEntry e;
   const int code = FindHelpTopic(key, e, findMode);
   if (code != 0) return code;
@@ -138,10 +141,11 @@ int LoadTopic(std::string_view key, List*& list, int mode, char findMode,
         int32_t number = 0;
         if (FindHelpTopic(link.name, target, kFindByName) == 0) number = target.number;
         const bool looping =
-            chain.size() >= kMaxLinkDepth ||
+            chain.size() >= kMaxLinkDepth || expansions >= kMaxLinkExpansions ||
             std::find(chain.begin(), chain.end(), number) != chain.end();
         if (!looping) {
-          LoadTopic(HelpNumberKey(number), list, kLinksExpanded, kFindByNumber, chain);
+          ++expansions;
+          LoadTopic(HelpNumberKey(number), list, kLinksExpanded, kFindByNumber, chain, expansions);
           expanded = true;  // a link to no topic shows nothing at all
         }
       }
@@ -242,7 +246,8 @@ int FindHelpTopic(std::string_view key, HelpTopicEntry& entry, char mode) {
 
 int LoadHelpTopic(std::string_view key, List*& list, int mode, char findMode) {
   std::vector<int32_t> chain;
-  return LoadTopic(key, list, mode, findMode, chain);
+  int expansions = 0;
+  return LoadTopic(key, list, mode, findMode, chain, expansions);
 }
 
 ShortString ExpandGenderEndings(std::string_view text) {

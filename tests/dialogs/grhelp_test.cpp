@@ -314,6 +314,25 @@ TEST_F(GrHelpTest, ALinkBackToATopicBeingShownIsKeptAsText) {
   EXPECT_EQ(Text(), (Lines{"one", "two", "back", "self"}));
 }
 
+TEST_F(GrHelpTest, LinksThatMultiplyStopAtTheLoadsBudget) {
+  // Each topic links the next twelve times: expanded whole, eleven levels would be 12^11
+  // lines. The load ends, with every expanded line a leaf's and the rest kept as text.
+  std::vector<Topic> topics;
+  for (int i = 1; i <= 11; ++i) {
+    std::string text;
+    for (int k = 0; k < 12; ++k) text += "{x:T" + std::to_string(i + 1) + "}\r\n";
+    topics.push_back({i, "T" + std::to_string(i), text});
+  }
+  topics.push_back({12, "T12", "leaf\r\n"});
+  Install(BuildImage(topics));
+  ASSERT_EQ(Load(1), kHelpOk);
+  const Lines lines = Text();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "leaf");
+  EXPECT_LT(lines.size(), 12u * 1001u);
+  for (const std::string& l : lines) EXPECT_TRUE(l == "leaf" || l == "x") << l;
+}
+
 TEST_F(GrHelpTest, GenderedEndingsInTopicLines) {
   std::vector<Topic> topics = {{5, "G", S("Вы ответил`/а/и/о` {верно`/!/!!/!!!`}\r\n"_cp)}};
   Install(BuildImage(topics));
