@@ -83,10 +83,10 @@ class FileVar {
   FileUse use_ = FileUse::Closed;
   int handle_ = -1;
   uint16_t recSize_ = 128;
+  std::array<uint8_t, kDefaultTextBuf> own_{};  // before buf_, which starts pointing at it
   uint8_t* buf_ = own_.data();
   uint16_t bufSize_ = kDefaultTextBuf;
   uint16_t bufPos_ = 0, bufEnd_ = 0;
-  std::array<uint8_t, kDefaultTextBuf> own_{};
 };
 
 // One record of the open-file registry; plain data, as the list keeps a copy of it.
