@@ -73,10 +73,8 @@ void RunDoublePreference() {
       case ExerciseAction::Reselect: SelectMainWindow(); continue;
       case ExerciseAction::StopSilently: RecordExerciseEnd(result, run.Errors, ExerciseEnd::StoppedSilently); return;
       case ExerciseAction::ConfirmStop:
-        if (!ConfirmStop()) continue;
-        ShowAbortVerdict(run.Errors);
-        RecordExerciseEnd(result, run.Errors, ExerciseEnd::Stopped);
-        return;
+        if (StopIfConfirmed(result, run.Errors)) return;
+        continue;
       case ExerciseAction::WrongCell: {
         const WrongCellVerdict v = DoublePreferenceWrongCell(p, run);
         if (v.selectErrorShape) SelectErrorShape();
@@ -85,20 +83,13 @@ void RunDoublePreference() {
       }
       case ExerciseAction::AskQuantity: answer = AskQuantity(run.CursorRow, run.CursorColumn, aborted); break;
       case ExerciseAction::AskNumber:
-        answer = static_cast<int16_t>(AskNumber(kDoublePreferenceTitle, kQuantityPrompt, DigitOf(key), aborted));
-        if (aborted) {
-          Prompts().MessageBox(kDoublePreferenceTitle, kGaveUpText);
-          continue;
-        }
+        if (!AskTypedQuantity(kDoublePreferenceTitle, key, answer, aborted)) continue;
         break;
     }
     const AnswerVerdict v = DoublePreferenceAnswer(p, run, answer, aborted);
     if (v == AnswerVerdict::Accepted || v == AnswerVerdict::Completed) DrawTransportTable();
     if (v == AnswerVerdict::Completed) {
-      // The congratulation carries the first exercise's title here too.
-      Prompts().MessageBox(kNorthWestTitle, kCongratulationText);
-      ShowFinishVerdict(run.Errors);
-      RecordExerciseEnd(result, run.Errors, ExerciseEnd::Completed);
+      FinishExercise(result, run.Errors);
       return;
     }
     ShowWrongQuantity(v, kDoublePreferenceTitle);

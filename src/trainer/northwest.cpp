@@ -166,6 +166,27 @@ void ShowCellFault(std::string_view title, CellFault fault) {
   }
 }
 
+bool StopIfConfirmed(MethodResultEntry& result, int16_t errors) {
+  if (!ConfirmStop()) return false;
+  ShowAbortVerdict(errors);
+  RecordExerciseEnd(result, errors, ExerciseEnd::Stopped);
+  return true;
+}
+
+void FinishExercise(MethodResultEntry& result, int16_t errors) {
+  // The congratulation carries the first exercise's title in both exercises.
+  Prompts().MessageBox(kNorthWestTitle, kCongratulationText);
+  ShowFinishVerdict(errors);
+  RecordExerciseEnd(result, errors, ExerciseEnd::Completed);
+}
+
+bool AskTypedQuantity(std::string_view title, KeyCode key, int16_t& answer, bool& aborted) {
+  answer = static_cast<int16_t>(AskNumber(title, kQuantityPrompt, DigitOf(key), aborted));
+  if (!aborted) return true;
+  Prompts().MessageBox(title, kGaveUpText);
+  return false;
+}
+
 void RunNorthWest() {
   TransportProblem& p = Transport();
   MethodResultEntry& result = Problem().MethodResult[kMethodNorthWest];
@@ -181,10 +202,8 @@ void RunNorthWest() {
       case ExerciseAction::Reselect: SelectMainWindow(); continue;
       case ExerciseAction::StopSilently: RecordExerciseEnd(result, run.Errors, ExerciseEnd::StoppedSilently); return;
       case ExerciseAction::ConfirmStop:
-        if (!ConfirmStop()) continue;
-        ShowAbortVerdict(run.Errors);
-        RecordExerciseEnd(result, run.Errors, ExerciseEnd::Stopped);
-        return;
+        if (StopIfConfirmed(result, run.Errors)) return;
+        continue;
       case ExerciseAction::WrongCell: {
         const WrongCellVerdict v = NorthWestWrongCell(run);
         if (v.selectErrorShape) SelectErrorShape();
@@ -193,19 +212,13 @@ void RunNorthWest() {
       }
       case ExerciseAction::AskQuantity: answer = AskQuantity(run.DueRow, run.DueColumn, aborted); break;
       case ExerciseAction::AskNumber:
-        answer = static_cast<int16_t>(AskNumber(kNorthWestTitle, kQuantityPrompt, DigitOf(key), aborted));
-        if (aborted) {
-          Prompts().MessageBox(kNorthWestTitle, kGaveUpText);
-          continue;
-        }
+        if (!AskTypedQuantity(kNorthWestTitle, key, answer, aborted)) continue;
         break;
     }
     const AnswerVerdict v = NorthWestAnswer(p, run, answer, aborted);
     if (v == AnswerVerdict::Accepted || v == AnswerVerdict::Completed) DrawTransportTable();
     if (v == AnswerVerdict::Completed) {
-      Prompts().MessageBox(kNorthWestTitle, kCongratulationText);
-      ShowFinishVerdict(run.Errors);
-      RecordExerciseEnd(result, run.Errors, ExerciseEnd::Completed);
+      FinishExercise(result, run.Errors);
       return;
     }
     ShowWrongQuantity(v, kNorthWestTitle);

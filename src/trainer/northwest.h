@@ -156,6 +156,11 @@ void SelectErrorShape();
 void ShowWrongQuantity(AnswerVerdict v, std::string_view title);
 // Shows a wrong cell's answer: its message, or its choice with "Ну-Ну !!!" on a pick.
 void ShowCellFault(std::string_view title, CellFault fault);
+// Both exercises end alike: confirmed stop (true when the student said yes), completion.
+bool StopIfConfirmed(MethodResultEntry& result, int16_t errors);
+void FinishExercise(MethodResultEntry& result, int16_t errors);
+// The number prompt started by a digit; false when the student gave it up (already answered).
+bool AskTypedQuantity(std::string_view title, KeyCode key, int16_t& answer, bool& aborted);
 // Shows the question of a quantity above the stock, with "Ну-Ну !!!" on a pick.
 void ShowNoStockChoice(std::string_view title);
 // The exercise, from its greeting to its end; the result goes to MethodResult [1].
