@@ -158,13 +158,51 @@ void Dos::SetProgramDir(std::string hostDir) {
   Reset();
 }
 
+void Dos::SetShareDir(std::string hostDir) {
+  st_.shareDir = hostDir.empty() ? std::string() : CleanHost(hostDir);
+}
+
 void Dos::SetProgramName(std::string name) { st_.programName = std::move(name); }
 
 void Dos::SetHostTemp(std::string hostDir) { st_.hostTemp = CleanHost(hostDir); }
 
 namespace {
 
-std::optional<Resolved> Resolve(const DosState& st, std::string_view dosPath, int& error) {
+// Finds r.parts under root (case-blind where a name is missing as written) into r.host and
+// r.hostParent; false when the last name does not exist.
+bool WalkHost(const std::string& root, std::size_t first, Resolved& r) {
+  std::string cur = root;
+  r.hostParent = cur;
+  bool found = true;  // names after a missing one are taken as written
+  for (std::size_t k = first; k < r.parts.size(); ++k) {
+    r.hostParent = cur;
+    std::string name = Cp866ToUtf8(r.parts[k]);
+    struct stat sb;
+    if (found && ::lstat(Join(cur, name).c_str(), &sb) != 0) {
+      found = false;
+      std::error_code ec;
+      std::vector<std::string> hits;
+      for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string host = it->path().filename().string();
+        if (SameName(Utf8ToCp866(host), r.parts[k])) hits.push_back(std::move(host));
+      }
+      if (!hits.empty()) {
+        std::sort(hits.begin(), hits.end());
+        name = hits.front();
+        found = true;
+      }
+    }
+    cur = Join(cur, name);
+  }
+  r.host = cur;
+  return found;
+}
+
+// Writable: only the program's own directory for P:; Any: the installed files under it too.
+enum class Layer { Writable, Any };
+
+std::optional<Resolved> Resolve(const DosState& st, std::string_view dosPath, int& error,
+                                Layer layer = Layer::Writable) {
   error = kDosPathNotFound;
   if (dosPath.empty()) return std::nullopt;
   std::string path(dosPath);
@@ -203,35 +241,18 @@ std::optional<Resolved> Resolve(const DosState& st, std::string_view dosPath, in
   }
   if (r.dos.size() > kDosMaxName) return std::nullopt;
 
-  std::string cur = r.drive == 'P' ? st.programDir : "/";
   std::size_t first = 0;
+  std::string root = r.drive == 'P' ? st.programDir : "/";
   if (r.drive == 'C' && !r.parts.empty() && SameName(r.parts[0], "TEMP")) {
-    cur = st.hostTemp;
+    root = st.hostTemp;
     first = 1;
   }
-  r.hostParent = cur;
-  bool found = true;  // names after a missing one are taken as written
-  for (std::size_t k = first; k < r.parts.size(); ++k) {
-    r.hostParent = cur;
-    std::string name = Cp866ToUtf8(r.parts[k]);
-    struct stat sb;
-    if (found && ::lstat(Join(cur, name).c_str(), &sb) != 0) {
-      found = false;
-      std::error_code ec;
-      std::vector<std::string> hits;
-      for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string host = it->path().filename().string();
-        if (SameName(Utf8ToCp866(host), r.parts[k])) hits.push_back(std::move(host));
-      }
-      if (!hits.empty()) {
-        std::sort(hits.begin(), hits.end());
-        name = hits.front();
-        found = true;
-      }
-    }
-    cur = Join(cur, name);
+  bool found = WalkHost(root, first, r);
+  // A name the program's directory lacks is read from the installed files under it.
+  if (!found && r.drive == 'P' && layer == Layer::Any && !st.shareDir.empty()) {
+    Resolved lower = r;
+    if (WalkHost(st.shareDir, 0, lower)) r = std::move(lower);
   }
-  r.host = cur;
   error = kDosOk;
   return r;
 }
@@ -310,7 +331,7 @@ int AddHandle(DosState& st, int fd, const std::string& host, OpenAccess access, 
 
 int Dos::Open(std::string_view dosPath, OpenAccess access, int& handle) {
   int err = 0;
-  auto r = Resolve(st_, dosPath, err);
+  auto r = Resolve(st_, dosPath, err, access == OpenAccess::Read ? Layer::Any : Layer::Writable);
   if (!r) return err;
   if (int f = Fault(DosOp::Open, r->host)) return f;
   struct stat sb;
@@ -442,7 +463,7 @@ int Dos::Replace(std::string_view from, std::string_view to) { return Move(from,
 int Dos::GetAttr(std::string_view dosPath, uint8_t& attr) {
   attr = 0;
   int err = 0;
-  auto r = Resolve(st_, dosPath, err);
+  auto r = Resolve(st_, dosPath, err, Layer::Any);
   if (!r) return err;
   struct stat sb;
   if (!StatOf(r->host, sb)) return MissingError(*r);
@@ -477,18 +498,37 @@ int Dos::FindFirst(std::string_view dosPattern, uint8_t attrMask, FindResult& ou
   for (char c : name)
     if (c == '\\' || (static_cast<uint8_t>(c) < 0x20)) return kDosPathNotFound;
   int err = 0;
-  auto r = Resolve(st_, dir, err);
+  auto r = Resolve(st_, dir, err, Layer::Any);
   if (!r) return err;
   if (!IsDir(r->host)) return kDosPathNotFound;
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(r->host, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
-  std::sort(names.begin(), names.end());
+  // Under P: the program's own names come first, then the installed ones it lacks.
+  std::vector<std::string> dirs{r->host};
+  if (r->drive == 'P' && !st_.shareDir.empty()) {
+    for (const std::string& root : {st_.programDir, st_.shareDir}) {
+      Resolved layer = *r;
+      if (WalkHost(root, 0, layer) && IsDir(layer.host) && layer.host != r->host)
+        dirs.push_back(layer.host);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> names;  // host name, its directory
+  for (const std::string& d : dirs) {
+    std::vector<std::string> here;
+    std::error_code ec;
+    for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec))
+      here.push_back(it->path().filename().string());
+    std::sort(here.begin(), here.end());
+    const std::size_t upper = names.size();
+    for (auto& host : here) {
+      const bool seen = std::any_of(names.begin(), names.begin() + upper, [&](const auto& n) {
+        return SameName(Utf8ToCp866(n.first), Utf8ToCp866(host));
+      });
+      if (!seen) names.emplace_back(std::move(host), d);
+    }
+  }
   const uint8_t hiddenKinds = kAttrHidden | kAttrSystem | kAttrDirectory;
-  for (const auto& host : names) {
+  for (const auto& [host, d] : names) {
     struct stat sb;
-    if (!StatOf(Join(r->host, host), sb)) continue;
+    if (!StatOf(Join(d, host), sb)) continue;
     FindResult f;
     f.name = Utf8ToCp866(host);
     f.attr = AttrOf(host, sb);
@@ -511,7 +551,7 @@ int Dos::FindNext(FindResult& out) {
 
 int Dos::ChDir(std::string_view dosPath) {
   int err = 0;
-  auto r = Resolve(st_, dosPath, err);
+  auto r = Resolve(st_, dosPath, err, Layer::Any);
   if (!r) return err;
   if (r->dos.size() > kDosMaxDir || !IsDir(r->host)) return kDosPathNotFound;
   st_.currentDirs[r->drive] = r->dos.substr(2);

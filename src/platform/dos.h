@@ -1,6 +1,7 @@
 #pragma once
-// DOS services through one DOS-to-host path mapping: P: is the program's directory,
-// C: the host root, C:\TEMP the host's temporary directory. Names are CP866.
+// DOS services through one DOS-to-host path mapping: P: is the program's directory (the
+// user's data directory for an installed copy, over its installed files), C: the host root,
+// C:\TEMP the host's temporary directory. Names are CP866.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +60,7 @@ struct DosOpenFile {
 
 struct DosState {
   std::string programDir;              // host directory of P:, no trailing slash but "/"
+  std::string shareDir;                // read-only files of P: that programDir lacks; "" none
   std::string programName = "OPORPLAN";
   std::string hostTemp;                // host directory of C:\TEMP
   char currentDrive = 'C';
@@ -83,6 +85,9 @@ class Dos {
   // What P:\ maps to. The current directory becomes the host's current directory shown as
   // DOS (P:\ when that is too long for DOS).
   void SetProgramDir(std::string hostDir);
+  // An installed copy's font and driver files: names that P:\ lacks are read from there
+  // (never written); "" for none.
+  void SetShareDir(std::string hostDir);
   void SetProgramName(std::string name);     // ProgramPath's base name, "OPORPLAN"
   void SetHostTemp(std::string hostDir);     // what C:\TEMP maps to; default the host's
   // DOS name (absolute or relative to the current directory) -> host path; nullopt with

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/picture.h"
+#include "platform/programdirs.h"
 #include "platform/script.h"
 
 namespace pc {
@@ -57,6 +58,7 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
   xms.Init(cfg_.xmsKb);
   dos.SetProgramName(cfg_.programName);
   if (!cfg_.programDir.empty()) dos.SetProgramDir(cfg_.programDir);
+  dos.SetShareDir(cfg_.shareDir);
   // A window keeps the last text screen until a key, as the monitor of a PC would.
   runtime.BeforeEnd() = [](int) {
     if (!HasPC()) return;
@@ -150,7 +152,18 @@ MachineConfig Machine::FromEnvironment(const char* argv0) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
-  if (!exe.empty()) cfg.programDir = exe.parent_path().string();
+  if (exe.empty()) return cfg;
+  ProgramDirs dirs = FindProgramDirs(exe.parent_path().string(), std::getenv("XDG_DATA_HOME"),
+                                     std::getenv("HOME"));
+  if (!dirs.error.empty()) {
+    std::fprintf(stderr, "oporplan: no directory for the user's files: %s\n", dirs.error.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  cfg.programDir = dirs.programDir;
+  cfg.shareDir = dirs.shareDir;
+  cfg.exeDir = dirs.exeDir;
+  cfg.sysConfDir = dirs.sysConfDir;
   return cfg;
 }
 

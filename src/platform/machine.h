@@ -25,6 +25,9 @@ struct MachineConfig {
   uint32_t xmsKb = 16384;
   bool mouse = true;
   std::string programDir;   // host directory of P:; empty = the executable's directory
+  std::string shareDir;     // installed files read through P: ("" none)
+  std::string exeDir;       // the executable's own directory ("" = programDir)
+  std::string sysConfDir;   // the system's settings directory ("" none)
   std::string inputScript;  // OPORPLAN_INPUT
   std::string shotsDir;     // OPORPLAN_SHOTS
   std::string programName = "OPORPLAN";

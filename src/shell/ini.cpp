@@ -101,6 +101,13 @@ bool ParseIniInt(std::string_view text, int32_t& value) {
 ShortString ReadIniString(std::string_view section, std::string_view key,
                           std::string_view defaultText, std::string_view file) {
   ShortString result = defaultText;
+  FindIniString(section, key, file, result);
+  return result;
+}
+
+bool FindIniString(std::string_view section, std::string_view key, std::string_view file,
+                   ShortString& result) {
+  bool found = false;
   Lines l = GetLines(FileName(file));
   ShortString sec = UpCaseStr(Trim(section)), k = UpCaseStr(Trim(key));
   int32_t header = FindSection(l.list, sec);
@@ -112,12 +119,13 @@ ShortString ReadIniString(std::string_view section, std::string_view key,
       std::size_t eq;
       if (KeyOf(line, lineKey, eq) && lineKey == k) {
         result = line.substr(eq + 1);
+        found = true;
         break;
       }
     }
   }
   Release(l);
-  return result;
+  return found;
 }
 
 int32_t ReadIniInt(std::string_view section, std::string_view key, int32_t defaultValue,

@@ -20,6 +20,9 @@ void IniReset();
 ShortString DefaultIniFile();
 ShortString ReadIniString(std::string_view section, std::string_view key,
                           std::string_view defaultText, std::string_view file);
+// The key's value into value; false (value untouched) when the file or the key is missing.
+bool FindIniString(std::string_view section, std::string_view key, std::string_view file,
+                   ShortString& value);
 int32_t ReadIniInt(std::string_view section, std::string_view key, int32_t defaultValue,
                    std::string_view file);
 int WriteIniString(std::string_view section, std::string_view key, std::string_view value,

@@ -26,6 +26,7 @@
 #include "shell/netmsg.h"
 #include "shell/sysdlg.h"
 #include "shell/textbuf.h"
+#include "trainer/cmdline.h"
 #include "trainer/doublepref.h"
 #include "trainer/northwest.h"
 #include "trainer/problem.h"
@@ -104,6 +105,7 @@ void RunMainSequence() {
 }
 
 int RunOporplan(int argc, char** argv) {
+  if (const int code = GnuOptions(argc, argv, stdout, stderr); code >= 0) return code;
   pc::Machine machine(pc::Machine::FromEnvironment(argc > 0 ? argv[0] : "oporplan"));
   StartAllModules();
   // The strings unit's start begins with no parameters; the switches are read from set-up on.

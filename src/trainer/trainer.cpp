@@ -125,8 +125,29 @@ void WriteClosingScreenText() {
 
 void SelectMainWindow() { SelectWindow(g_trainer.MainWindow); }
 
+std::vector<ShortString> TeacherIniFiles() {
+  pc::Machine& m = pc::PC();
+  const pc::MachineConfig& cfg = m.Config();
+  std::vector<ShortString> files;
+  for (const std::string& dir : {cfg.netDir, cfg.exeDir.empty() ? m.dos.State().programDir : cfg.exeDir,
+                                 cfg.sysConfDir}) {
+    if (dir.empty()) continue;
+    ShortString name(m.dos.FromHost(dir));
+    if (name.empty() || name[name.size() - 1] != '\\') name += '\\';
+    files.push_back(name + "OPORPLAN.INI");
+  }
+  return files;
+}
+
+ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText) {
+  ShortString value = defaultText;
+  for (const ShortString& file : TeacherIniFiles())
+    if (FindIniString(kScreenLockSection, key, file, value)) break;
+  return value;
+}
+
 void ReadScreenLockCode() {
-  SetScreenLockCode(ReadIniString(kScreenLockSection, kScreenLockKey, g_trainer.ScreenLockCode, ""));
+  SetScreenLockCode(ReadTeacherSetting(kScreenLockKey, g_trainer.ScreenLockCode));
 }
 
 void SetUpTrainer() {

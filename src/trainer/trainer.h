@@ -4,6 +4,7 @@
 // closing screen.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
@@ -92,7 +93,13 @@ KeyCode TrainerHotKeyFilter(KeyCode key);
 
 // The screen-lock code is a text of at most 45 characters.
 void SetScreenLockCode(std::string_view code);
-// Takes the code from the default INI file, keeping the current one when none is set there.
+// The teacher's OPORPLAN.INI files, the one that wins first: in the shared network
+// directory, beside the program, in the system's settings directory (an installed copy).
+std::vector<ShortString> TeacherIniFiles();
+// A key of the teacher's [Trainer] section from the first of those files that has it;
+// the default when none has. The program never writes these files.
+ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText);
+// Takes the code from the teacher's files, keeping the current one when none is set there.
 void ReadScreenLockCode();
 // Only the exact code opens the lock: case and trailing blanks count.
 bool ScreenLockOpens(std::string_view line);
