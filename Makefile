@@ -31,6 +31,11 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# The Debian package, in $(BUILD)/.
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 # Each fuzz target for FUZZ_SECONDS, all at once, in a clang build of their own.
 FUZZ_SECONDS ?= 600
 fuzz: deps

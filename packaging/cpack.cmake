@@ -1,0 +1,19 @@
+# The Debian package of `make package`; its dependencies come from the libraries it links.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME oporplan)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Oporplan developers <oporplan@example.org>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drill program for the transportation problem")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A student gets a random balanced transport table and builds an initial basic
+plan by hand, cell by cell: first by the north-west corner method, then by
+the double-preference method. Every wrong cell or quantity counts an error
+and is answered at once; a summary of errors per method ends the run.
+.
+The program's texts are in Russian.")
+include(CPack)
