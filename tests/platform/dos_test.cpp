@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+#include <iterator>
 
 #include "platform/cp866.h"
 #include "platform/runtime.h"
@@ -320,6 +322,58 @@ TEST_F(DosTest, FaultThatLastsFailsEveryTimeUntilCleared) {
   dos_.ClearFaults();
   EXPECT_EQ(dos_.Seek(h, 0, 2, pos), 0);
   dos_.Close(h);
+}
+
+// An installed copy: P: is the user's directory over the installed files, which are read
+// where the user's directory lacks a name and never written.
+TEST_F(DosTest, InstalledFilesAreReadThroughPButNeverWritten) {
+  const std::string share = root_ + "/share";
+  fs::create_directories(share + "/SUB");
+  Touch(share + "/SANS.VRL", "installed font");
+  Touch(share + "/Both.VRL", "installed");
+  Touch(share + "/SUB/IN.TXT", "x");
+  Touch(prog_ + "/BOTH.VRL", "user's");
+  Touch(prog_ + "/OWN.TXT", "own");
+  dos_.SetShareDir(share);
+  auto readAll = [&](std::string_view name) {
+    int h = -1;
+    if (dos_.Open(name, pc::OpenAccess::Read, h) != 0) return std::string("(none)");
+    char buf[64];
+    uint32_t n = 0;
+    dos_.Read(h, buf, sizeof buf, n);
+    dos_.Close(h);
+    return std::string(buf, n);
+  };
+  EXPECT_EQ(readAll("P:\\sans.vrl"), "installed font");
+  EXPECT_EQ(readAll("P:\\BOTH.VRL"), "user's");  // the user's own name comes first
+  EXPECT_EQ(readAll("P:\\SUB\\IN.TXT"), "x");
+  EXPECT_EQ(readAll("C:\\TEMP\\SANS.VRL"), "(none)");  // only P: has the installed files
+  uint8_t attr = 0;
+  EXPECT_EQ(dos_.GetAttr("P:\\SANS.VRL", attr), 0);
+
+  int h = -1;
+  EXPECT_EQ(dos_.Open("P:\\SANS.VRL", pc::OpenAccess::ReadWrite, h), pc::kDosFileNotFound);
+  EXPECT_EQ(dos_.Delete("P:\\SANS.VRL"), pc::kDosFileNotFound);
+  EXPECT_EQ(dos_.Rename("P:\\SANS.VRL", "P:\\X.VRL"), pc::kDosFileNotFound);
+  ASSERT_EQ(dos_.Create("P:\\SANS.VRL", h), 0);  // a new file of the user's own
+  uint32_t n = 0;
+  dos_.Write(h, "mine", 4, n);
+  dos_.Close(h);
+  EXPECT_EQ(readAll("P:\\SANS.VRL"), "mine");
+  std::ifstream installed(share + "/SANS.VRL");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), "installed font");
+
+  // A listing shows each name once, the user's first.
+  std::vector<std::string> names;
+  pc::FindResult r;
+  for (int e = dos_.FindFirst("P:\\*.*", pc::kAttrDirectory, r); e == 0; e = dos_.FindNext(r))
+    names.push_back(r.name + (r.attr & pc::kAttrDirectory ? "/" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"BOTH.VRL", "OWN.TXT", "SANS.VRL", "SUB/"}));
+  names.clear();
+  for (int e = dos_.FindFirst("P:\\SUB\\*.*", 0, r); e == 0; e = dos_.FindNext(r)) names.push_back(r.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"IN.TXT"}));
+  EXPECT_EQ(dos_.ChDir("P:\\SUB"), 0);
+  EXPECT_EQ(dos_.CurrentDir(), "P:\\SUB");
 }
 
 TEST(DosTime, PackedDateAndTimeKeepEvenSeconds) {

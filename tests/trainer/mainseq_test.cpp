@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,47 @@ TEST_F(MainSequenceTest, TheScreenLockCodeComesFromTheProgramsIniFile) {
   EXPECT_EQ(Trainer().ScreenLockCode, "open sesame");
   EXPECT_TRUE(ScreenLockOpens("open sesame"));
   EXPECT_FALSE(ScreenLockOpens("QWZ!"));
+}
+
+// The teacher's files: the shared directory's, the one beside the program, the system's.
+// Each key comes from the first file that has it, else from the default.
+TEST_F(MainSequenceTest, TeachersSettingsComeKeyByKeyFromTheFirstFileThatHasThem) {
+  namespace fs = std::filesystem;
+  const fs::path net = root_ / "net", exe = root_ / "bin", sys = root_ / "etc";
+  for (const fs::path& d : {net, exe, sys}) fs::create_directories(d);
+  configure_ = [&](pc::MachineConfig& cfg) {
+    cfg.netDir = net.string();
+    cfg.exeDir = exe.string();
+    cfg.sysConfDir = sys.string();
+  };
+  Boot();
+  ASSERT_EQ(TeacherIniFiles().size(), 3u);
+  std::ofstream(net / "OPORPLAN.INI") << "[Trainer]\r\nA=net\r\n";
+  std::ofstream(exe / "OPORPLAN.INI") << "[Trainer]\r\nA=exe\r\nB=exe\r\n";
+  std::ofstream(sys / "OPORPLAN.INI") << "[Trainer]\r\nA=sys\r\nB=sys\r\nC=sys\r\n[Other]\r\nD=sys\r\n";
+  struct Case {
+    const char* key;
+    const char* want;
+  };
+  for (const Case& c : {Case{"A", "net"}, Case{"B", "exe"}, Case{"C", "sys"}, Case{"D", "default"},
+                        Case{"E", "default"}})
+    EXPECT_EQ(ReadTeacherSetting(c.key, "default"), c.want) << c.key;
+  // An empty value is a value: it does not fall through to the next file.
+  std::ofstream(net / "OPORPLAN.INI") << "[Trainer]\r\nB=\r\n";
+  EXPECT_EQ(ReadTeacherSetting("B", "default"), "");
+  std::ofstream(sys / "OPORPLAN.INI") << "[Trainer]\r\nScreenLockCode=class code\r\n";
+  ReadScreenLockCode();
+  EXPECT_EQ(Trainer().ScreenLockCode, "class code");
+  // Read only: every file is as it was.
+  std::ifstream in(sys / "OPORPLAN.INI", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Trainer]\r\nScreenLockCode=class code\r\n");
+}
+
+TEST_F(MainSequenceTest, WithoutNetworkOrInstalledCopyTheTeachersFileIsTheOneBesideTheProgram) {
+  Boot();
+  const std::vector<ShortString> files = TeacherIniFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], "P:\\OPORPLAN.INI");
 }
 
 // Names of the exit procedures this program registers, for reading the chain.

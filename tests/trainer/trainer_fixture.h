@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,7 @@ class TrainerMachineTest : public ::testing::Test {
     cfg.virtualClock = true;
     cfg.clockStart = clock;
     cfg.programDir = root_.string();
+    if (configure_) configure_(cfg);
     machine_.reset();
     machine_ = std::make_unique<pc::Machine>(cfg);
     ExitChainReset();
@@ -132,6 +134,7 @@ class TrainerMachineTest : public ::testing::Test {
   uint8_t Px(int x, int y) { return machine_->display.Active()[y * W() + x]; }
 
   std::filesystem::path root_;
+  std::function<void(pc::MachineConfig&)> configure_;  // changes Boot's machine
   bool hadTemp_ = false;
   std::string oldTemp_;
   std::unique_ptr<pc::Machine> machine_;

@@ -1,0 +1,89 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and runs the installed program from PATH, from
+# another working directory, with HOME in a temporary directory: the user's files go to the
+# user's data directory, the font files come from share/oporplan/, the teacher's settings
+# from etc/oporplan/, and nothing is written under the prefix.
+# Usage: run_installed.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+fail=0
+work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-installed.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+check() {  # message, then a command that must succeed
+  msg=$1
+  shift
+  if ! "$@"; then
+    echo "FAIL: $msg"
+    fail=1
+  fi
+}
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1 || { cat "$work/install.txt"; exit 1; }
+(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/files.txt"
+check "installed files differ from packaging/files.txt: $(diff "$src/../../packaging/files.txt" "$work/files.txt")" \
+  cmp -s "$src/../../packaging/files.txt" "$work/files.txt"
+mkdir -p "$prefix/etc/oporplan"
+printf '[Trainer]\r\nScreenLockCode=class code\r\n' >"$prefix/etc/oporplan/OPORPLAN.INI"
+snapshot() { (cd "$prefix" && find . -printf '%p %s %m %T@\n' | LC_ALL=C sort); }
+snapshot >"$work/before.txt"
+
+mkdir -p "$work/elsewhere" "$work/home" "$work/temp"
+run() {  # name, script, then env assignments and switches
+  name=$1
+  script=$2
+  shift 2
+  mkdir -p "$work/$name"
+  (cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/home" PATH="$prefix/bin:$PATH" \
+    OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T09:05:07.43 OPORPLAN_MOUSE=present \
+    OPORPLAN_INPUT="$script" OPORPLAN_SHOTS="$work/$name" TEMP="$work/temp" TMP="$work/temp" \
+    "$@" >"$work/$name/out.txt" 2>"$work/$name/err.txt")
+  code=$?
+  check "$name: exit code $code, want 0 ($(head -c 2000 "$work/$name/err.txt"))" test "$code" -eq 0
+}
+
+# A whole run of both exercises at 640x480: the configuration lands in ~/.local/share.
+data=$work/home/.local/share/oporplan
+run both "$src/both_exercises.script" oporplan /VGA /HI
+check "both: the table differs from golden/table-640x480.png" \
+  cmp -s "$work/both/table.png" "$src/golden/table-640x480.png"
+check "both: no summary picture" test -s "$work/both/summary.png"
+for line in "Сохраняю файл инициализации... Ok!" "Программа завершена нормально. Код завершения : 0."; do
+  check "both: console line '$line'" grep -qF "$line" "$work/both/out.txt"
+done
+check "both: configuration $data/SAVE/standard.ini" grep -q '^\[' "$data/SAVE/standard.ini"
+check "both: the data directory is private" test "$(stat -c %a "$data")" = 700
+
+# XDG_DATA_HOME wins over HOME. The dialogs' font there is font file 3, which only the
+# installed share/oporplan/ has; the screen lock opens with the code of etc/oporplan/.
+xdg=$work/xdg
+mkdir -p "$xdg/oporplan/SAVE"
+printf '[Шрифты]\r\nШрифт диалогов(сообщений)=3\r\n' | iconv -f UTF-8 -t CP866 >"$xdg/oporplan/SAVE/standard.ini"
+run lock "$src/lock_and_greeting.script" XDG_DATA_HOME="$xdg" oporplan /VGA /HI
+check "lock: no error log in $xdg/oporplan" test ! -e "$xdg/oporplan/OPORPLAN.err"
+# The same from a build-folder copy with and without the font files beside it.
+for kind in fonts nofonts; do
+  mkdir -p "$work/prog-$kind/SAVE"
+  cp "$build/oporplan" "$work/prog-$kind/"
+  [ "$kind" = fonts ] && cp "$build"/*.VRL "$work/prog-$kind/"
+  cp "$xdg/oporplan/SAVE/standard.ini" "$work/prog-$kind/SAVE/"
+  cp "$prefix/etc/oporplan/OPORPLAN.INI" "$work/prog-$kind/"
+  run "lock-$kind" "$src/lock_and_greeting.script" "$work/prog-$kind/oporplan" /VGA /HI
+done
+check "lock: the greeting differs from the build folder's with font files" \
+  cmp -s "$work/lock/greeting.png" "$work/lock-fonts/greeting.png"
+check "lock: the greeting is the same without font files, so the test shows nothing" \
+  test -n "$(cmp "$work/lock/greeting.png" "$work/lock-nofonts/greeting.png" 2>&1)"
+
+snapshot >"$work/after.txt"
+check "written under the prefix: $(diff "$work/before.txt" "$work/after.txt")" \
+  cmp -s "$work/before.txt" "$work/after.txt"
+check "written in the working directory: $(ls -A "$work/elsewhere")" test -z "$(ls -A "$work/elsewhere")"
+
+if [ "$fail" -ne 0 ]; then
+  echo "work files kept in $work"
+  trap - EXIT
+fi
+exit "$fail"
