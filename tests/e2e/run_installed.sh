@@ -25,6 +25,24 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1 || { cat "
 (cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/files.txt"
 check "installed files differ from packaging/files.txt: $(diff "$src/../../packaging/files.txt" "$work/files.txt")" \
   cmp -s "$src/../../packaging/files.txt" "$work/files.txt"
+# The manual page holds the README's tables: every switch, setting, file and exit code.
+man=$prefix/share/man/man6/oporplan.6.gz
+for entry in '\fB/NoMouse\fR' '\fB/CC=n\fR' '\fB\-\-help\fR' '\fBOPORPLAN_NET_DIR\fR' \
+    '\fBP:\eSAVE\estandard.ini\fR' '\fBOPORPLAN.INI\fR' '\fB124\fR' '.SH EXIT STATUS'; do
+  check "manual page lacks $entry" sh -c 'gzip -dc "$1" | grep -qF -- "$2"' sh "$man" "$entry"
+done
+warnings=$(gzip -dc "$man" | LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l - 2>&1 >/dev/null)
+check "manual page warnings: $warnings" test -z "$warnings"
+# GNU options from PATH.
+PATH="$prefix/bin:$PATH" oporplan --help >"$work/help.txt" 2>&1
+code=$?
+check "--help: exit code $code, want 0" test "$code" -eq 0
+check "--help lacks /XMS-" grep -q '^  /XMS-$' "$work/help.txt"
+PATH="$prefix/bin:$PATH" oporplan --bogus >"$work/bogus.txt" 2>&1
+code=$?
+check "--bogus: exit code $code, want 2" test "$code" -eq 2
+check "--bogus: no pointer to --help" grep -qF "Try 'oporplan --help'" "$work/bogus.txt"
+
 mkdir -p "$prefix/etc/oporplan"
 printf '[Trainer]\r\nScreenLockCode=class code\r\n' >"$prefix/etc/oporplan/OPORPLAN.INI"
 snapshot() { (cd "$prefix" && find . -printf '%p %s %m %T@\n' | LC_ALL=C sort); }
