@@ -95,6 +95,13 @@ check "lock: the greeting differs from the build folder's with font files" \
 check "lock: the greeting is the same without font files, so the test shows nothing" \
   test -n "$(cmp "$work/lock/greeting.png" "$work/lock-nofonts/greeting.png" 2>&1)"
 
+# Without a home there is nowhere for the user's files: said on standard error, exit code 1.
+(cd "$work/elsewhere" && env -u XDG_DATA_HOME -u HOME PATH="$prefix/bin:$PATH" OPORPLAN_VIDEO=headless \
+  oporplan >"$work/nohome.txt" 2>&1)
+code=$?
+check "no home: exit code $code, want 1" test "$code" -eq 1
+check "no home: $(cat "$work/nohome.txt")" grep -qF "no directory for the user's files" "$work/nohome.txt"
+
 snapshot >"$work/after.txt"
 check "written under the prefix: $(diff "$work/before.txt" "$work/after.txt")" \
   cmp -s "$work/before.txt" "$work/after.txt"
