@@ -25,13 +25,23 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1 || { cat "
 (cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/files.txt"
 check "installed files differ from packaging/files.txt: $(diff "$src/../../packaging/files.txt" "$work/files.txt")" \
   cmp -s "$src/../../packaging/files.txt" "$work/files.txt"
-# The manual page holds the README's tables: every switch, setting, file and exit code.
+# The manual page holds the README's tables: every switch, setting, file and exit code is
+# an entry of its own there.
 man=$prefix/share/man/man6/oporplan.6.gz
-for entry in '\fB/NoMouse\fR' '\fB/CC=n\fR' '\fB\-\-help\fR' '\fBOPORPLAN_NET_DIR\fR' \
-    '\fBP:\eSAVE\estandard.ini\fR' '\fBOPORPLAN.INI\fR' '\fB124\fR' '.SH EXIT STATUS'; do
-  check "manual page lacks $entry" sh -c 'gzip -dc "$1" | grep -qF -- "$2"' sh "$man" "$entry"
+gzip -dc "$man" | LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l - 2>/dev/null | col -b >"$work/man.txt"
+for section in "Command line" "Environment settings" "Files" "Exit codes"; do
+  # The first cell of each row under a table's heading row, without the code marks.
+  awk -v want="## $section" '
+    /^## / { on = ($0 == want); rows = 0; next }
+    on && /^\|/ { if (++rows > 2) { split($0, c, "|"); t = c[2]; gsub(/`/, "", t); gsub(/^ +| +$/, "", t); print t } next }
+    { rows = 0 }' "$src/../../README.md" >"$work/cells.txt"
+  check "README section $section has no table" test -s "$work/cells.txt"
+  while IFS= read -r cell; do
+    awk -v cell="$cell" 'index($0, "       " cell) == 1 { rest = substr($0, 8 + length(cell), 1); if (rest == "" || rest == " ") found = 1 }
+      END { exit !found }' "$work/man.txt" || { echo "FAIL: the manual page has no entry '$cell'"; fail=1; }
+  done <"$work/cells.txt"
 done
-warnings=$(gzip -dc "$man" | LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l - 2>&1 >/dev/null)
+warnings=$(gzip -dc "$man" | LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l - 2>&1 >/dev/null)
 check "manual page warnings: $warnings" test -z "$warnings"
 # GNU options from PATH.
 PATH="$prefix/bin:$PATH" oporplan --help >"$work/help.txt" 2>&1
