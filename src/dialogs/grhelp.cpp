@@ -9,7 +9,10 @@
 #include "graphics/bgi.h"
 #include "graphics/buttons.h"
 #include "graphics/winsman.h"
+#include "platform/machine.h"
+#include "services/error.h"
 #include "services/exitchain.h"
+#include "services/files.h"
 #include "services/strnum.h"
 #include "shell/settings.h"
 
@@ -73,33 +76,6 @@ HelpTopicEntry ReadEntry(const uint8_t* p) {
   return e;
 }
 
-// A link line: "{shown:name}" or "{name}".
-struct Link {
-  bool isLink = false;
-  ShortString shown;
-  ShortString name;
-};
-
-Link ParseLink(const ShortString& line) {
-  Link l;
-  const std::size_t open = line.find('{');
-  if (open == std::string::npos) return l;
-  const std::size_t close = line.find('}', open + 1);
-  if (close == std::string::npos) return l;
-  l.isLink = true;
-  const std::size_t colon = line.find(':', open + 1);
-  const std::string_view v = line.view();
-  if (colon != std::string::npos && colon < close) {
-    l.shown = v.substr(open + 1, colon - open - 1);
-    l.name = v.substr(colon + 1, close - colon - 1);
-  } else {
-    l.shown = v.substr(open + 1, close - open - 1);
-    l.name = l.shown;
-  }
-  l.name = Trim(l.name).substr(0, kHelpNameMax);
-  return l;
-}
-
 int LoadTopic(std::string_view key, List*& list, int mode, char findMode,
               std::vector<int32_t>& chain, int& expansions) {
   HelpTopicEntry e;
@@ -133,7 +109,7 @@ int LoadTopic(std::string_view key, List*& list, int mode, char findMode,
     if (text[p] == '\r' && p + 1 < int64_t(text.size()) && text[p + 1] == '\n') {
       ShortString line(std::string_view(text).substr(lineStart, p - lineStart));
       line = ExpandGenderEndings(line);
-      const Link link = ParseLink(line);
+      const HelpLink link = ParseHelpLink(line);
       if (link.isLink) line = link.shown;
       bool expanded = false;
       if (mode == kLinksExpanded && link.isLink) {
@@ -191,11 +167,88 @@ void HelpReaderExitProc() { ReleaseImage(); }
 
 void GrHelpExitProc() { ReleaseImage(); }
 
+namespace {
+
+// The whole file, when it is small enough for one block.
+int ReadHelpFile(std::string_view name, std::vector<uint8_t>& bytes) {
+  pc::RunTime& rt = pc::PC().runtime;
+  FileVar f;
+  if (OpenFile(f, 1, name, kOpenRead) != 0) {
+    rt.IOResult();
+    return kHelpUnreadable;
+  }
+  const int64_t size = f.FileSize();
+  int code = rt.IOResult() != 0 ? kHelpUnreadable : size > int64_t(kVmmMaxBlock) ? kHelpTooLarge : 0;
+  if (code == 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    uint32_t got = 0;
+    f.BlockRead(bytes.data(), static_cast<uint32_t>(size), &got);
+    if (rt.IOResult() != 0 || got != size) code = kHelpUnreadable;
+  }
+  CloseFile(f);
+  rt.IOResult();
+  return code;
+}
+
+}  // namespace
+
+int LoadHelpFile(std::string_view name) {
+  if (!FileExists(name)) return kHelpNoFile;
+  std::vector<uint8_t> bytes;
+  int code = ReadHelpFile(name, bytes);
+  if (code == 0)
+    code = bytes.empty() ? kHelpNoDollar : CheckHelpImage(bytes.data(), int32_t(bytes.size()));
+  VmmHandle h = 0;
+  if (code == 0) {
+    AllocBlock(h, static_cast<uint16_t>(bytes.size()), "HELP");
+    void* p = nullptr;
+    if (h != 0) GetPtrVMM(h, p);
+    if (p != nullptr)
+      std::memcpy(p, bytes.data(), bytes.size());
+    else
+      code = kHelpNoMemory;
+  }
+  if (code != 0) {
+    if (h != 0) FreeVMM(h);
+    if (ErrorUnit().WriteLog)
+      WriteErrorLog(0, ShortString(name) + ": файл помощи испорчен, код "_cp + NumToStr(code, 1).view(),
+                    "in LoadHelpFile");
+    return code;
+  }
+  ReleaseImage();
+  GrHelpState& st = GrHelp();
+  st.image = h;
+  st.imageSize = static_cast<int32_t>(bytes.size());
+  st.available = true;
+  return kHelpOk;
+}
+
 std::string HelpNumberKey(int32_t number) {
   const auto u = static_cast<uint32_t>(number);
   const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
                      static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
   return std::string(b, 4);
+}
+
+HelpLink ParseHelpLink(std::string_view line) {
+  HelpLink l;
+  const std::size_t open = line.find('{');
+  if (open == std::string::npos) return l;
+  const std::size_t close = line.find('}', open + 1);
+  if (close == std::string::npos) return l;
+  l.isLink = true;
+  l.open = open;
+  l.close = close;
+  const std::size_t colon = line.find(':', open + 1);
+  if (colon != std::string::npos && colon < close) {
+    l.shown = line.substr(open + 1, colon - open - 1);
+    l.name = line.substr(colon + 1, close - colon - 1);
+  } else {
+    l.shown = line.substr(open + 1, close - open - 1);
+    l.name = l.shown;
+  }
+  l.name = Trim(l.name).substr(0, kHelpNameMax);
+  return l;
 }
 
 int CheckHelpImage(const uint8_t* image, int32_t size) {

@@ -2,7 +2,7 @@
 // Help: topics from one help file image held as a memory-manager block, an index of
 // numbered, named topics followed by their texts. Topic lines may pull in other topics
 // through links and carry word endings that follow the user's grammatical gender.
-// The program itself loads no image; with none in place F1 only clicks.
+// The program reads its help file at start; with no image in place F1 only clicks.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +29,11 @@ enum : int {
   kHelpOldVersion = 3,
   kHelpIndexTooLong = 4,
   kHelpBadMode = 10,
+  // LoadHelpFile, besides the check's codes.
+  kHelpNoFile = -1,      // nothing there: help stays unavailable, nothing is logged
+  kHelpTooLarge = 5,     // more than one memory-manager block holds
+  kHelpUnreadable = 6,
+  kHelpNoMemory = 7,
 };
 
 // Find modes: by name, by number.
@@ -67,8 +72,22 @@ void GrHelpStart();
 void HelpReaderExitProc();
 void GrHelpExitProc();
 
+// Reads a help file into a memory-manager block and puts it in place when it passes the
+// image check; a file that is there but cannot be used is named in the error log and
+// leaves help as it was.
+int LoadHelpFile(std::string_view name);
+
 // The key of a search by number: the number's 4 bytes.
 std::string HelpNumberKey(int32_t number);
+
+// A link line: "{shown:name}" or "{name}"; the whole line shows as its shown text.
+struct HelpLink {
+  bool isLink = false;
+  std::size_t open = 0, close = 0;  // where the braces stand
+  ShortString shown;
+  ShortString name;  // trimmed, at most 31 characters
+};
+HelpLink ParseHelpLink(std::string_view line);
 
 // 0 when the image can be used; size 0 skips the index-length test.
 int CheckHelpImage(const uint8_t* image, int32_t size);

@@ -61,6 +61,7 @@ AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, DoublePreferenceRun& r
 void RunDoublePreference() {
   TransportProblem& p = Transport();
   MethodResultEntry& result = Problem().MethodResult[kMethodDoublePreference];
+  SetTrainerHelpTopic(kHelpDoublePreferenceTopic);
   DrawTransportTable();
   Prompts().InfoBox(kDoublePreferenceTitle, kDoublePreferenceGreeting);
   DoublePreferenceRun run;

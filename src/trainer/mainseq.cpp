@@ -99,6 +99,7 @@ void RunMainSequence() {
   SelectPointingHand();  // the first exercise may have left the error shape
   GenerateProblem();
   RunDoublePreference();
+  SetTrainerHelpTopic(kHelpIndexTopic);
   ShowSummary();
   ResetMouse();
   ShowClosingScreen();

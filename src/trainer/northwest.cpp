@@ -190,6 +190,7 @@ bool AskTypedQuantity(std::string_view title, KeyCode key, int16_t& answer, bool
 void RunNorthWest() {
   TransportProblem& p = Transport();
   MethodResultEntry& result = Problem().MethodResult[kMethodNorthWest];
+  SetTrainerHelpTopic(kHelpNorthWestTopic);
   DrawTransportTable();
   Prompts().InfoBox(kNorthWestTitle, kNorthWestGreeting);
   NorthWestRun run;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dialogs/grhelp.h"
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
 #include "graphics/buttons.h"
@@ -12,6 +13,7 @@
 #include "input/mouse.h"
 #include "memory/vmm.h"
 #include "platform/machine.h"
+#include "services/files.h"
 #include "shell/comface.h"
 #include "shell/ini.h"
 #include "shell/settings.h"
@@ -66,6 +68,13 @@ void InstallTrainerHotKeys() {
 }
 
 bool TrainerHotKeyOf(KeyCode key, TrainerHotKey& which) {
+  if (GrHelp().available) {
+    if (key == kKeyF1) return false;
+    if (key == kKeyShiftF1) {
+      which = TrainerHotKey::Greeting;
+      return true;
+    }
+  }
   for (const HotKeyEntry& e : kHotKeys)
     if (e.key == key) {
       which = e.which;
@@ -150,8 +159,17 @@ void ReadScreenLockCode() {
   SetScreenLockCode(ReadTeacherSetting(kScreenLockKey, g_trainer.ScreenLockCode));
 }
 
+void LoadTrainerHelp() { LoadHelpFile(ChangeExt(pc::PC().dos.ProgramPath(), kHelpFileExt)); }
+
+void SetTrainerHelpTopic(uint32_t topic) {
+  if (!GrHelp().available) return;
+  Buttons().CurrentHelpTopic = topic;
+  Buttons().NewItemHelpTopic = topic;
+}
+
 void SetUpTrainer() {
   ReadScreenLockCode();
+  LoadTrainerHelp();
   InstallTrainerHotKeys();
   g_trainer.HotKeyAction = DispatchTrainerHotKey;
   GrLayer().ClearColor = 15;
@@ -169,6 +187,7 @@ void SetUpTrainer() {
   CreateWindow(r.left, r.top, r.right, r.bottom, "", kMainWindowStatus, kMainWindowStyle, g_trainer.MainWindow);
   OpenWindow(g_trainer.MainWindow);
   Buttons().NewItemHelpTopic = 0;
+  SetTrainerHelpTopic(kHelpIndexTopic);
   BeepSwitch();
   KbdEvents().KeyClickDuration = 1;
   KbdEvents().KeyClickFrequency = 180;

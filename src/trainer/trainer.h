@@ -19,6 +19,13 @@ inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
 inline constexpr std::string_view kScreenLockSection = "Trainer";
 inline constexpr std::string_view kScreenLockKey = "ScreenLockCode";
 
+// The help file beside the program (its name with ".HLP") and the topics the trainer opens:
+// F1 shows the topic of where the student is.
+inline constexpr std::string_view kHelpFileExt = ".HLP";
+inline constexpr uint32_t kHelpIndexTopic = 1;
+inline constexpr uint32_t kHelpNorthWestTopic = 20;
+inline constexpr uint32_t kHelpDoublePreferenceTopic = 21;
+
 inline constexpr std::string_view kGreetingTitle = "ПРИВЕТ"_cp;
 inline constexpr std::string_view kGreetingText =
     "Контрольно-обучающая программа\r"
@@ -39,7 +46,7 @@ inline constexpr uint8_t kClosingMakerAttr = 4, kClosingTextAttr = 15, kClosingE
 
 // The global hot keys, in the order of their table.
 enum class TrainerHotKey {
-  Greeting,             // F1
+  Greeting,             // F1; Shift-F1 while help is in place, F1 being help's
   ToggleSaveBack,       // Alt-B
   NextBackgroundColor,  // Alt-C
   ScreenLock,           // Alt-H
@@ -85,7 +92,8 @@ TrainerRect MainWindowRect(int getMaxY);
 // trainer's own filter goes in front of it.
 void InstallTrainerHotKeys();
 
-// Whether a key is one of the hot keys, and which.
+// Whether a key is one of the hot keys, and which. With a help file in place F1 goes on to
+// the help filter and Shift-F1 is the greeting.
 bool TrainerHotKeyOf(KeyCode key, TrainerHotKey& which);
 // The key filter: a hot key is acted on and handed on as 0; while one is being handled,
 // keys pass unchanged, without the next filter.
@@ -116,7 +124,12 @@ void WriteClosingScreenText();
 void SelectMainWindow();
 // Graphics, the shell's start-up, the main window, the hot keys and the key click.
 void SetUpTrainer();
-// The greeting box (F1).
+// The help file beside the program, when there is one; help is unavailable otherwise.
+void LoadTrainerHelp();
+// The help topic of where the student is: F1 and the boxes built from now on show it.
+// Without help the fields keep their values.
+void SetTrainerHelpTopic(uint32_t topic);
+// The greeting box (F1, or Shift-F1 with help).
 void ShowGreeting();
 // Alt-H: the screen is saved and blanked until the code is typed on the console.
 void ScreenLock();

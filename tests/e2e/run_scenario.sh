@@ -15,6 +15,7 @@
 #   keys PATH             the key file PATH must equal, record by record, scenarios/SCENARIO.keys
 #                         (one "code delay" pair a line)
 #   prepare COMMAND       a shell command run in the run directory before the program
+#   beside NAME           the build's file NAME (from beside the program) goes into prog/ too
 #   filesize BYTES        no file the program writes may grow beyond BYTES: the write that
 #                         would comes back short, as on a full disk
 # OPORPLAN_UPDATE_GOLDEN=1 writes the pictures and key lists instead of comparing them.
@@ -29,6 +30,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/prog" "$work/temp" "$work/shots"
 cp "$program" "$work/prog/oporplan"
 cp "$(dirname "$program")"/*.VRL "$work/prog/" 2>/dev/null || true
+
+for file in $(sed -n "s/^#> beside //p" "$script"); do
+  cp "$(dirname "$program")/$file" "$work/prog/" || { echo "FAIL $name: no $file beside the program"; exit 1; }
+done
 
 bad() {
   echo "FAIL $name: $*"
