@@ -69,29 +69,30 @@ class Compiler {
   }
 
   // The line in CP866, or nothing when a character has no CP866 form.
+  // Columns count characters, as an editor shows them.
   std::optional<std::string> ToCp866(const std::string& file, int number, std::string_view line) {
     std::string out;
     std::size_t i = 0;
-    while (i < line.size()) {
+    for (int n = 1; i < line.size(); ++n) {
       const std::size_t at = i;
       const char32_t u = pc::DecodeUtf8(line, i);
       const int b = pc::UnicodeToCp866(u);
-      const std::string column = std::to_string(at + 1);
+      const std::string column = std::to_string(n);
       if (u == 0xFFFD && std::string_view(line.substr(at, i - at)) != "\xEF\xBF\xBD") {
-        Error(file, number, "byte " + column + " is not UTF-8; save the file as UTF-8");
+        Error(file, number, "column " + column + " is not UTF-8; save the file as UTF-8");
         return std::nullopt;
       }
       if (b < 0) {
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u));
         Error(file, number,
-              "character \"" + std::string(line.substr(at, i - at)) + "\" (" + code + ") at byte " +
+              "character \"" + std::string(line.substr(at, i - at)) + "\" (" + code + ") in column " +
                   column + " has no CP866 form");
         return std::nullopt;
       }
       if (b < 32 || b == 127) {
         Error(file, number,
-              "control character " + std::to_string(b) + " at byte " + column +
+              "control character " + std::to_string(b) + " in column " + column +
                   (b == 9 ? " (a tab): use blanks" : ""));
         return std::nullopt;
       }
@@ -104,7 +105,10 @@ class Compiler {
   void Line(const std::string& file, int number, std::string_view raw) {
     if (raw.starts_with('#')) return;
     const std::optional<std::string> converted = ToCp866(file, number, raw);
-    if (!converted) return;
+    if (!converted) {
+      if (raw.starts_with('@')) current_ = kBrokenTopic;
+      return;
+    }
     const std::string& line = *converted;
     if (line.starts_with('@')) {
       Heading(file, number, line);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,6 +388,99 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GrHelpGender, TheUsersGenderAtLoadIs4) {
   EXPECT_EQ(ExpandGenderEndings("Осознал`/а/и/о`!"_cp), "Осознало!"_cp);
+}
+
+// --- the help file ------------------------------------------------------------------------
+
+std::string ReadHostFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteHostFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST_F(GrHelpTest, AMissingHelpFileLeavesHelpUnavailableAndLogsNothing) {
+  EXPECT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), kHelpNoFile);
+  EXPECT_FALSE(GrHelp().available);
+  EXPECT_EQ(GrHelp().image, 0);
+  EXPECT_FALSE(fs::exists(root_ / "OPORPLAN.err"));
+}
+
+TEST_F(GrHelpTest, AHelpFileIsPutInPlaceAsAMemoryManagerBlock) {
+  const std::vector<uint8_t> image = BuildImage(kTopics);
+  WriteHostFile(root_ / "oporplan.hlp", image);  // found without regard to case
+  ASSERT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), kHelpOk);
+  EXPECT_TRUE(GrHelp().available);
+  EXPECT_EQ(GrHelp().imageSize, int32_t(image.size()));
+  const VmmDescriptor* d = DescriptorOf(GrHelp().image);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->Owner(), "HELP");
+  EXPECT_EQ(d->size, image.size());
+  ASSERT_EQ(Load(1), kHelpOk);
+  EXPECT_EQ(Text().size(), 4u);
+
+  // A second file takes the place of the first, whose block goes back.
+  const VmmHandle first = GrHelp().image;
+  WriteHostFile(root_ / "oporplan.hlp", BuildImage({{9, "Nine", "nine\r\n"}}));
+  ASSERT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), kHelpOk);
+  EXPECT_EQ(DescriptorOf(first), nullptr);
+  HelpTopicEntry e;
+  EXPECT_EQ(FindHelpTopic(HelpNumberKey(1), e, kFindByNumber), kHelpNoTopic);
+  EXPECT_EQ(FindHelpTopic("NINE", e, kFindByName), kHelpOk);
+  EXPECT_FALSE(fs::exists(root_ / "OPORPLAN.err"));
+}
+
+struct DamagedCase {
+  const char* what;
+  std::vector<uint8_t> bytes;
+  int code;
+};
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<uint8_t> Changed(std::vector<uint8_t> b, std::size_t at, uint8_t v) {
+  b[at] = v;
+  return b;
+}
+std::vector<uint8_t> Cut(std::vector<uint8_t> b, std::size_t size) {
+  b.resize(size);
+  return b;
+}
+std::vector<uint8_t> Grown(std::vector<uint8_t> b, std::size_t size) {
+  b.resize(size, ' ');
+  return b;
+}
+
+TEST_F(GrHelpTest, ADamagedHelpFileIsNamedInTheErrorLogAndHelpStaysUnavailable) {
+  const std::vector<uint8_t> good = BuildImage(kTopics);
+  const std::vector<DamagedCase> cases = {
+      {"empty", {}, kHelpNoDollar},
+      {"no dollar", Changed(good, 0, '#'), kHelpNoDollar},
+      {"signature", Changed(good, 3, 'X'), kHelpBadSignature},
+      {"old version", BuildImage(kTopics, 2.5), kHelpOldVersion},
+      {"index cut short", Cut(good, kHelpHeaderSize + kHelpEntrySize * 2), kHelpIndexTooLong},
+      {"header cut short", Cut(good, 40), kHelpIndexTooLong},
+      {"more than one block", Grown(good, kVmmMaxBlock + 1), kHelpTooLarge},
+  };
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root_ / "OPORPLAN.err");
+    WriteHostFile(root_ / "OPORPLAN.HLP", c.bytes);
+    const int32_t blocks = DescriptorCount();
+    EXPECT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), c.code);
+    EXPECT_FALSE(GrHelp().available);
+    EXPECT_EQ(GrHelp().image, 0);
+    EXPECT_EQ(DescriptorCount(), blocks);
+    const std::string log = ReadHostFile(root_ / "OPORPLAN.err");
+    EXPECT_NE(log.find(S("P:\\OPORPLAN.HLP: файл помощи испорчен, код "_cp) + std::to_string(c.code)),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("WHERE: in LoadHelpFile"), std::string::npos);
+  }
+  // The limit itself still fits one block.
+  WriteHostFile(root_ / "OPORPLAN.HLP", Grown(good, kVmmMaxBlock));
+  EXPECT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), kHelpOk);
 }
 
 // --- the key filter and the unit's life --------------------------------------------------
