@@ -12,6 +12,8 @@
 #   file PATH / nofile PATH   a file that must exist and not be empty / must not exist
 #   grep PATH TEXT / nogrep PATH TEXT   a line of the file must / must not hold TEXT
 #   shot NAME.png         the script's picture must equal golden/SCENARIO-NAME.png
+#   same A.png B.png      two of the script's pictures must be equal (no golden needed)
+#   as NAME.png GOLDEN    the script's picture must equal another scenario's golden/GOLDEN
 #   keys PATH             the key file PATH must equal, record by record, scenarios/SCENARIO.keys
 #                         (one "code delay" pair a line)
 #   prepare COMMAND       a shell command run in the run directory before the program
@@ -95,6 +97,18 @@ for shot in $(directives shot); do
     bad "picture $shot differs from $golden"
   fi
 done
+
+directives as | while read -r shot golden; do
+  cmp -s "$work/shots/$shot" "$src/golden/$golden" || echo "FAIL $name: picture $shot differs from $golden"
+done | grep . && fail=1
+
+directives same | while read -r first second; do
+  if [ ! -s "$work/shots/$first" ] || [ ! -s "$work/shots/$second" ]; then
+    echo "FAIL $name: picture $first or $second was not taken"
+  elif ! cmp -s "$work/shots/$first" "$work/shots/$second"; then
+    echo "FAIL $name: pictures $first and $second differ"
+  fi
+done | grep . && fail=1
 
 for path in $(directives keys); do
   expected="$src/scenarios/$name.keys"
