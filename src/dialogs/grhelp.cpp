@@ -211,7 +211,7 @@ int LoadHelpFile(std::string_view name) {
   if (code != 0) {
     if (h != 0) FreeVMM(h);
     if (ErrorUnit().WriteLog)
-      WriteErrorLog(0, ShortString(name) + ": файл помощи испорчен, код "_cp + NumToStr(code, 1).view(),
+      WriteErrorLog(0, ShortString(name) + ": файл помощи не загружен, код "_cp + NumToStr(code, 1).view(),
                     "in LoadHelpFile");
     return code;
   }

@@ -473,7 +473,7 @@ TEST_F(GrHelpTest, ADamagedHelpFileIsNamedInTheErrorLogAndHelpStaysUnavailable) 
     EXPECT_EQ(GrHelp().image, 0);
     EXPECT_EQ(DescriptorCount(), blocks);
     const std::string log = ReadHostFile(root_ / "OPORPLAN.err");
-    EXPECT_NE(log.find(S("P:\\OPORPLAN.HLP: файл помощи испорчен, код "_cp) + std::to_string(c.code)),
+    EXPECT_NE(log.find(S("P:\\OPORPLAN.HLP: файл помощи не загружен, код "_cp) + std::to_string(c.code)),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("WHERE: in LoadHelpFile"), std::string::npos);

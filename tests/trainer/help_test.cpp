@@ -145,7 +145,7 @@ TEST_F(TrainerHelpTest, ADamagedHelpFileIsLoggedAndF1IsTheGreeting) {
   EXPECT_FALSE(GrHelp().available);
   std::ifstream log(root_ / "OPORPLAN.err", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(log)), {});
-  EXPECT_NE(text.find(S("P:\\OPORPLAN.HLP: файл помощи испорчен, код 2"_cp)), std::string::npos) << text;
+  EXPECT_NE(text.find(S("P:\\OPORPLAN.HLP: файл помощи не загружен, код 2"_cp)), std::string::npos) << text;
   Play("key Space\nkey F1\nkey Enter\nkey Alt-F10\n");
   RunNorthWest();
   EXPECT_TRUE(g_help.empty());
