@@ -166,6 +166,9 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
     const KeyCode key = GetKey();
     g_ed.LastKey = key;
     FlushInput();
+    // A key a filter consumed comes as 0 after other windows drew: the caret is taken
+    // away in the editor's own window, not in the last one drawn.
+    if (key == kKeyNone) SelectWindow(window);
     // The caret leaves its old place before the key moves it.
     e.HideCaret();
     if ((key > 0 && g_ed.EditExitChars.Has(key)) ||

@@ -208,6 +208,33 @@ TEST_F(EditTest, RedXorCaretGoesWithTheEdit) {
   for (int dx : {0, 1, caret2, caret2 + 1}) EXPECT_EQ(Px(x0 + dx, y0 + h), clear) << dx;
 }
 
+// A hot key's window opens and closes over the editor; the editor then reads 0.
+std::vector<std::vector<uint8_t>> g_screens;
+KeyCode HotKeyFilter(KeyCode k) {
+  g_screens.emplace_back();
+  if (g_atKey) g_atKey();
+  if (k != kKeyF1 - 1) return k;  // F2
+  WindowHandle w = 0;
+  CreateWindow(250, 60, 600, 300, "Hot", "", kStyleClose, w);
+  OpenWindow(w);
+  SelectWindow(w);  // it draws in its own window, which is where the drawing stays
+  CloseWindow(w);
+  return kKeyNone;
+}
+
+TEST_F(EditTest, AfterAKeyAFilterConsumedTheCaretIsRedrawnInTheEditorsOwnWindow) {
+  g_screens.clear();
+  g_atKey = [&] { g_screens.back() = Area(0, 0, GetMaxX(), GetMaxY()); };
+  KbdEvents().KeyFilter = HotKeyFilter;
+  text_ = "12";
+  Edit("key F2\nkey Enter\n", 8);
+  g_atKey = nullptr;
+  ASSERT_EQ(g_screens.size(), 2u);
+  // Nothing stray where the hot key's window was, and the caret back at its place.
+  EXPECT_TRUE(g_screens[0] == g_screens[1]);
+  EXPECT_EQ(text_, "12");
+}
+
 TEST_F(EditTest, TextDrawnInTextColourOnClearColour) {
   text_ = "88";
   Edit("key Enter\n", 4);
