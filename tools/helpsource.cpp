@@ -1,5 +1,6 @@
 #include "helpsource.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -78,7 +79,7 @@ class Compiler {
       const char32_t u = pc::DecodeUtf8(line, i);
       const int b = pc::UnicodeToCp866(u);
       const std::string column = std::to_string(n);
-      if (u == 0xFFFD && std::string_view(line.substr(at, i - at)) != "\xEF\xBF\xBD") {
+      if (u == 0xFFFD && line.substr(at, i - at) != "\xEF\xBF\xBD") {  // not a real U+FFFD
         Error(file, number, "column " + column + " is not UTF-8; save the file as UTF-8");
         return std::nullopt;
       }
@@ -115,7 +116,8 @@ class Compiler {
       return;
     }
     if (current_ < 0) {
-      if (current_ == kNoTopic && !line.empty()) Error(file, number, "text before the first topic heading \"@ NUMBER NAME\"");
+      if (current_ == kNoTopic && !line.empty())
+        Error(file, number, "text before the first topic heading \"@ NUMBER NAME\"");
       return;
     }
     if (line.size() > kMaxLine) {
