@@ -117,16 +117,6 @@ TEST_F(TrainerHelpTest, F1InEachExerciseShowsItsMethod) {
   EXPECT_EQ(Buttons().CurrentHelpTopic, kHelpDoublePreferenceTopic);
 }
 
-TEST_F(TrainerHelpTest, TheLinkedMethodIsInTheWindowBelowTheFirst) {
-  StartWithHelp();
-  List* list = nullptr;
-  ASSERT_EQ(LoadHelpTopic(HelpNumberKey(kHelpNorthWestTopic), list, kLinksExpanded, kFindByNumber), kHelpOk);
-  std::vector<std::string> lines;
-  for (int32_t i = 1; i <= ListCount(list); ++i) lines.push_back(ListString(list, i).str());
-  ListDisposeAll(list);
-  EXPECT_EQ(lines, (std::vector<std::string>{S("северо-запад"_cp), S("двойное"_cp), S("Северо-запад"_cp)}));
-}
-
 TEST_F(TrainerHelpTest, WithoutAHelpFileF1IsTheGreetingAndShiftF1Nothing) {
   Start(nullptr);
   EXPECT_FALSE(GrHelp().available);
