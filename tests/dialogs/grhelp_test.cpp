@@ -437,7 +437,6 @@ struct DamagedCase {
   std::vector<uint8_t> bytes;
   int code;
 };
-void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<uint8_t> Changed(std::vector<uint8_t> b, std::size_t at, uint8_t v) {
   b[at] = v;

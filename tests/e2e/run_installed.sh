@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and runs the installed program from PATH, from
 # another working directory, with HOME in a temporary directory: the user's files go to the
-# user's data directory, the font files come from share/oporplan/, the teacher's settings
-# from etc/oporplan/, and nothing is written under the prefix.
+# user's data directory, the font and help files come from share/oporplan/, the teacher's
+# settings from etc/oporplan/, and nothing is written under the prefix.
 # Usage: run_installed.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -104,6 +104,20 @@ check "lock: the greeting differs from the build folder's with font files" \
   cmp -s "$work/lock/greeting.png" "$work/lock-fonts/greeting.png"
 check "lock: the greeting is the same without font files, so the test shows nothing" \
   test -n "$(cmp "$work/lock/greeting.png" "$work/lock-nofonts/greeting.png" 2>&1)"
+
+# The help file comes from share/oporplan/ as the font files do: F1 shows the same window as
+# in a build-folder copy with the help file beside it, and not the greeting of one without.
+run help "$src/help_window.script" oporplan /VGA /HI
+for kind in help nohelp; do
+  mkdir -p "$work/prog-$kind"
+  cp "$build/oporplan" "$build"/*.VRL "$work/prog-$kind/"
+  [ "$kind" = help ] && cp "$build/OPORPLAN.HLP" "$work/prog-$kind/"
+  run "help-$kind" "$src/help_window.script" "$work/prog-$kind/oporplan" /VGA /HI
+done
+check "help: the installed help window differs from the build folder's" \
+  cmp -s "$work/help/help.png" "$work/help-help/help.png"
+check "help: the same without a help file, so the test shows nothing" \
+  test -n "$(cmp "$work/help/help.png" "$work/help-nohelp/help.png" 2>&1)"
 
 # Without a home there is nowhere for the user's files: said on standard error, exit code 1.
 (cd "$work/elsewhere" && env -u XDG_DATA_HOME -u HOME PATH="$prefix/bin:$PATH" OPORPLAN_VIDEO=headless \
