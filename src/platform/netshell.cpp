@@ -1,5 +1,6 @@
 #include "platform/netshell.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/cp866.h"
@@ -54,16 +56,77 @@ bool ProcessGone(long pid, const std::string& start) {
   return !now.empty() && !start.empty() && now != start;
 }
 
+// A descriptor closed at the end of its scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// A directory below dir, never reached through a link.
+int OpenDirAt(int dir, const std::string& name) {
+  return ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// A new descriptor of the same directory, with a read position of its own.
+int ReopenDir(int dir) { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+enum class Kind { Missing, File, Dir, Other };
+
+Kind KindAt(int dir, const std::string& name) {
+  struct stat sb;
+  if (::fstatat(dir, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return Kind::Missing;
+  if (S_ISREG(sb.st_mode)) return Kind::File;
+  if (S_ISDIR(sb.st_mode)) return Kind::Dir;
+  return Kind::Other;
+}
+
+// Up to max + 1 bytes of a plain file below dir, so the caller sees whether there is more.
+// A link, a FIFO or a device is not opened for reading (and a FIFO is never waited on).
+bool ReadBounded(int dir, const std::string& name, std::size_t max, std::string& out) {
+  out.clear();
+  Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat sb;
+  if (!fd.ok() || ::fstat(fd.get(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+  out.resize(max + 1);
+  std::size_t got = 0;
+  while (got < out.size()) {
+    ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return true;
+}
+
 struct ConnRecord {
   long pid = 0;
   std::string host, start, id, login;  // login in UTF-8
   bool ok = false;
 };
 
-ConnRecord ReadConn(const std::string& path) {
+ConnRecord ReadConn(int connDir, const std::string& name) {
   ConnRecord r;
-  std::ifstream f(path);
-  if (!f) return r;
+  std::string text;
+  // Longer than any record the shell writes: not a record.
+  if (!ReadBounded(connDir, name, kNetRecordMax, text) || text.size() > kNetRecordMax) return r;
+  std::istringstream f(text);
   std::string line;
   while (std::getline(f, line)) {
     std::size_t sp = line.find(' ');
@@ -79,8 +142,10 @@ ConnRecord ReadConn(const std::string& path) {
   return r;
 }
 
-bool WriteWhole(const std::string& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+// A new file below dir, created exclusively (so never through a planted link), whole or
+// not at all.
+bool WriteWhole(int dir, const std::string& name, std::string_view data) {
+  int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const char* p = data.data();
   std::size_t left = data.size();
@@ -89,56 +154,87 @@ bool WriteWhole(const std::string& path, std::string_view data) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ::close(fd);
-      ::unlink(path.c_str());
+      ::unlinkat(dir, name.c_str(), 0);
       return false;
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) {
-    ::unlink(path.c_str());
+    ::unlinkat(dir, name.c_str(), 0);
     return false;
   }
   return true;
 }
 
-bool ReadWhole(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return true;
+// The names in a directory, at most limit of them, so that whatever others put there a
+// look costs the same.
+std::vector<std::string> Names(int dir, std::size_t limit) {
+  std::vector<std::string> names;
+  int fd = ReopenDir(dir);
+  if (fd < 0) return names;
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    ::close(fd);
+    return names;
+  }
+  while (names.size() < limit) {
+    const dirent* e = ::readdir(d);
+    if (e == nullptr) break;
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(std::move(n));
+  }
+  ::closedir(d);
+  return names;
 }
 
 // Message files: visible names end in ".msg"; temporary ones start with a dot.
-std::vector<std::string> MessageNames(const std::string& dir) {
+std::vector<std::string> MessageNames(int box) {
   std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string n = it->path().filename().string();
-    if (n.empty() || n[0] == '.' || n.size() < 5 || n.compare(n.size() - 4, 4, ".msg") != 0)
-      continue;
-    names.push_back(n);
+  for (std::string& n : Names(box, kNetScanMax)) {
+    if (n[0] == '.' || n.size() < 5 || n.compare(n.size() - 4, 4, ".msg") != 0) continue;
+    names.push_back(std::move(n));
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
-void EmptyDir(const std::string& dir) {
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    fs::remove(it->path(), ec);
+// Removes the entries of a mailbox, never what a link among them points to; directories
+// stay.
+constexpr std::size_t kEmptyMax = 4096;
+void EmptyDir(int dir) {
+  for (const std::string& n : Names(dir, kEmptyMax)) ::unlinkat(dir, n.c_str(), 0);
 }
 
 // Holds the directory-wide lock while numbers are taken, reclaimed or given back.
 class DirLock {
  public:
-  explicit DirLock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0)
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  explicit DirLock(int connDir) {
+    static const char kName[] = ".lock";
+    for (int tries = 0; tries < 2 && fd_ < 0; ++tries) {
+      // Read access is enough for the lock and lets stations of other users share it.
+      int fd = ::openat(connDir, kName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        0644);
+      struct stat sb;
+      if (fd >= 0 && ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode)) {
+        fd_ = fd;
+        break;
       }
+      if (fd >= 0) ::close(fd);
+      // A link, a FIFO or a device put there is no lock: that entry alone goes.
+      Kind k = KindAt(connDir, kName);
+      if (k != Kind::Other) break;
+      ::unlinkat(connDir, kName, 0);
+    }
+    if (fd_ < 0) return;
+    // A station that keeps the lock for good does not stop all the others for good.
+    for (int waited = 0;; waited += 10) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kNetLockWaitMs) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(fd_);
+    fd_ = -1;
   }
   ~DirLock() {
     if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
@@ -172,18 +268,8 @@ std::string ThreeDigits(int n) {
 
 }  // namespace
 
-std::string NetLoginName(std::string_view loginUtf8) {
-  std::string utf8(loginUtf8);
-  if (utf8.empty()) {
-    struct passwd pw {};
-    struct passwd* res = nullptr;
-    char buf[4096];
-    if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_name)
-      utf8 = res->pw_name;
-  }
-  if (utf8.empty())
-    if (const char* v = std::getenv("USER")) utf8 = v;
-  std::string name = Utf8ToCp866(utf8);
+std::string CleanNetLogin(std::string_view cp866) {
+  std::string name(cp866);
   // The name ends up in file names (the per-user configuration) and in box texts: no path
   // separators, wildcards, blanks, control or markup characters.
   static constexpr std::string_view kBad = "\\/:;,*?\"<>|[]=+~. ";
@@ -195,25 +281,70 @@ std::string NetLoginName(std::string_view loginUtf8) {
       c = UpperCp866(c);
   }
   if (name.size() > kNetNameMax) name.resize(kNetNameMax);
+  return name;
+}
+
+std::string NetLoginName(std::string_view loginUtf8) {
+  std::string utf8(loginUtf8);
+  if (utf8.empty()) {
+    struct passwd pw {};
+    struct passwd* res = nullptr;
+    char buf[4096];
+    if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_name)
+      utf8 = res->pw_name;
+  }
+  if (utf8.empty())
+    if (const char* v = std::getenv("USER")) utf8 = v;
+  std::string name = CleanNetLogin(Utf8ToCp866(utf8));
   if (name.empty()) name = "GUEST";
   return name;
 }
 
 NetShell::~NetShell() { Close(); }
 
-std::string NetShell::ConnPath(int conn) const { return st_.dir + "/conn/" + ThreeDigits(conn); }
-std::string NetShell::MailDir(int conn) const { return st_.dir + "/mail/" + ThreeDigits(conn); }
+void NetShell::Skip(const std::string& what) {
+  ++st_.skipped;
+  std::fprintf(stderr, "oporplan: %s/%s is of the wrong kind: passed over\n",
+               st_.dir.c_str(), what.c_str());
+  std::fflush(stderr);
+}
+
+namespace {
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// A folder of the shared directory, made when missing; -1 when it is not a plain one.
+int SharedFolder(int root, const char* name) {
+  if (::mkdirat(root, name, 0777) != 0 && errno != EEXIST) return -1;
+  return OpenDirAt(root, name);
+}
+
+}  // namespace
 
 bool NetShell::Open(const std::string& hostDir, std::string_view loginUtf8) {
   Close();
   st_ = NetShellState{};
-  std::error_code ec;
-  fs::create_directories(hostDir + "/conn", ec);
-  if (!ec) fs::create_directories(hostDir + "/mail", ec);
-  if (ec) {
-    st_.openError = hostDir + ": " + ec.message();
+  auto fail = [&](const std::string& why) {
+    st_.openError = hostDir + ": " + why;
+    CloseFd(st_.connFd);
+    CloseFd(st_.mailFd);
+    CloseFd(st_.boxFd);
+    st_.dir.clear();
     return false;
-  }
+  };
+  std::error_code ec;
+  // The shared directory itself is the user's choice; what lies below it is not.
+  fs::create_directories(hostDir, ec);
+  if (ec) return fail(ec.message());
+  Fd root(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.ok()) return fail(std::strerror(errno));
+  st_.connFd = SharedFolder(root.get(), "conn");
+  if (st_.connFd < 0) return fail(std::string("conn: ") + std::strerror(errno));
+  st_.mailFd = SharedFolder(root.get(), "mail");
+  if (st_.mailFd < 0) return fail(std::string("mail: ") + std::strerror(errno));
   st_.dir = hostDir;
   st_.login = NetLoginName(loginUtf8);
 
@@ -226,53 +357,60 @@ bool NetShell::Open(const std::string& hostDir, std::string_view loginUtf8) {
   std::string record = "pid " + std::to_string(pid) + "\nhost " + host + "\nstart " +
                        ProcessStart(pid) + "\nid " + id + "\nlogin " +
                        Cp866ToUtf8(st_.login) + "\n";
-  const std::string temp = st_.dir + "/conn/.tmp-" + id;
+  const std::string temp = ".tmp-" + id;
 
-  DirLock lock(st_.dir + "/conn/.lock");
-  if (!lock.ok() || !WriteWhole(temp, record)) {
-    st_.openError = st_.dir + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    st_.dir.clear();
-    return false;
-  }
+  DirLock lock(st_.connFd);
+  if (!lock.ok()) return fail(std::string("conn/.lock: ") + std::strerror(errno));
+  if (!WriteWhole(st_.connFd, temp, record)) return fail(std::strerror(errno));
   for (int n = 1; n <= kNetMaxConnections; ++n) {
-    std::string path = ConnPath(n);
-    if (::access(path.c_str(), F_OK) == 0) {
-      ConnRecord r = ReadConn(path);
+    const std::string name = ThreeDigits(n);
+    Kind record = KindAt(st_.connFd, name);
+    if (record == Kind::Dir || record == Kind::Other) {
+      Skip("conn/" + name);
+      continue;
+    }
+    if (record == Kind::File) {
+      ConnRecord r = ReadConn(st_.connFd, name);
       // Only a process of this host can be seen to be gone.
       if (!r.ok || r.host != host || !ProcessGone(r.pid, r.start)) continue;
-      ::unlink(path.c_str());
+      ::unlinkat(st_.connFd, name.c_str(), 0);
     }
-    // Whatever a former holder of the number left behind is not for us.
-    EmptyDir(MailDir(n));
-    fs::create_directories(MailDir(n), ec);
-    // link() fails when the name exists, so the record appears whole or not at all.
-    if (::link(temp.c_str(), path.c_str()) == 0) {
+    // A mailbox that is not a plain directory is never written or emptied through.
+    Kind box = KindAt(st_.mailFd, name);
+    if (box == Kind::Missing) ::mkdirat(st_.mailFd, name.c_str(), 0777);
+    Fd boxFd(box == Kind::File || box == Kind::Other ? -1 : OpenDirAt(st_.mailFd, name));
+    if (!boxFd.ok()) {
+      Skip("mail/" + name);
+      continue;
+    }
+    // linkat() fails when the name exists, so the record appears whole or not at all.
+    if (::linkat(st_.connFd, temp.c_str(), st_.connFd, name.c_str(), 0) == 0) {
       st_.connection = static_cast<uint8_t>(n);
+      // Whatever a former holder of the number left behind is not for us.
+      EmptyDir(boxFd.get());
+      st_.boxFd = boxFd.release();
       break;
     }
   }
-  ::unlink(temp.c_str());
-  if (st_.connection == 0) {
-    st_.openError = st_.dir + ": no free connection";
-    st_.dir.clear();
-    return false;
-  }
+  ::unlinkat(st_.connFd, temp.c_str(), 0);
+  if (st_.connection == 0) return fail("no free connection");
   st_.openError = id;  // kept until Close to know the record is still ours
   return true;
 }
 
 void NetShell::Close() {
-  if (st_.connection == 0) return;
-  {
-    DirLock lock(st_.dir + "/conn/.lock");
-    std::string path = ConnPath(st_.connection);
-    ConnRecord r = ReadConn(path);
+  if (st_.connection != 0) {
+    DirLock lock(st_.connFd);
+    const std::string name = ThreeDigits(st_.connection);
+    ConnRecord r = ReadConn(st_.connFd, name);
     if (r.ok && r.id == st_.openError) {
-      EmptyDir(MailDir(st_.connection));
-      ::unlink(path.c_str());
+      EmptyDir(st_.boxFd);
+      ::unlinkat(st_.connFd, name.c_str(), 0);
     }
   }
+  CloseFd(st_.connFd);
+  CloseFd(st_.mailFd);
+  CloseFd(st_.boxFd);
   st_.connection = 0;
   st_.dir.clear();
   st_.openError.clear();
@@ -290,10 +428,15 @@ void NetShell::SetBroadcastMode(uint8_t mode) {
 uint8_t NetShell::Send(uint8_t conn, std::string_view text) {
   if (!Present()) return kNetFailure;
   if (conn == 0) return kNetBadConnection;
-  ConnRecord r = ReadConn(ConnPath(conn));
+  const std::string box = ThreeDigits(conn);
+  ConnRecord r = ReadConn(st_.connFd, box);
   if (!r.ok) return kNetBadConnection;
-  std::string dir = MailDir(conn);
-  if (static_cast<int>(MessageNames(dir).size()) >= kNetMailboxMax) return kNetMailboxFull;
+  Fd dir(conn == st_.connection ? ReopenDir(st_.boxFd) : OpenDirAt(st_.mailFd, box));
+  if (!dir.ok()) {
+    Skip("mail/" + box);
+    return kNetFailure;
+  }
+  if (static_cast<int>(MessageNames(dir.get()).size()) >= kNetMailboxMax) return kNetMailboxFull;
 
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::system_clock::now().time_since_epoch()).count();
@@ -302,10 +445,10 @@ uint8_t NetShell::Send(uint8_t conn, std::string_view text) {
                 st_.connection, static_cast<long>(getpid()), ++st_.sendCount);
   std::string body = "from " + std::to_string(st_.connection) + "\n";
   body.append(text.substr(0, std::min(text.size(), kNetMessageMax)));
-  std::string temp = dir + "/." + name + "-" + std::to_string(reinterpret_cast<uintptr_t>(this));
-  if (!WriteWhole(temp, body)) return kNetFailure;
-  if (::rename(temp.c_str(), (dir + "/" + name + ".msg").c_str()) != 0) {
-    ::unlink(temp.c_str());
+  std::string temp = std::string(".") + name + "-" + std::to_string(reinterpret_cast<uintptr_t>(this));
+  if (!WriteWhole(dir.get(), temp, body)) return kNetFailure;
+  if (::renameat(dir.get(), temp.c_str(), dir.get(), (std::string(name) + ".msg").c_str()) != 0) {
+    ::unlinkat(dir.get(), temp.c_str(), 0);
     return kNetFailure;
   }
   return kNetOk;
@@ -316,15 +459,23 @@ uint8_t NetShell::Receive(std::string& text, uint8_t& sender) {
   sender = 0;
   st_.lastSender = 0;
   if (!Present()) return kNetFailure;
-  std::string dir = MailDir(st_.connection);
-  for (const std::string& n : MessageNames(dir)) {
-    std::string path = dir + "/" + n, body;
-    bool read = ReadWhole(path, body);
-    if (::unlink(path.c_str()) != 0 || !read) continue;
+  std::vector<std::string> names = MessageNames(st_.boxFd);
+  // Files put there by hand keep the limit a sender keeps: past the oldest ones that fit
+  // the mailbox they are dropped.
+  for (std::size_t i = kNetMailboxMax; i < names.size(); ++i)
+    ::unlinkat(st_.boxFd, names[i].c_str(), 0);
+  if (names.size() > static_cast<std::size_t>(kNetMailboxMax)) names.resize(kNetMailboxMax);
+  // "from NNN\n" and the text: what is read beyond that would be cut anyway.
+  constexpr std::size_t kHeaderMax = 16;
+  for (const std::string& n : names) {
+    std::string body;
+    bool read = ReadBounded(st_.boxFd, n, kHeaderMax + kNetMessageMax, body);
+    // Links, FIFOs and the like go as entries (never what they point to); a directory stays.
+    if (::unlinkat(st_.boxFd, n.c_str(), 0) != 0 || !read) continue;
     // "from N\n" then the text; a file without it did not come from a shell.
     if (body.compare(0, 5, "from ") != 0) continue;
     std::size_t nl = body.find('\n');
-    if (nl == std::string::npos) continue;
+    if (nl == std::string::npos || nl > kHeaderMax) continue;
     long from = std::strtol(body.c_str() + 5, nullptr, 10);
     if (from < 1 || from > kNetMaxConnections) continue;
     text = body.substr(nl + 1, kNetMessageMax);
@@ -342,10 +493,11 @@ uint8_t NetShell::Info(uint8_t conn, std::string& name, uint32_t& objectId,
   type = 0;
   if (!Present()) return kNetFailure;
   if (conn == 0) return kNetBadConnection;
-  ConnRecord r = ReadConn(ConnPath(conn));
+  ConnRecord r = ReadConn(st_.connFd, ThreeDigits(conn));
   if (!r.ok) return kNetBadConnection;
-  name = Utf8ToCp866(r.login);
-  if (name.size() > kNetNameMax) name.resize(kNetNameMax);
+  // The own name is the one registered, whatever another station wrote into the record;
+  // the others get the treatment every registered name got.
+  name = conn == st_.connection ? st_.login : CleanNetLogin(Utf8ToCp866(r.login));
   objectId = ObjectIdOf(name);
   type = kNetObjectUser;
   return kNetOk;

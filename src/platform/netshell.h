@@ -8,6 +8,10 @@
 //   DIR/mail/NNN/*.msg  messages to NNN, named so that the oldest sorts first; each
 //                       records the connection that sent it
 //
+// Every station writes there, so nothing below DIR is followed as a symbolic link, only
+// plain files and directories are opened (without waiting, so a FIFO never blocks), and
+// every read is bounded.
+//
 // Without a directory there is no shell: version 0, and INT 21h leaves the shell's
 // functions alone.
 #include <cstdint>
@@ -24,6 +28,12 @@ inline constexpr int kNetMaxConnections = 255;
 inline constexpr std::size_t kNetNameMax = 47;        // object name, zero-padded to 48
 inline constexpr std::size_t kNetMessageMax = 82;     // what the 83-byte reply holds
 inline constexpr int kNetMailboxMax = 100;            // messages kept per mailbox
+// Entries of a mailbox looked at by one Send or Receive, whatever else lies there.
+inline constexpr int kNetScanMax = 2 * kNetMailboxMax;
+// The largest connection record the shell writes; anything longer is no record.
+inline constexpr std::size_t kNetRecordMax = 1024;
+// How long taking the directory lock may wait for the station that holds it.
+inline constexpr int kNetLockWaitMs = 5000;
 inline constexpr uint8_t kNetVersionMajor = 3, kNetVersionMinor = 12;
 inline constexpr uint16_t kNetObjectUser = 1;
 
@@ -43,6 +53,9 @@ struct NetShellState {
   uint8_t lastSender = 0;   // who sent the message fetched last; 0 for none
   uint32_t sendCount = 0;   // makes this shell's message names unique
   std::string openError;    // why the last Open failed
+  // The shared folders, opened without following a link; -1 while closed.
+  int connFd = -1, mailFd = -1, boxFd = -1;  // boxFd: the own mailbox
+  int skipped = 0;          // entries passed over as not a plain file or directory
 };
 
 class NetShell {
@@ -88,12 +101,14 @@ class NetShell {
   NetShellState& State() { return st_; }
 
  private:
-  std::string ConnPath(int conn) const;
-  std::string MailDir(int conn) const;
+  void Skip(const std::string& what);
   NetShellState st_;
 };
 
 // The login name the shell registers for loginUtf8 (empty: the user's own), as CP866.
 std::string NetLoginName(std::string_view loginUtf8);
+// A CP866 login name made safe for file names and boxes: upper case, no separators,
+// wildcards, blanks, dots or control characters (they become '_'), at most 47 bytes.
+std::string CleanNetLogin(std::string_view cp866);
 
 }  // namespace pc
