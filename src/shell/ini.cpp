@@ -204,6 +204,11 @@ ShortString ExpandLoginName(std::string_view text, std::string_view fallback) {
   std::size_t at = UpCaseStr(text).find("%LOGIN_NAME");
   if (at == std::string::npos) return result;
   ShortString login = g_state.loginName != nullptr ? g_state.loginName() : ShortString();
+  // The name becomes part of a path: it names one file in its folder and no other one.
+  static constexpr std::string_view kNotInName = "\\/:.*?\"<>|";
+  for (std::size_t i = 0; i < login.size(); ++i)
+    if (static_cast<uint8_t>(login[i]) < 0x20 || kNotInName.find(login[i]) != std::string_view::npos)
+      login[i] = '_';
   if (login.empty()) login = fallback;
   result.erase(at, 11);
   result.insert(at, login.substr(0, 49));

@@ -189,6 +189,39 @@ TEST_F(NetMsgTest, TheShellGivesVersionConnectionLoginAndBroadcastMode) {
   EXPECT_EQ(GetBroadcastMode(), 3);
 }
 
+// Any station can rewrite any record: the own name stays the registered one, so the
+// configuration is never written where a rewritten name points.
+TEST_F(NetMsgTest, ARewrittenOwnRecordDoesNotMoveTheConfiguration) {
+  StartProgram("oper");
+  const fs::path record = dir_ / "conn" / "001";
+  std::ifstream in(record);
+  std::string text, line;
+  while (std::getline(in, line))
+    text += (line.rfind("login ", 0) == 0 ? "login ..\\OPORPLAN" : line) + "\n";
+  in.close();
+  std::ofstream(record, std::ios::trunc) << text;
+  EXPECT_EQ(LoginName(), "OPER");
+  EXPECT_EQ(ExpandLoginName("P:\\SAVE\\%LOGIN_NAME.INI", "INI"), "P:\\SAVE\\OPER.INI");
+}
+
+// Whoever supplies the name, it names one file in the folder the setting gives.
+TEST_F(NetMsgTest, TheLoginNameInAPathHasNoSeparatorsOrDots) {
+  struct Case { const char* login; const char* expanded; };
+  static const char* g_login = nullptr;
+  Ini().loginName = [] { return ShortString(g_login); };
+  const Case cases[] = {
+      {"OPER", "SAVE\\OPER.INI"},
+      {"..\\OPORPLAN", "SAVE\\___OPORPLAN.INI"},
+      {"../../etc/x", "SAVE\\______etc_x.INI"},
+      {"C:\\TEMP\\A", "SAVE\\C__TEMP_A.INI"},
+      {"", "SAVE\\INI.INI"},
+  };
+  for (const Case& c : cases) {
+    g_login = c.login;
+    EXPECT_EQ(ExpandLoginName("SAVE\\%LOGIN_NAME.INI", "INI"), c.expanded) << c.login;
+  }
+}
+
 TEST_F(NetMsgTest, FindConnectionComparesTrimmedUpperCaseNames) {
   Station("alpha");
   Station("Петров");
@@ -435,7 +468,8 @@ TEST_F(NetMsgTest, ASendersRecordCannotAddLinesOrButtonsToTheBox) {
   a.Send(2, "[1]hi");
   PollNetworkMessages();
   ASSERT_EQ(ui_.choices.size(), 1u);
-  EXPECT_EQ(ui_.choices[0].text, BoxText("AN N A", "hi"));
+  // The shell gives another station's name the treatment every registered name gets.
+  EXPECT_EQ(ui_.choices[0].text, BoxText("AN_N_A", "hi"));
 }
 
 TEST_F(NetMsgTest, BoxesOpenedInsideTheirOwnWaitsNestOnlySoDeep) {
