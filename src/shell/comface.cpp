@@ -38,9 +38,15 @@ void ShowStatus(std::string_view text) {
 
 void DrawDesktop(int x1, int y1, int x2);
 
-// The idle procedure: the network unit's message poll when it has plugged one in.
+// The idle procedure: the network unit's message poll when it has plugged one in. A look
+// into the shared directory costs far more than a key poll, so it runs at most every
+// kNetPollIntervalMs however fast the keyboard is polled.
 void PollNetwork() {
-  if (g_face.net.poll) g_face.net.poll();
+  if (!g_face.net.poll) return;
+  const int64_t now = pc::PC().clock.MonotonicMs();
+  if (g_face.lastNetPollMs >= 0 && now - g_face.lastNetPollMs < kNetPollIntervalMs) return;
+  g_face.lastNetPollMs = now;
+  g_face.net.poll();
 }
 
 ShortString Item(std::string_view label) { return ShortString(std::string_view(&kButtonMark, 1)) + label; }

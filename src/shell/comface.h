@@ -12,6 +12,8 @@
 #include "services/shortstr.h"
 
 // The network unit plugs in here at its start; a missing function means no network shell.
+// The idle procedure runs its poll at most this often.
+inline constexpr int64_t kNetPollIntervalMs = 100;
 struct NetInterface {
   uint16_t (*version)() = nullptr;         // shell version, 0 = no shell
   int16_t (*getBroadcastMode)() = nullptr;
@@ -45,6 +47,8 @@ struct ComFaceState {
   ShellProc showMemoryInfo = nullptr;
 
   bool started = false;
+  // When the idle procedure last looked for network messages; < 0 never.
+  int64_t lastNetPollMs = -1;
 };
 
 ComFaceState& ComFace();

@@ -247,6 +247,21 @@ TEST_F(ComFaceTest, UnitStartInstallsTheHooksAndExitProceduresAtBothEnds) {
   EXPECT_EQ(g_net.polls, 1);
 }
 
+// However fast the keyboard is polled, the shared directory is looked into at most every
+// 100 ms of program time.
+TEST_F(ComFaceTest, TheNetworkPollRunsAtMostEveryHundredMilliseconds) {
+  ComFace().net = NetInterface{NetVersion, NetGetMode, NetSetMode, NetPoll};
+  ComFaceStart();
+  for (int ms = 0; ms < 1000; ++ms) {
+    RunIdleProcs();
+    M().clock.Advance(1);
+  }
+  EXPECT_EQ(g_net.polls, 10);
+  M().clock.Advance(100);
+  RunIdleProcs();
+  EXPECT_EQ(g_net.polls, 11);
+}
+
 TEST_F(ComFaceTest, WithoutNetworkTheBroadcastModeIsLeftAlone) {
   ComFace().net.getBroadcastMode = NetGetMode;
   ComFace().net.setBroadcastMode = NetSetMode;
