@@ -73,7 +73,10 @@ void SaveKeyFile() {
   auto& s = g_kbd;
   auto& dos = pc::PC().dos;
   int handle = -1;
-  if (dos.Create(s.macroFile.view(), handle) != pc::kDosOk) return;  // lost without a message
+  // The file usually lies in TEMP, where anyone may have put a link under its name: the
+  // old entry goes (a link as itself) and the file is made new, or not at all.
+  dos.Delete(s.macroFile.view());
+  if (dos.CreateNew(s.macroFile.view(), handle) != pc::kDosOk) return;  // lost without a message
   uint8_t piece[kMacroPieceBytes];
   uint32_t done = 0;
   while (done < s.position) {

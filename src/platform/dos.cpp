@@ -316,6 +316,21 @@ std::string Dos::HostPathOf(int handle) const {
 
 namespace {
 
+// Opens without waiting (a FIFO that took a file's place since the check would block)
+// and keeps the descriptor only when it is a plain file; then it blocks as files do.
+int OpenRegular(const std::string& host, int flags) {
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat sb;
+  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 int AddHandle(DosState& st, int fd, const std::string& host, OpenAccess access, int& handle) {
   for (int h = kFirstFileHandle; h < kHandleLimit; ++h) {
     if (st.files.count(h)) continue;
@@ -336,12 +351,13 @@ int Dos::Open(std::string_view dosPath, OpenAccess access, int& handle) {
   if (int f = Fault(DosOp::Open, r->host)) return f;
   struct stat sb;
   if (!StatOf(r->host, sb)) return MissingError(*r);
-  if (S_ISDIR(sb.st_mode)) return kDosAccessDenied;
+  // Only plain files: a FIFO or a device under a file's name would block or never end.
+  if (!S_ISREG(sb.st_mode)) return kDosAccessDenied;
   // Read-only is the file's attribute, whoever runs the program.
   if (access != OpenAccess::Read && !(sb.st_mode & S_IWUSR)) return kDosAccessDenied;
   int flags = access == OpenAccess::Read ? O_RDONLY
               : access == OpenAccess::Write ? O_WRONLY : O_RDWR;
-  int fd = ::open(r->host.c_str(), flags | O_CLOEXEC);
+  int fd = OpenRegular(r->host, flags);
   if (fd < 0) return MapErrno(errno);
   return AddHandle(st_, fd, r->host, access, handle);
 }
@@ -352,13 +368,25 @@ int Dos::Create(std::string_view dosPath, int& handle) {
   if (!r) return err;
   if (int f = Fault(DosOp::Open, r->host)) return f;
   struct stat sb;
-  if (StatOf(r->host, sb)) {
-    if (S_ISDIR(sb.st_mode) || !(sb.st_mode & S_IWUSR)) return kDosAccessDenied;
+  if (::lstat(r->host.c_str(), &sb) == 0) {
+    // A link is never written through, nor a FIFO or a device.
+    if (!S_ISREG(sb.st_mode) || !(sb.st_mode & S_IWUSR)) return kDosAccessDenied;
   } else if (!IsDir(r->hostParent)) {
     return kDosPathNotFound;
   }
-  int fd = ::open(r->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return MapErrno(errno);
+  int fd = OpenRegular(r->host, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW);
+  if (fd < 0) return errno == ELOOP ? kDosAccessDenied : MapErrno(errno);
+  return AddHandle(st_, fd, r->host, OpenAccess::ReadWrite, handle);
+}
+
+int Dos::CreateNew(std::string_view dosPath, int& handle) {
+  int err = 0;
+  auto r = Resolve(st_, dosPath, err);
+  if (!r) return err;
+  if (int f = Fault(DosOp::Open, r->host)) return f;
+  if (!IsDir(r->hostParent)) return kDosPathNotFound;
+  int fd = OpenRegular(r->host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+  if (fd < 0) return errno == EEXIST ? kDosAccessDenied : MapErrno(errno);
   return AddHandle(st_, fd, r->host, OpenAccess::ReadWrite, handle);
 }
 

@@ -98,7 +98,11 @@ class Dos {
 
   // Handles are small integers; every call returns a DOS error code (0 = ok).
   int Open(std::string_view dosPath, OpenAccess access, int& handle);
+  // Only plain files are opened: a directory, a FIFO or a device is access denied, and
+  // Create never writes through a link.
   int Create(std::string_view dosPath, int& handle);        // truncates an existing file
+  // A new file or nothing: 5 when the name exists in any form (a planted link included).
+  int CreateNew(std::string_view dosPath, int& handle);
   int Read(int handle, void* buf, uint32_t n, uint32_t& got);
   int Write(int handle, const void* buf, uint32_t n, uint32_t& written);  // n = 0 truncates
   int Seek(int handle, int64_t pos, int whence, int64_t& newPos);          // 0 set, 1 cur, 2 end

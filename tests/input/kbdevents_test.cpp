@@ -378,6 +378,25 @@ TEST_F(KbdEventsTest, RecordingIsWrittenByteExact) {
   EXPECT_EQ(ReadHostFile("REC.KEY"), Encode(want));
 }
 
+// A link planted under the key file's name in a shared place is replaced, never written
+// through; an older recording of the same name gives way to the new one.
+TEST_F(KbdEventsTest, ARecordingReplacesALinkInsteadOfWritingThroughIt) {
+  KbdEvents().KeyClick = false;
+  std::ofstream(HostPath("victim.txt")) << "keep";
+  fs::create_symlink(HostPath("victim.txt"), dir_ / "temp" / "grstat.dem");
+  const std::string name = M().dos.FromHost((dir_ / "temp" / "grstat.dem").string());
+  ASSERT_TRUE(StartKeyMacro(name, kMacroRecord));
+  TypeKeys(M(), {{{'1', 2}, 10}});
+  StopKeyMacro();
+  EXPECT_EQ(ReadHostFile("victim.txt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_FALSE(fs::is_symlink(dir_ / "temp" / "grstat.dem"));
+  EXPECT_EQ(ReadHostFile("temp/grstat.dem").size(), 4u);
+  ASSERT_TRUE(StartKeyMacro(name, kMacroRecord));
+  TypeKeys(M(), {{{'1', 2}, 10}, {{'2', 3}, 10}});
+  StopKeyMacro();
+  EXPECT_EQ(ReadHostFile("temp/grstat.dem").size(), 8u);
+}
+
 TEST_F(KbdEventsTest, RecordingPlaysBackWithItsKeysAndDelays) {
   std::vector<Typed> keys = {{{'1', 2}, 300}, {{0, 80}, 45}, {{0, 59}, 1000}, {{'z', 44}, 12}};
   ASSERT_TRUE(StartKeyMacro("P:\\DEMO.KEY", kMacroRecord));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +198,81 @@ TEST_F(DosTest, ErrorCodes) {
   ASSERT_EQ(dos_.ChDir("P:\\DIR\\SUB"), 0);
   EXPECT_EQ(dos_.RmDir("P:\\DIR\\SUB"), pc::kDosCurrentDir);
   EXPECT_EQ(dos_.DiskFree('Q'), -1);
+}
+
+// Only plain files are opened, at once: a FIFO or a device under a file's name is
+// refused with the usual error instead of blocking the program or reading without end,
+// and creating never writes through a link.
+TEST_F(DosTest, OnlyPlainFilesAreOpenedAndCreatingFollowsNoLink) {
+  enum Kind { Plain, Fifo, LinkToFifo, Device, LinkToFile, Dangling, Directory };
+  enum Op { Read, Write, Create, CreateNew };
+  struct Case {
+    Kind kind;
+    int read, write, create, createNew;  // DOS error of each operation
+  };
+  const int ok = 0, denied = pc::kDosAccessDenied;
+  const Case cases[] = {
+      {Plain, ok, ok, ok, denied},
+      {Fifo, denied, denied, denied, denied},
+      {LinkToFifo, denied, denied, denied, denied},
+      {Device, denied, denied, denied, denied},
+      {LinkToFile, ok, ok, denied, denied},
+      {Dangling, pc::kDosFileNotFound, pc::kDosFileNotFound, denied, denied},
+      {Directory, denied, denied, denied, denied},
+  };
+  const std::string outside = root_ + "/outside.txt";
+  for (const Case& c : cases) {
+    for (Op op : {Read, Write, Create, CreateNew}) {
+      SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", operation " << op);
+      std::error_code ec;
+      fs::remove_all(temp_ + "/entry", ec);
+      fs::remove(root_ + "/fifo", ec);
+      Touch(outside, "outside");
+      const std::string at = temp_ + "/entry";
+      switch (c.kind) {
+        case Plain: Touch(at, "plain"); break;
+        case Fifo: ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); break;
+        case LinkToFifo:
+          ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0666), 0);
+          fs::create_symlink(root_ + "/fifo", at);
+          break;
+        case Device: fs::create_symlink("/dev/zero", at); break;
+        case LinkToFile: fs::create_symlink(outside, at); break;
+        case Dangling: fs::create_symlink(root_ + "/created.txt", at); break;
+        case Directory: fs::create_directories(at); break;
+      }
+      const int want = op == Read ? c.read : op == Write ? c.write : op == Create ? c.create
+                                                                                  : c.createNew;
+      // In a child of its own, so that a blocking open fails the case instead of the run.
+      pid_t child = fork();
+      if (child == 0) {
+        alarm(5);
+        int h = -1;
+        int rc = op == Read    ? dos_.Open("C:\\TEMP\\ENTRY", pc::OpenAccess::Read, h)
+                 : op == Write ? dos_.Open("C:\\TEMP\\ENTRY", pc::OpenAccess::Write, h)
+                 : op == Create ? dos_.Create("C:\\TEMP\\ENTRY", h)
+                                : dos_.CreateNew("C:\\TEMP\\ENTRY", h);
+        if (rc == 0) {
+          uint32_t n = 0;
+          if (op != Read) dos_.Write(h, "new", 3, n);
+          dos_.Close(h);
+        }
+        _exit(rc);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status)) << "the operation did not end";
+      EXPECT_EQ(WEXITSTATUS(status), want);
+      std::ifstream in(outside);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text, c.kind == LinkToFile && op == Write ? "newside" : "outside");
+      EXPECT_FALSE(fs::exists(root_ + "/created.txt"));
+    }
+  }
+  int h = -1;
+  ASSERT_EQ(dos_.CreateNew("C:\\TEMP\\FRESH", h), 0);
+  dos_.Close(h);
+  EXPECT_TRUE(fs::exists(temp_ + "/FRESH"));
 }
 
 TEST_F(DosTest, AttributesAndDeletingAReadOnlyFile) {
