@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "input/mouse.h"
 #include "memory/xms.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/files.h"
@@ -87,7 +89,10 @@ void OpenForWriting(SwapFile& f) {
   if (f.open) Dos().Close(f.handle);
   f.open = false;
   int h = -1;
-  int rc = Dos().Create(f.name, h);
+  // Made new each time: whatever took the name in a shared TEMP (a link) is never written
+  // through.
+  Dos().Delete(f.name);
+  int rc = Dos().CreateNew(f.name, h);
   if (rc != 0) return Pend(rc);
   f.handle = h;
   f.open = true;
@@ -284,16 +289,64 @@ void ToDisk(VmmDescriptor* d) {
   d->state = kVmmDisk;
 }
 
+// The directory's owner, so that a later program can tell it was left behind.
+constexpr std::string_view kOwnerFile = "\\OWNER";
+
+void WriteOwner(const ShortString& dir) {
+  int h = -1;
+  if (Dos().CreateNew((dir + kOwnerFile).view(), h) != 0) return;
+  const std::string tag = pc::OwnerTag();
+  uint32_t written = 0;
+  Dos().Write(h, tag.data(), static_cast<uint32_t>(tag.size()), written);
+  Dos().Close(h);
+}
+
+bool LeftBehind(const ShortString& dir) {
+  int h = -1;
+  if (Dos().Open((dir + kOwnerFile).view(), pc::OpenAccess::Read, h) != 0) return false;
+  char tag[256];
+  uint32_t got = 0;
+  Dos().Read(h, tag, sizeof tag, got);
+  Dos().Close(h);
+  return got < sizeof tag && pc::OwnerGone(std::string_view(tag, got));
+}
+
+// VMMn directories of programs of this host that are gone (a panic, a kill, the end of a
+// script) are removed with their swap files, so they do not pile up in TEMP. One without
+// an owner record, of another host, or of a program still running stays.
+void ReclaimLeftBehind(const ShortString& base) {
+  std::vector<ShortString> dirs;
+  pc::FindResult f;
+  for (int rc = Dos().FindFirst((base + "VMM*").view(), pc::kAttrDirectory, f); rc == 0;
+       rc = Dos().FindNext(f)) {
+    if ((f.attr & pc::kAttrDirectory) == 0 || f.name.size() < 4) continue;
+    if (f.name.find_first_not_of("0123456789", 3) != std::string::npos) continue;
+    const ShortString dir = base + f.name;
+    if (Dos().IsPlainDir(dir.view()) && LeftBehind(dir)) dirs.push_back(dir);
+  }
+  for (const ShortString& dir : dirs) {
+    std::vector<std::string> names;
+    for (int rc = Dos().FindFirst((dir + "\\*.*").view(), pc::kAttrHidden, f); rc == 0;
+         rc = Dos().FindNext(f))
+      names.push_back(f.name);
+    for (const std::string& n : names) Dos().Delete((dir + "\\" + n).view());
+    Dos().RmDir(dir.view());
+  }
+  Rt().IOResult();
+}
+
 // Our own directory inside the temporary one: mkdir either makes a new one or fails, so
 // two programs never get the same. Without one the temporary directory itself serves.
 ShortString MakeOwnDir(const ShortString& temp, bool& made) {
   made = false;
   ShortString base = AddSlash(temp);
+  ReclaimLeftBehind(base);
   for (int n = 1; n <= 999; ++n) {
     ShortString dir = base + "VMM" + NumToStr(n, 1);
     int rc = Dos().MkDir(dir);
     if (rc == 0) {
       made = true;
+      WriteOwner(dir);
       return dir;
     }
     if (rc != pc::kDosAccessDenied) break;  // not "exists": this place will not do
@@ -344,6 +397,7 @@ void VmmExitHook() {
       if (ListCount(st.descriptors) == before) break;
     }
     if (st.ownDirMade) {
+      Dos().Delete((st.ownDir + kOwnerFile).view());
       Dos().RmDir(st.ownDir);
       Rt().IOResult();
     }

@@ -599,6 +599,13 @@ int Dos::MkDir(std::string_view dosPath) {
   return kDosOk;
 }
 
+bool Dos::IsPlainDir(std::string_view dosPath) const {
+  int err = 0;
+  auto r = Resolve(st_, dosPath, err);
+  struct stat sb;
+  return r && ::lstat(r->host.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
 int Dos::RmDir(std::string_view dosPath) {
   int err = 0;
   auto r = Resolve(st_, dosPath, err);

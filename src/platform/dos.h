@@ -122,6 +122,8 @@ class Dos {
   // Changes the drive's current directory and, as the run time's ChDir does, the drive.
   int ChDir(std::string_view dosPath);
   int MkDir(std::string_view dosPath);
+  // A directory itself, not a link to one.
+  bool IsPlainDir(std::string_view dosPath) const;
   int RmDir(std::string_view dosPath);
   std::string CurrentDir(char drive = 0) const;   // "C:\WORK" style, no trailing slash but root
   int64_t DiskFree(char drive) const;             // bytes, -1 for a bad drive; 0 = current

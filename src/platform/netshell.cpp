@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,46 +14,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/process.h"
 
 namespace fs = std::filesystem;
 
 namespace pc {
 
 namespace {
-
-std::string HostName() {
-  char buf[256] = {};
-  if (gethostname(buf, sizeof buf - 1) != 0) return "localhost";
-  return buf;
-}
-
-// The kernel's start time of a process, so that a reused pid is not taken for the old one.
-std::string ProcessStart(long pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!f || !std::getline(f, line)) return {};
-  std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return {};
-  std::istringstream rest(line.substr(close + 1));
-  std::string field;
-  // Fields after the name start with the state (field 3); the start time is field 22.
-  for (int i = 3; i <= 22; ++i)
-    if (!(rest >> field)) return {};
-  return field;
-}
-
-bool ProcessGone(long pid, const std::string& start) {
-  if (pid <= 0) return true;
-  if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
-  std::string now = ProcessStart(pid);
-  return !now.empty() && !start.empty() && now != start;
-}
 
 // A descriptor closed at the end of its scope.
 class Fd {

@@ -1,6 +1,8 @@
 #include "memory/vmm.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +101,12 @@ class VmmTest : public ::testing::Test {
   fs::path Host(std::string_view dos) { return *machine_->dos.ToHost(dos); }
   fs::path SwapDir() { return Host(Vmm().ownDir); }
   fs::path SwapPath(VmmHandle h) { return SwapDir() / (std::to_string(h) + ".mem"); }
+  // Swap files in the own directory (beside them lies the owner record).
+  int SwapFiles() {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(SwapDir())) n += e.path().extension() == ".mem";
+    return n;
+  }
   uint8_t* Ptr(VmmHandle h) {
     void* p = nullptr;
     GetPtrVMM(h, p);
@@ -168,6 +176,66 @@ TEST_F(VmmTest, ASecondProgramGetsAnotherDirectoryAndLeavesTheFirstAlone) {
   VmmExitHook();
   EXPECT_FALSE(fs::exists(temp_ / "VMM2"));
   EXPECT_EQ(FileBytes(temp_ / "VMM1" / "1.mem").size(), 6u);
+}
+
+// A directory left behind by a program of this host that is gone is removed at start;
+// one of a running program, of another host or without an owner record stays.
+TEST_F(VmmTest, DirectoriesOfGoneProgramsAreReclaimedAtStart) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  struct Left {
+    const char* dir;
+    std::string owner;  // "" no record
+    bool stays;
+  };
+  const Left left[] = {
+      {"VMM1", std::string(host) + " " + std::to_string(child) + " 1", false},
+      {"VMM2", std::string(host) + " " + std::to_string(getpid()), true},
+      {"VMM3", "elsewhere " + std::to_string(child), true},
+      {"VMM4", "", true},
+      {"VMM5", std::string(host) + " " + std::to_string(child), false},
+  };
+  for (const Left& l : left) {
+    fs::create_directory(temp_ / l.dir);
+    std::ofstream(temp_ / l.dir / "1.mem") << "swap";
+    if (!l.owner.empty()) std::ofstream(temp_ / l.dir / "OWNER") << l.owner;
+  }
+  // A link to a folder with a gone owner's record is not a directory of ours to empty.
+  fs::create_directory(root_ / "elsewhere");
+  std::ofstream(root_ / "elsewhere" / "OWNER") << host << " " << child;
+  std::ofstream(root_ / "elsewhere" / "keep.txt") << "keep";
+  fs::create_directory_symlink(root_ / "elsewhere", temp_ / "VMM6");
+  Start();
+  for (const Left& l : left) EXPECT_EQ(fs::exists(temp_ / l.dir / "1.mem"), l.stays) << l.dir;
+  EXPECT_FALSE(fs::exists(temp_ / "VMM5"));
+  EXPECT_TRUE(fs::exists(root_ / "elsewhere" / "keep.txt"));
+  // The first free number is taken, and the new directory names its owner.
+  EXPECT_EQ(SwapDir(), temp_ / "VMM1");
+  std::ifstream owner(temp_ / "VMM1" / "OWNER");
+  std::string tag;
+  std::getline(owner, tag);
+  EXPECT_EQ(tag.substr(0, tag.find(' ')), host);
+  VmmExitHook();
+  EXPECT_FALSE(fs::exists(temp_ / "VMM1"));
+}
+
+// A link planted where a swap file goes is replaced, not written through.
+TEST_F(VmmTest, ASwapFileIsMadeNewInsteadOfWritingThroughALink) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  std::ofstream(root_ / "victim.txt") << "keep";
+  fs::create_symlink(root_ / "victim.txt", SwapPath(1));
+  VmmHandle h = Block(100, Pattern(100, 3));
+  ASSERT_EQ(h, 1);
+  SwapOutVMM(h);
+  EXPECT_EQ(FileBytes(root_ / "victim.txt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_FALSE(fs::is_symlink(SwapPath(1)));
+  EXPECT_EQ(std::vector<uint8_t>(Ptr(h), Ptr(h) + 100), Pattern(100, 3));
+  FreeBlock(h);
 }
 
 TEST_F(VmmTest, WithoutRoomForTheReserveStartReportsAShortage) {
@@ -641,11 +709,11 @@ TEST_F(VmmTest, AllocVmmMakesAChainOfPieces) {
   for (VmmHandle p = h; p != 0; p = DescriptorOf(p)->next) sizes.push_back(DescriptorOf(p)->size);
   EXPECT_EQ(sizes, (std::vector<uint16_t>{65520, 65520, 18960}));
   EXPECT_EQ(DescriptorOf(h)->Owner(), "BIG ");
-  EXPECT_EQ(std::distance(fs::directory_iterator(SwapDir()), {}), 3);
+  EXPECT_EQ(SwapFiles(), 3);
   FreeVMM(h);
   EXPECT_EQ(h, 0);
   EXPECT_EQ(DescriptorCount(), 0);
-  EXPECT_TRUE(fs::is_empty(SwapDir()));
+  EXPECT_EQ(SwapFiles(), 0);
 }
 
 TEST_F(VmmTest, AChainWhoseLastPiecePointsToItselfEnds) {
@@ -662,7 +730,7 @@ TEST_F(VmmTest, AChainWhoseLastPiecePointsToItselfEnds) {
   SwapOutVMM(b);  // one piece with a swap file
   FreeVMM(a);
   EXPECT_EQ(DescriptorCount(), 0);
-  EXPECT_TRUE(fs::is_empty(SwapDir()));
+  EXPECT_EQ(SwapFiles(), 0);
 }
 
 TEST_F(VmmTest, AFailedChainGivesBackItsPieces) {
