@@ -454,6 +454,19 @@ int Dos::Close(int handle) {
   return kDosOk;
 }
 
+int Dos::Commit(int handle) {
+  auto it = st_.files.find(handle);
+  if (it == st_.files.end()) return kDosBadHandle;
+  if (int f = Fault(DosOp::Write, it->second.hostPath)) return f == kIoDiskWrite ? kDosDeviceWriteFault : f;
+  while (::fsync(it->second.fd) != 0) {
+    if (errno == EINTR) continue;
+    // A file that cannot be synced (a pipe, some network file systems) is left as it is.
+    if (errno == EINVAL || errno == EROFS) break;
+    return errno == EIO ? kDosDeviceWriteFault : MapErrno(errno);
+  }
+  return kDosOk;
+}
+
 int Dos::Delete(std::string_view dosPath) {
   int err = 0;
   auto r = Resolve(st_, dosPath, err);

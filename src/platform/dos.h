@@ -107,6 +107,8 @@ class Dos {
   int Write(int handle, const void* buf, uint32_t n, uint32_t& written);  // n = 0 truncates
   int Seek(int handle, int64_t pos, int whence, int64_t& newPos);          // 0 set, 1 cur, 2 end
   int Close(int handle);
+  // Function 68h: what was written to the file is on the disk when it returns.
+  int Commit(int handle);
   int Delete(std::string_view dosPath);
   int Rename(std::string_view from, std::string_view to);
   // Renames over an existing file in one step (a read-only target is refused), so a

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "services/exitchain.h"
 #include "services/files.h"
 #include "services/strnum.h"
@@ -77,17 +78,41 @@ int SaveToFile(std::string_view name, List* lines, std::string_view prefix, uint
     if (closeErr == 0) closeErr = rt.IOResult();
     return IoStatus(writeErr != 0 ? writeErr : closeErr);
   }
-  // A rewrite goes to a file beside the old one and replaces it only when complete, so a
-  // full disk or a crash never leaves a shortened file.
-  ShortString temp = ChangeExt(name, ".$$$");
-  FileVar f;
-  int err = OpenFile(f, 0, temp, base | kOpenCreate);
+  // A rewrite goes to a file beside the old one, is put on the disk and only then takes
+  // the old one's place, so a full disk, a crash or a power cut leaves the old file or the
+  // new one, never a part. The file has a name of this process's own and is made new, so
+  // programs that end together never write into each other's.
+  auto& dos = pc::PC().dos;
+  ShortString temp;
+  int err = 0;
+  for (int n = 0; n < 10; ++n) {
+    temp = ChangeExt(name, ".$$$") + "-" + NumToStr(pc::ProcessId(), 0) + "-" + NumToStr(n, 0);
+    if (n == 0) MakePath(temp);
+    rt.IOResult();
+    int h = -1;
+    err = dos.CreateNew(temp, h);
+    if (err == 0) dos.Close(h);
+    uint8_t attr = 0;
+    if (err != pc::kDosAccessDenied || dos.GetAttr(temp, attr) != 0) break;  // not taken
+  }
   if (err != 0) return IoStatus(err);
+  FileVar f;
+  err = OpenFile(f, 0, temp, base | kOpenCreate);
+  if (err != 0) {
+    DeleteFile(temp);
+    rt.IOResult();
+    return IoStatus(err);
+  }
   int writeErr = WriteLines(f, lines, prefix, options);
+  if (writeErr == 0) {
+    f.Flush();
+    writeErr = rt.IOResult();
+  }
+  if (writeErr == 0) writeErr = dos.Commit(f.Handle());
   int closeErr = CloseFile(f);
   if (closeErr == 0) closeErr = rt.IOResult();
   int status = writeErr != 0 ? writeErr : closeErr;
-  if (status == 0) status = pc::PC().dos.Replace(temp, name);
+  if (status == 0) status = dos.Replace(temp, name);
   if (status != 0) {
     rt.IOResult();
     if (f.IsOpen()) CloseFile(f);

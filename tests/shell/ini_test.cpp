@@ -1,4 +1,9 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
 #include <string>
+#include <vector>
 
 #include "services/svc_fixture.h"
 #include "shell/ini.h"
@@ -203,9 +208,65 @@ TEST_F(IniTest, AnInterruptedRewriteLeavesTheOldFile) {
   M().dos.InjectFault({".$$$", pc::DosOp::Write, 1, pc::kIoDiskWrite});
   EXPECT_LT(WriteIniString("S", "k", "new", P("full.ini")), 0);
   EXPECT_EQ(Read("full.ini"), original);
-  EXPECT_FALSE(fs::exists(Host("full.$$$")));
+  for (const auto& e : fs::directory_iterator(Host("")))  // no temporary file stays
+    EXPECT_EQ(e.path().filename().string().find("$$$"), std::string::npos) << e.path();
   EXPECT_EQ(WriteIniString("S", "k", "new", P("full.ini")), 0);
   EXPECT_EQ(Read("full.ini"), "[S]\r\nk=new\r\n");
+}
+
+// Programs sharing one program directory that end together each rewrite the same
+// configuration file: it is always one writer's whole text, never a mix or a part, and no
+// temporary file stays behind.
+TEST_F(IniTest, WritersEndingTogetherNeverCorruptTheFile) {
+  constexpr int kWriters = 4, kRounds = 150, kLines = 60;
+  auto text = [](int w) {
+    std::string t;
+    for (int i = 0; i < kLines; ++i)
+      t += "writer" + std::to_string(w) + "_line" + std::to_string(i) + "=" + std::string(40, 'a' + w) + "\r\n";
+    return t;
+  };
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t child = fork();
+    if (child == 0) {
+      close(go[1]);
+      char c;
+      (void)!read(go[0], &c, 1);  // all start at once
+      List* lines = nullptr;
+      ListCreate(lines);
+      for (int i = 0; i < kLines; ++i)
+        ListAddString(lines, "writer" + std::to_string(w) + "_line" + std::to_string(i) + "=" +
+                                 std::string(40, 'a' + w));
+      int failures = 0;
+      for (int r = 0; r < kRounds; ++r)
+        failures += SaveTextLines(P("SAVE\\standard.ini"), lines, "", OptRewrite | OptMakePath) != 0;
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  close(go[0]);
+  close(go[1]);
+  std::set<std::string> valid;
+  for (int w = 0; w < kWriters; ++w) valid.insert(text(w));
+  int seen = 0, bad = 0;
+  for (int alive = kWriters; alive > 0;) {
+    if (fs::exists(Host("SAVE/standard.ini"))) {
+      ++seen;
+      bad += valid.count(Read("SAVE/standard.ini")) == 0;
+    }
+    int status = 0;
+    pid_t done = waitpid(-1, &status, WNOHANG);
+    if (done > 0) {
+      --alive;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+    }
+  }
+  EXPECT_EQ(bad, 0) << "of " << seen << " looks";
+  EXPECT_EQ(valid.count(Read("SAVE/standard.ini")), 1u);
+  for (const auto& e : fs::directory_iterator(Host("SAVE")))
+    EXPECT_EQ(e.path().filename(), "standard.ini");
 }
 
 TEST_F(IniTest, ExitProcedureReportsABufferItCouldNotSave) {
