@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "services/strnum.h"
@@ -511,7 +513,10 @@ ShortString TempDir() {
   if (cand.empty()) cand = kFallback;
   const ShortString remembered(Dos().CurrentDir());
   Rt().IOResult();
-  int retries = 0;
+  // Host places already found not writable: a fallback that is the same place (C:\TEMP
+  // where TEMP points) would only fail again.
+  std::vector<std::string> tried;
+  auto hostOf = [](const ShortString& dir) { return Dos().ToHost(dir.view()).value_or(""); };
   for (;;) {
     bool failed = cand.empty();
     if (!failed) {
@@ -522,12 +527,17 @@ ShortString TempDir() {
       Rt().IOResult();
     }
     if (failed) cand = remembered;
-    if (DirNotWritable(cand) && cand != kFallback && retries < 3) {
-      ++retries;
-      cand = kFallback;
-      continue;
-    }
-    break;
+    if (!DirNotWritable(cand)) break;
+    tried.push_back(hostOf(cand));
+    // Next: C:\TEMP, then the current directory, then the program's own.
+    ShortString next;
+    for (const ShortString& other : {ShortString(kFallback), remembered, Files().programDir})
+      if (!other.empty() && std::find(tried.begin(), tried.end(), hostOf(other)) == tried.end()) {
+        next = other;
+        break;
+      }
+    if (next.empty()) break;
+    cand = next;
   }
   ChangeDir(remembered);
   Rt().IOResult();

@@ -303,6 +303,19 @@ TEST_F(FilesTest, TempDirFallsBackWhenTempIsNotWritable) {
   EXPECT_TRUE(fs::is_empty(dir_ / "locked"));
 }
 
+// When C:\TEMP is the very place TEMP names, falling back to it would fail again: the
+// current directory serves instead.
+TEST_F(FilesTest, TempDirFallsBackToAnotherPlaceThanTempItself) {
+  fs::create_directories(dir_ / "locked");
+  fs::create_directories(dir_ / "work");
+  SetTemp((dir_ / "locked").string());
+  M().dos.SetHostTemp((dir_ / "locked").string());
+  M().dos.InjectFault({"locked", pc::DosOp::Open, 1, pc::kDosAccessDenied, 0});
+  ChangeDir(Dos(dir_ / "work"));
+  EXPECT_EQ(TempDir(), Dos(dir_ / "work"));
+  EXPECT_EQ(CurrentDir(), AddSlash(Dos(dir_ / "work")));
+}
+
 TEST_F(FilesTest, TempDirFallsBackWhenTempCannotBeMade) {
   WriteHostFile(dir_ / "plain", "x");
   SetTemp((dir_ / "plain" / "sub").string());
@@ -346,8 +359,8 @@ TEST_F(FilesTest, HandleProbeCountsOpenFilesAndCleansUp) {
 }
 
 TEST_F(FilesTest, HandleProbeIsMinusOneWhenNoFileCanBeCreated) {
-  M().dos.InjectFault({"temp", pc::DosOp::Open, 1, pc::kDosAccessDenied, 0});
-  M().dos.InjectFault({"ctemp", pc::DosOp::Open, 1, pc::kDosAccessDenied, 0});
+  // Nowhere: TEMP, C:\TEMP and the places they fall back to.
+  M().dos.InjectFault({"", pc::DosOp::Open, 1, pc::kDosAccessDenied, 0});
   EXPECT_EQ(HandleProbe(), -1);
   EXPECT_EQ(M().runtime.PeekIOResult(), 0);
 }
