@@ -16,8 +16,9 @@ namespace {
 struct HostSignalState {
   RunTime* target = nullptr;
   std::atomic<int> pendingBreaks{0};
+  std::atomic<int> pendingEnds{0};   // SIGTERM and SIGHUP not yet answered
   bool installed = false;
-  struct sigaction oldInt {}, oldFpe {};
+  struct sigaction oldInt {}, oldFpe {}, oldTerm {}, oldHup {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the SIGINT handler needs a lock-free counter");
 
@@ -35,6 +36,18 @@ void OnSigInt(int) {
   if (s.pendingBreaks.fetch_add(1) + 1 >= kBreaksBeforeHostDefault) {
     signal(SIGINT, SIG_DFL);
     raise(SIGINT);
+  }
+}
+
+// A logout or a shutdown: the program ends at the next safe point as after Alt-X. One
+// that never reaches one gets the host's default on the third request.
+constexpr int kEndsBeforeHostDefault = 3;
+
+void OnSigEnd(int sig) {
+  auto& s = HostSignals();
+  if (s.pendingEnds.fetch_add(1) + 1 >= kEndsBeforeHostDefault) {
+    signal(sig, SIG_DFL);
+    raise(sig);
   }
 }
 
@@ -177,12 +190,19 @@ void RunTime::InstallSignals() {
   sa.sa_handler = OnSigInt;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGINT, &sa, &s.oldInt);
+  struct sigaction end {};
+  sigemptyset(&end.sa_mask);
+  end.sa_handler = OnSigEnd;
+  end.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &end, &s.oldTerm);
+  sigaction(SIGHUP, &end, &s.oldHup);
   struct sigaction fpe {};
   sigemptyset(&fpe.sa_mask);
   fpe.sa_sigaction = OnSigFpe;
   fpe.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigaction(SIGFPE, &fpe, &s.oldFpe);
   s.pendingBreaks.store(0);
+  s.pendingEnds.store(0);
   s.target = this;
   s.installed = true;
 }
@@ -192,15 +212,24 @@ void RunTime::RemoveSignals() {
   if (!s.installed || s.target != this) return;
   sigaction(SIGINT, &s.oldInt, nullptr);
   sigaction(SIGFPE, &s.oldFpe, nullptr);
+  sigaction(SIGTERM, &s.oldTerm, nullptr);
+  sigaction(SIGHUP, &s.oldHup, nullptr);
   s.installed = false;
   s.target = nullptr;
   s.pendingBreaks.store(0);
+  s.pendingEnds.store(0);
 }
 
 void RunTime::ServiceInterrupts() {
   auto& s = HostSignals();
   if (s.target != this) return;
   for (int n = s.pendingBreaks.exchange(0); n > 0; --n) CtrlBreak();
+  if (s.pendingEnds.exchange(0) > 0) {
+    // The exit procedures are done and the last screen is held: only the end is left.
+    if (st_.finishing) Terminate(st_.exitCode);
+    // Already on its way out: the exit procedures carry on.
+    if (!st_.exiting) Halt(0);
+  }
 }
 
 int RunTime::PendingBreaks() { return HostSignals().pendingBreaks.load(); }

@@ -107,10 +107,12 @@ class RunTime {
   uint8_t InPort(uint16_t port) const;
   void OutPort(uint16_t port, uint8_t value);
 
-  // Host signals: SIGINT is a Ctrl-Break press, SIGFPE the divide error. The SIGINT
-  // handler only counts; the presses are delivered by ServiceInterrupts, which every
-  // keyboard poll and every wait calls. SIGFPE is a fault of the instruction itself and
-  // goes through DivideFault from the handler. One run time receives them at a time.
+  // Host signals: SIGINT is a Ctrl-Break press, SIGFPE the divide error, SIGTERM and
+  // SIGHUP (a logout, a shutdown) a normal end, Halt(0), with every exit procedure. The
+  // SIGINT, SIGTERM and SIGHUP handlers only count; ServiceInterrupts, which every
+  // keyboard poll and every wait calls, delivers them. SIGFPE is a fault of the
+  // instruction itself and goes through DivideFault from the handler. One run time
+  // receives them at a time.
   void InstallSignals();
   void RemoveSignals();
   void ServiceInterrupts();

@@ -221,6 +221,38 @@ TEST(RunTimeDeath, SigintIsACtrlBreakDeliveredAtTheNextSafePoint) {
       testing::ExitedWithCode(0), "^B\\(0\\)A\\(0\\)$");
 }
 
+// A logout or a shutdown ends the program normally at the next safe point, with its exit
+// procedures; while the last screen is held it only ends the hold.
+TEST(RunTimeDeath, SigtermAndSighupEndNormallyWithTheExitProcedures) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    EXPECT_EXIT(
+        {
+          RunTime rt;
+          rt.InstallSignals();
+          InstallAB(rt);
+          std::raise(sig);
+          std::fprintf(stderr, "-");  // nothing happened in the handler
+          rt.ServiceInterrupts();
+          rt.Halt(94);
+        },
+        testing::ExitedWithCode(0), "^-B\\(0\\)A\\(0\\)$");
+    EXPECT_EXIT(
+        {
+          RunTime rt;
+          rt.InstallSignals();
+          Chain::rt = &rt;
+          rt.BeforeEnd() = [](int) {
+            std::raise(SIGTERM);
+            Chain::rt->ServiceInterrupts();
+            std::fprintf(stderr, "still holding");
+          };
+          rt.Halt(7);
+        },
+        testing::ExitedWithCode(7), "^$");
+  }
+}
+
 TEST(RunTimeDeath, CtrlBreakWithoutAHandlerEndsWith255) {
   EXPECT_EXIT(
       {
