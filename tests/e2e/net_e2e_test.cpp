@@ -2,11 +2,14 @@
 // the station is shown while the program waits for a key, answered, and the answer comes
 // back with the program's own connection number; a second program takes the next number.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,6 +29,32 @@ std::string ReadText(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Every entry below dir with its bytes (links as their target).
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string rel = fs::relative(it->path(), dir).string();
+    if (it->is_symlink(ec)) files[rel] = "-> " + fs::read_symlink(it->path(), ec).string();
+    else if (it->is_regular_file(ec)) files[rel] = ReadText(it->path());
+    else files[rel] = "<dir>";
+  }
+  return files;
+}
+
+// Pixels of the sender's highlighted (red) login name in the first line of a message box.
+int RedInTheBoxTitleLine(const fs::path& png) {
+  pc::Picture shot;
+  if (!pc::ReadPng(png.string(), shot) || shot.width != 640) return -1;
+  int red = 0;
+  for (int y = 110; y < 140; ++y)
+    for (int x = 200; x < 440; ++x) {
+      const uint32_t c = shot.pixels[y * shot.width + x];
+      if ((c >> 16 & 0xFF) >= 0xAA && (c >> 8 & 0xFF) < 0x80 && (c & 0xFF) < 0x80) ++red;
+    }
+  return red;
 }
 
 class NetE2eTest : public ::testing::Test {
@@ -68,6 +97,18 @@ class NetE2eTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+  }
+
+  // The process that holds a connection, from its record.
+  long PidOf(int conn) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%03d", conn);
+    std::istringstream in(ReadText(root_ / "net" / "conn" / name));
+    std::string key;
+    long pid = 0;
+    while (in >> key)
+      if (key == "pid" && in >> pid) break;
+    return pid;
   }
 
   fs::path root_;
@@ -138,6 +179,77 @@ TEST_F(NetE2eTest, AMessageIsShownAnsweredAndTheNextProgramTakesTheNextNumber) {
       if ((c >> 16 & 0xFF) >= 0xAA && (c >> 8 & 0xFF) < 0x80 && (c & 0xFF) < 0x80) ++red;
     }
   EXPECT_GT(red, 50);
+}
+
+// A shared directory prepared by a hostile station: mailboxes that are links to a folder
+// elsewhere, a FIFO where a record belongs, a link to /dev/zero and a FIFO among the
+// messages, a link as the lock. Two programs start beside it, one's answer reaches the
+// other, both end normally, and nothing outside the shared directory changes.
+TEST_F(NetE2eTest, TwoProgramsTalkThroughAHostileTreeAndNothingOutsideChanges) {
+  const fs::path net = root_ / "net", outside = root_ / "outside";
+  fs::create_directories(outside / "folder");
+  std::ofstream(outside / "folder" / "homework.txt") << "keep me";
+  std::ofstream(outside / "target.txt") << "keep me too";
+  fs::create_directories(net / "conn");
+  fs::create_directories(net / "mail");
+  fs::create_directory_symlink(outside / "folder", net / "mail" / "001");
+  fs::create_directory_symlink(outside / "folder", net / "mail" / "005");
+  ASSERT_EQ(mkfifo((net / "conn" / "003").c_str(), 0666), 0);
+  fs::create_symlink(outside / "lock", net / "conn" / ".lock");
+  const auto before = Snapshot(outside);
+
+  // The first program passes over number 1 and takes 2; it answers the message that
+  // names number 4 as its sender.
+  const std::string first =
+      "key Space\nidle 5000\nkey Down\nkey Enter\ntype Привет\nkey Enter\nkey Enter\n"
+      "idle 4000\nkey Enter\nkey Alt-X\ntype д\n";
+  // The second one passes over 1 and the FIFO at 3, takes 4, and shows the answer.
+  const std::string second =
+      "key Space\nidle 8000\nshot answer.png\nkey Enter\nkey Enter\nkey Alt-X\ntype д\n";
+  int rc1 = -1, rc2 = -1;
+  std::thread a([&] { rc1 = Run("first", "anna", first); });
+  EXPECT_TRUE(WaitForConnection(2));
+  std::thread b([&] { rc2 = Run("second", "boris", second); });
+  EXPECT_TRUE(WaitForConnection(4));
+  // Older than the message, so looked at first: an endless file and a FIFO.
+  fs::create_symlink("/dev/zero", net / "mail" / "002" / "00000000000000000001-004-1-0000000001.msg");
+  mkfifo((net / "mail" / "002" / "00000000000000000001-004-1-0000000002.msg").c_str(), 0666);
+  std::ofstream(net / "mail" / "002" / "00000000000000000002-004-1-0000000001.msg")
+      << "from 4\n[4]" << pc::Utf8ToCp866("Ответь мне");
+  a.join();
+  b.join();
+  EXPECT_EQ(rc1, 0) << ReadText(root_ / "first.err");
+  EXPECT_EQ(rc2, 0) << ReadText(root_ / "second.err");
+  EXPECT_GT(RedInTheBoxTitleLine(root_ / "shots" / "answer.png"), 50) << "the answer did not arrive";
+  EXPECT_EQ(Snapshot(outside), before);
+  EXPECT_FALSE(fs::exists(outside / "lock"));
+  EXPECT_FALSE(fs::exists(net / "conn" / "002"));
+  EXPECT_FALSE(fs::exists(net / "conn" / "004"));
+  EXPECT_TRUE(fs::is_fifo(net / "conn" / "003"));
+}
+
+// A logout or a shutdown ends the program as a normal end does: the configuration is
+// written, the connection given back, the swap directory removed.
+TEST_F(NetE2eTest, SigtermEndsTheProgramNormally) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    std::error_code ec;
+    fs::remove(root_ / "prog" / "SAVE" / "standard.ini", ec);
+    int rc = -1;
+    std::thread program([&] { rc = Run("ended", "student", "key Space\nidle 20000\nkey Enter\n"); });
+    EXPECT_TRUE(WaitForConnection(1));
+    // Inside the wait for a key, after the start has made its swap directory.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long pid = PidOf(1);
+    EXPECT_GT(pid, 0);
+    if (pid > 0) kill(static_cast<pid_t>(pid), sig);
+    program.join();
+    EXPECT_EQ(rc, 0) << ReadText(root_ / "ended.err");
+    EXPECT_NE(ReadText(root_ / "prog" / "SAVE" / "standard.ini").find("[Netware]"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root_ / "net" / "conn" / "001"));
+    for (const auto& e : fs::directory_iterator(root_ / "temp"))
+      ADD_FAILURE() << "left in TEMP: " << e.path();
+  }
 }
 
 TEST_F(NetE2eTest, WithoutTheDirectoryThereIsNoNetworkInTheConfiguration) {
