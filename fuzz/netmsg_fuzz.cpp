@@ -1,10 +1,16 @@
 // Network messages of any bytes: the mailbox files and another station's connection record
 // as the shared directory holds them, the shell's INT 21h calls with any registers and
 // buffers, and the poll that shows and answers messages. A message or a name never adds
-// lines or buttons to the box.
+// lines or buttons to the box. The shared directory is also prepared as a hostile station
+// would: links to a folder elsewhere, to a file, to nothing and to /dev/zero, FIFOs,
+// directories and huge sparse files under any names; whatever lies there, nothing outside
+// the shared directory changes and nothing blocks.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,96 @@ void Wait() {
   if (++g_waits > 3) NetMsg().hold = false;
 }
 
+// Outside the shared directory: a folder and a file the links point to.
+fuzz::fs::path Outside() { return fuzz::Here().dir / "outside"; }
+
+std::map<std::string, std::string> OutsideNow() {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (fuzz::fs::recursive_directory_iterator it(Outside(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string bytes = "<dir>";
+    if (it->is_regular_file(ec)) {
+      std::ifstream f(it->path(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    files[it->path().string()] = bytes;
+  }
+  return files;
+}
+
+// True when every part of p below base is a real directory (never a link), so that the
+// harness itself never writes through what it planted.
+bool PlainDirs(const fuzz::fs::path& base, const fuzz::fs::path& rel) {
+  fuzz::fs::path at = base;
+  for (const auto& part : rel) {
+    at /= part;
+    std::error_code ec;
+    auto st = fuzz::fs::symlink_status(at, ec);
+    if (ec || st.type() == fuzz::fs::file_type::not_found) {
+      if (!fuzz::fs::create_directory(at, ec)) return false;
+    } else if (st.type() != fuzz::fs::file_type::directory) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string SafeName(FuzzedDataProvider& in) {
+  std::string n;
+  for (char c : in.ConsumeRandomLengthString(12))
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') n += c;
+  if (n.empty() || n == "." || n == "..") n = "x";
+  return n;
+}
+
+// Up to 12 hostile entries below net. True when one of them may keep the shell from
+// opening at all (the folders themselves or the lock replaced by a directory or link).
+bool PlantHostileTree(FuzzedDataProvider& in, const fuzz::fs::path& net) {
+  namespace fs = fuzz::fs;
+  std::error_code ec;
+  fs::create_directories(Outside() / "folder", ec);
+  fuzz::WriteHostFile(Outside() / "folder" / "homework.txt", "keep me");
+  fuzz::WriteHostFile(Outside() / "target.txt", "keep me too");
+  bool mayFail = false;
+  const int entries = in.ConsumeIntegralInRange(0, 12);
+  for (int i = 0; i < entries; ++i) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%03d", in.ConsumeIntegralInRange(1, 6));
+    fs::path rel;
+    switch (in.ConsumeIntegralInRange(0, 7)) {
+      case 0: rel = in.ConsumeBool() ? "conn" : "mail"; break;
+      case 1: rel = "conn/.lock"; break;
+      case 2: rel = fs::path("conn") / num; break;
+      case 3: rel = fs::path("mail") / num; break;
+      case 4: rel = fs::path("mail") / num / ("0000000000000000000" + SafeName(in) + ".msg"); break;
+      case 5: rel = fs::path("conn") / SafeName(in); break;
+      case 6: rel = fs::path("mail") / num / SafeName(in); break;
+      default: rel = SafeName(in); break;
+    }
+    if (!PlainDirs(net, rel.parent_path())) continue;
+    const fs::path at = net / rel;
+    if (fs::exists(fs::symlink_status(at, ec))) continue;
+    const int kind = in.ConsumeIntegralInRange(0, 7);
+    if (rel == "conn" || rel == "mail" || (rel == "conn/.lock" && (kind == 1 || kind == 3)))
+      mayFail = true;
+    switch (kind) {
+      case 0: fuzz::WriteHostFile(at, in.ConsumeRandomLengthString(200)); break;
+      case 1: fs::create_directory(at, ec); break;
+      case 2: ::mkfifo(at.c_str(), 0666); break;
+      case 3: fs::create_directory_symlink(Outside() / "folder", at, ec); break;
+      case 4: fs::create_symlink(Outside() / "target.txt", at, ec); break;
+      case 5: fs::create_symlink(Outside() / "created", at, ec); break;
+      case 6: fs::create_symlink("/dev/zero", at, ec); break;
+      default:
+        fuzz::WriteHostFile(at, "");
+        fs::resize_file(at, 3ull << 30, ec);
+        break;
+    }
+  }
+  return mayFail;
+}
+
 void CheckBoxText(const NetSender& sender) {
   ShortString t = NetMessageBoxText(sender);
   const auto v = t.view();
@@ -47,26 +143,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_waits = 0;
   const fuzz::fs::path net = fuzz::Here().dir / "net";
   fuzz::Empty(net);
+  fuzz::Empty(Outside());
+  const bool mayFail = PlantHostileTree(in, net);
+  const auto outsideBefore = OutsideNow();
   fuzz::SessionOptions o;
   o.netDir = net.string();
   o.login = "FUZZ";
   fuzz::Session s(o);
   auto& shell = s.M().net;
-  if (!shell.Present()) fuzz::Fail("the shell did not open");
+  if (!shell.Present() && !mayFail) fuzz::Fail("the shell did not open");
   const int own = shell.Connection();
   const int other = own == 2 ? 3 : 2;
 
-  // Another station's record and the messages waiting in the own mailbox.
-  fuzz::WriteHostFile(net / "conn" / (other < 10 ? "00" + std::to_string(other) : std::to_string(other)),
-                      in.ConsumeRandomLengthString(200));
-  char box[8];
+  // Another station's record and the messages waiting in the own mailbox, where the tree
+  // left room for them.
+  char rec[8], box[8];
+  std::snprintf(rec, sizeof rec, "%03d", other);
   std::snprintf(box, sizeof box, "%03d", own);
+  std::error_code ec;
+  if (shell.Present() && PlainDirs(net, "conn") &&
+      !fuzz::fs::exists(fuzz::fs::symlink_status(net / "conn" / rec, ec)))
+    fuzz::WriteHostFile(net / "conn" / rec, in.ConsumeRandomLengthString(200));
   const int messages = in.ConsumeIntegralInRange(0, 4);
-  for (int i = 0; i < messages; ++i) {
+  for (int i = 0; i < messages && shell.Present(); ++i) {
     std::string body = in.ConsumeRandomLengthString(160);
     if (in.ConsumeBool()) body = "from " + std::to_string(in.ConsumeBool() ? other : own) + "\n" + body;
-    fuzz::WriteHostFile(net / "mail" / box / ("0000000000000000000" + std::to_string(i) + "-fuzz.msg"),
-                        body);
+    const fuzz::fs::path at = net / "mail" / box / ("0000000000000000000" + std::to_string(i) + "-fuzz.msg");
+    if (PlainDirs(net, fuzz::fs::path("mail") / box) && !fuzz::fs::exists(fuzz::fs::symlink_status(at, ec)))
+      fuzz::WriteHostFile(at, body);
   }
 
   NetMsgReset();
@@ -103,6 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shell.Int21(r, request.data(), reply.data());
   }
 
+  shell.Close();
+  if (OutsideNow() != outsideBefore) fuzz::Fail("a file outside the shared directory changed");
+  if (fuzz::fs::exists(fuzz::fs::symlink_status(Outside() / "created", ec)))
+    fuzz::Fail("a file was created outside the shared directory");
   NetMsgReset();
   g_in = nullptr;
   return 0;

@@ -252,6 +252,23 @@ TEST_F(NetE2eTest, SigtermEndsTheProgramNormally) {
   }
 }
 
+// FIFOs where the settings files, the error log and the demonstration key file belong are
+// refused at once: the program starts with its defaults and ends normally.
+TEST_F(NetE2eTest, FifosInPlaceOfItsFilesDoNotStopTheProgram) {
+  fs::create_directories(root_ / "prog" / "SAVE");
+  for (const fs::path& p : {root_ / "prog" / "OPORPLAN.INI", root_ / "prog" / "OPORPLAN.err",
+                            root_ / "prog" / "SAVE" / "standard.ini", root_ / "temp" / "grstat.dem"})
+    ASSERT_EQ(mkfifo(p.c_str(), 0666), 0) << p;
+  std::ofstream(root_ / "f.txt") << "key Enter\nkey Alt-X\ntype д\n";
+  const std::string cmd =
+      "cd '" + root_.string() + "' && OPORPLAN_VIDEO=headless OPORPLAN_MOUSE=none "
+      "OPORPLAN_CLOCK=2026-12-22T10:00:00 OPORPLAN_INPUT=f.txt TEMP='" + (root_ / "temp").string() +
+      "' timeout 60 ./prog/oporplan /DD > f.out 2> f.err; echo $? > f.rc";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(std::atoi(ReadText(root_ / "f.rc").c_str()), 0) << ReadText(root_ / "f.err");
+  EXPECT_TRUE(fs::is_fifo(root_ / "prog" / "SAVE" / "standard.ini"));
+}
+
 TEST_F(NetE2eTest, WithoutTheDirectoryThereIsNoNetworkInTheConfiguration) {
   const std::string cmd =
       "cd '" + root_.string() + "' && OPORPLAN_VIDEO=headless OPORPLAN_MOUSE=none "
