@@ -464,11 +464,15 @@ uint8_t NetShell::Info(uint8_t conn, std::string& name, uint32_t& objectId,
   type = 0;
   if (!Present()) return kNetFailure;
   if (conn == 0) return kNetBadConnection;
-  ConnRecord r = ReadConn(st_.connFd, ThreeDigits(conn));
-  if (!r.ok) return kNetBadConnection;
-  // The own name is the one registered, whatever another station wrote into the record;
-  // the others get the treatment every registered name got.
-  name = conn == st_.connection ? st_.login : CleanNetLogin(Utf8ToCp866(r.login));
+  // The own name is the one registered, whatever another station did to the record; the
+  // others get the treatment every registered name got.
+  if (conn == st_.connection) {
+    name = st_.login;
+  } else {
+    ConnRecord r = ReadConn(st_.connFd, ThreeDigits(conn));
+    if (!r.ok) return kNetBadConnection;
+    name = CleanNetLogin(Utf8ToCp866(r.login));
+  }
   objectId = ObjectIdOf(name);
   type = kNetObjectUser;
   return kNetOk;

@@ -3,6 +3,9 @@
 // Every operation ends at once, reads a bounded amount, and leaves everything outside the
 // shared directory as it was.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +280,35 @@ TEST_F(NetShellHostileTest, TheOwnNameIsTheRegisteredOneAndOthersAreCleaned) {
   EXPECT_EQ(name, "______TEACHER_X");
   ASSERT_EQ(b.Info(2, name, id, type), pc::kNetOk);
   EXPECT_EQ(name, "OTHER");
+  // Even a record made unreadable leaves the own name as it was.
+  std::ofstream(net_ / "conn" / "001", std::ios::trunc) << "garbage";
+  ASSERT_EQ(a.Info(1, name, id, type), pc::kNetOk);
+  EXPECT_EQ(name, "STUDENT");
+}
+
+// A station that keeps the directory lock for good makes the others give up opening after
+// a while instead of waiting with it for ever.
+TEST_F(NetShellHostileTest, ALockHeldForGoodMakesOpeningFailInsteadOfHanging) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    int fd = ::open((net_ / "conn" / ".lock").c_str(), O_RDONLY | O_CREAT, 0644);
+    flock(fd, LOCK_EX);
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  int result = Bounded([&] {
+    pc::NetShell a;
+    if (a.Open(net_.string(), "a")) return 2;
+    return a.State().openError.find(".lock") != std::string::npos ? 0 : 3;
+  });
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(result, 0);
 }
 
 // Files put into a mailbox by hand keep the limit of a full mailbox: the oldest 100 are
