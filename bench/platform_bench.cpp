@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/heap.h"
+#include "platform/netshell.h"
 #include "platform/xms.h"
 
 namespace {
@@ -77,5 +78,31 @@ void BM_DosToHost(benchmark::State& state) {
 BENCHMARK(BM_DosToHost)->Arg(0)->Arg(1);
 
 }  // namespace
+
+// An empty look into the own mailbox when another station has filled it with entries that
+// cannot be removed (directories with something in them): the cost stays that of the
+// first entries a look takes, whatever their number.
+void BM_NetReceiveAmongJunk(benchmark::State& state) {
+  std::random_device rd;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("oporplan-bench-net-" + std::to_string(rd()));
+  pc::NetShell shell;
+  if (!shell.Open(dir.string(), "bench")) {
+    state.SkipWithError("no shell");
+    return;
+  }
+  for (int i = 0; i < state.range(0); ++i)
+    std::filesystem::create_directories(dir / "mail" / "001" / ("junk" + std::to_string(i) + ".msg") / "x");
+  std::string text;
+  uint8_t from = 0;
+  for (auto _ : state) {
+    shell.Receive(text, from);
+    benchmark::DoNotOptimize(text);
+  }
+  shell.Close();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_NetReceiveAmongJunk)->Arg(0)->Arg(200)->Arg(5000);
 
 BENCHMARK_MAIN();

@@ -138,9 +138,9 @@ bool WriteWhole(int dir, const std::string& name, std::string_view data) {
   return true;
 }
 
-// The names in a directory, at most limit of them, so that whatever others put there a
-// look costs the same.
-std::vector<std::string> Names(int dir, std::size_t limit) {
+// The names in a directory, at most limit of them (directories among them counted but
+// left out when asked), so that whatever others put there a look costs the same.
+std::vector<std::string> Names(int dir, std::size_t limit, bool files = false) {
   std::vector<std::string> names;
   int fd = ReopenDir(dir);
   if (fd < 0) return names;
@@ -149,11 +149,13 @@ std::vector<std::string> Names(int dir, std::size_t limit) {
     ::close(fd);
     return names;
   }
-  while (names.size() < limit) {
+  for (std::size_t seen = 0; seen < limit;) {
     const dirent* e = ::readdir(d);
     if (e == nullptr) break;
     std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(std::move(n));
+    if (n == "." || n == "..") continue;
+    ++seen;
+    if (!(files && e->d_type == DT_DIR)) names.push_back(std::move(n));
   }
   ::closedir(d);
   return names;
@@ -162,7 +164,7 @@ std::vector<std::string> Names(int dir, std::size_t limit) {
 // Message files: visible names end in ".msg"; temporary ones start with a dot.
 std::vector<std::string> MessageNames(int box) {
   std::vector<std::string> names;
-  for (std::string& n : Names(box, kNetScanMax)) {
+  for (std::string& n : Names(box, kNetScanMax, true)) {
     if (n[0] == '.' || n.size() < 5 || n.compare(n.size() - 4, 4, ".msg") != 0) continue;
     names.push_back(std::move(n));
   }
