@@ -337,12 +337,12 @@ bool NetShell::Open(const std::string& hostDir, std::string_view loginUtf8) {
   if (!WriteWhole(st_.connFd, temp, record)) return fail(std::strerror(errno));
   for (int n = 1; n <= kNetMaxConnections; ++n) {
     const std::string name = ThreeDigits(n);
-    Kind record = KindAt(st_.connFd, name);
-    if (record == Kind::Dir || record == Kind::Other) {
+    const Kind held = KindAt(st_.connFd, name);
+    if (held == Kind::Dir || held == Kind::Other) {
       Skip("conn/" + name);
       continue;
     }
-    if (record == Kind::File) {
+    if (held == Kind::File) {
       ConnRecord r = ReadConn(st_.connFd, name);
       // Only a process of this host can be seen to be gone.
       if (!r.ok || r.host != host || !ProcessGone(r.pid, r.start)) continue;

@@ -151,6 +151,7 @@ int RunCell(const fs::path& net, Op op, Plant plant) {
       // A plain directory is a mailbox; anything else is passed over.
       const int want = plant == Plant::Directory ? 1 : 2;
       if (a.Connection() != want) return 3;
+      if (plant != Plant::Directory && a.State().skipped != 1) return 6;  // and said so
       if (!b.Open(dir, "b") || b.Send(a.Connection(), "hi") != pc::kNetOk) return 4;
       std::string text;
       uint8_t from = 0;
