@@ -457,7 +457,6 @@ int Dos::Close(int handle) {
 int Dos::Commit(int handle) {
   auto it = st_.files.find(handle);
   if (it == st_.files.end()) return kDosBadHandle;
-  if (int f = Fault(DosOp::Write, it->second.hostPath)) return f == kIoDiskWrite ? kDosDeviceWriteFault : f;
   while (::fsync(it->second.fd) != 0) {
     if (errno == EINTR) continue;
     // A file that cannot be synced (a pipe, some network file systems) is left as it is.

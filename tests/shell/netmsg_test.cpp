@@ -488,6 +488,27 @@ TEST_F(NetMsgTest, BoxesOpenedInsideTheirOwnWaitsNestOnlySoDeep) {
   EXPECT_EQ(NetMsg().openBoxes, 0);
 }
 
+// Messages put into the mailbox by hand, past what a sender may leave there, keep the same
+// limits: at most three boxes open at once, and no more than a full mailbox holds.
+TEST_F(NetMsgTest, HandWrittenMessagesKeepTheLimitsOfSentOnes) {
+  Station("anna");
+  StartProgram("me");
+  for (int i = 0; i < 150; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%020d-001-1-0000000001.msg", i + 1);
+    std::ofstream(dir_ / "mail" / "002" / name) << "from 1\n[1]m" << i;
+  }
+  int shown = 0;
+  ui_.duringChoice = [&] {
+    ++shown;
+    PollNetworkMessages();
+  };
+  for (int i = 0; i < 200; ++i) PollNetworkMessages();
+  EXPECT_EQ(ui_.maxDepth, kNetMaxOpenBoxes);
+  EXPECT_EQ(shown, pc::kNetMailboxMax);
+  EXPECT_EQ(NetMsg().openBoxes, 0);
+}
+
 // Who the poll takes for the sender; connection 1 is ANNA, 2 is BORIS, 3 the program.
 struct SenderCase {
   const char* message;
