@@ -618,6 +618,14 @@ bool Dos::IsPlainDir(std::string_view dosPath) const {
   return r && ::lstat(r->host.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
 }
 
+int64_t Dos::PlainFileSize(std::string_view dosPath) const {
+  int err = 0;
+  auto r = Resolve(st_, dosPath, err);
+  struct stat sb;
+  if (!r || ::lstat(r->host.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+  return static_cast<int64_t>(sb.st_size);
+}
+
 int Dos::RmDir(std::string_view dosPath) {
   int err = 0;
   auto r = Resolve(st_, dosPath, err);

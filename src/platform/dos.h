@@ -126,6 +126,8 @@ class Dos {
   int MkDir(std::string_view dosPath);
   // A directory itself, not a link to one.
   bool IsPlainDir(std::string_view dosPath) const;
+  // The size of a plain file itself (not through a link); -1 for anything else.
+  int64_t PlainFileSize(std::string_view dosPath) const;
   int RmDir(std::string_view dosPath);
   std::string CurrentDir(char drive = 0) const;   // "C:\WORK" style, no trailing slash but root
   int64_t DiskFree(char drive) const;             // bytes, -1 for a bad drive; 0 = current

@@ -148,10 +148,22 @@ std::vector<ShortString> TeacherIniFiles() {
   return files;
 }
 
+// Every station can write the shared directory: its file is read only when it is a plain
+// file (no link, FIFO or device) of a size a settings file can have, so a huge one
+// cannot hold up every station at its start.
+constexpr int64_t kSharedIniMax = 64 * 1024;
+
 ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText) {
+  pc::Machine& m = pc::PC();
   ShortString value = defaultText;
-  for (const ShortString& file : TeacherIniFiles())
-    if (FindIniString(kScreenLockSection, key, file, value)) break;
+  const std::vector<ShortString> files = TeacherIniFiles();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i == 0 && !m.Config().netDir.empty()) {
+      const int64_t size = m.dos.PlainFileSize(files[i].view());
+      if (size < 0 || size > kSharedIniMax) continue;
+    }
+    if (FindIniString(kScreenLockSection, key, files[i], value)) break;
+  }
   return value;
 }
 

@@ -1,9 +1,11 @@
 #include "trainer/mainseq.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -80,6 +82,42 @@ TEST_F(MainSequenceTest, TeachersSettingsComeKeyByKeyFromTheFirstFileThatHasThem
   // Read only: every file is as it was.
   std::ifstream in(sys / "OPORPLAN.INI", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Trainer]\r\nScreenLockCode=class code\r\n");
+}
+
+// The shared directory's file is written by every station: a link, a FIFO, a device or a
+// file far larger than settings can be is passed over, and the next file answers.
+TEST_F(MainSequenceTest, TheSharedTeachersFileIsReadOnlyWhenItIsAPlainFileOfSettingsSize) {
+  namespace fs = std::filesystem;
+  const fs::path net = root_ / "net", exe = root_ / "bin";
+  for (const fs::path& d : {net, exe}) fs::create_directories(d);
+  configure_ = [&](pc::MachineConfig& cfg) {
+    cfg.netDir = net.string();
+    cfg.exeDir = exe.string();
+  };
+  Boot();
+  std::ofstream(exe / "OPORPLAN.INI") << "[Trainer]\r\nA=exe\r\n";
+  std::ofstream(root_ / "elsewhere.ini") << "[Trainer]\r\nA=elsewhere\r\n";
+  const fs::path shared = net / "OPORPLAN.INI";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"plain", [&] { std::ofstream(shared) << "[Trainer]\r\nA=net\r\n"; }, "net"},
+      {"link", [&] { fs::create_symlink(root_ / "elsewhere.ini", shared); }, "exe"},
+      {"FIFO", [&] { mkfifo(shared.c_str(), 0666); }, "exe"},
+      {"device", [&] { fs::create_symlink("/dev/zero", shared); }, "exe"},
+      {"3 GB", [&] {
+         std::ofstream(shared) << "[Trainer]\r\nA=net\r\n";
+         fs::resize_file(shared, 3ull << 30);
+       }, "exe"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(shared);
+    c.make();
+    EXPECT_EQ(ReadTeacherSetting("A", "default"), c.want) << c.what;
+  }
 }
 
 TEST_F(MainSequenceTest, WithoutNetworkOrInstalledCopyTheTeachersFileIsTheOneBesideTheProgram) {
