@@ -212,6 +212,7 @@ TEST_F(NetMsgTest, TheLoginNameInAPathHasNoSeparatorsOrDots) {
   const Case cases[] = {
       {"OPER", "SAVE\\OPER.INI"},
       {"..\\OPORPLAN", "SAVE\\___OPORPLAN.INI"},
+      {"X\\..\\..\\OPORPLAN", "SAVE\\X_______OPORPLAN.INI"},
       {"../../etc/x", "SAVE\\______etc_x.INI"},
       {"C:\\TEMP\\A", "SAVE\\C__TEMP_A.INI"},
       {"", "SAVE\\INI.INI"},
