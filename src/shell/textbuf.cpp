@@ -96,6 +96,7 @@ int SaveToFile(std::string_view name, List* lines, std::string_view prefix, uint
     if (err != pc::kDosAccessDenied || dos.GetAttr(temp, attr) != 0) break;  // not taken
   }
   if (err != 0) return IoStatus(err);
+  // Made new above, written through a file variable like every text file.
   FileVar f;
   err = OpenFile(f, 0, temp, base | kOpenCreate);
   if (err != 0) {
