@@ -11,9 +11,10 @@
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
 
-// The network unit plugs in here at its start; a missing function means no network shell.
-// The idle procedure runs its poll at most this often.
+// The idle procedure runs the network poll at most this often.
 inline constexpr int64_t kNetPollIntervalMs = 100;
+
+// The network unit plugs in here at its start; a missing function means no network shell.
 struct NetInterface {
   uint16_t (*version)() = nullptr;         // shell version, 0 = no shell
   int16_t (*getBroadcastMode)() = nullptr;
