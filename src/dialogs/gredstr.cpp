@@ -113,6 +113,8 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
   const ShortString initial = text;
   Edit e{x, y, maxLength, {}, 1};
   e.Set(initial);
+  if (g_ed.CaretAfterText) e.caret = std::clamp(e.LastNonBlank() + 1, 1, std::max(e.maxLength, 1));
+  g_ed.CaretAfterText = false;
 
   SelectWindow(window);
   SetLineStyle(SolidLn, 0, NormWidth);
@@ -137,9 +139,15 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
         const uint32_t ev = WindowMouse(ms, dx, dy);
         mouseEvent = ev;
         if (ev == 0) {
-          g_ed.LastKey = 0;
-          done = byMouse = true;
-          break;
+          // Only a click on the edit window itself ends the edit; one beside it is no answer.
+          const WindowRecord* w = FindWindow(window);
+          if (w != nullptr && (ms.x < w->x1 || ms.x > w->x2 || ms.y < w->y1 || ms.y > w->y2)) {
+            if (!ms.right) continue;
+          } else {
+            g_ed.LastKey = 0;
+            done = byMouse = true;
+            break;
+          }
         }
         if ((ev & kEvStack) && !(eventMask & kEvStack)) {
           e.HideCaret();
@@ -163,14 +171,12 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
     if (done) break;
     if (redraw) continue;
 
+    // The caret leaves before the key is read: a hot key's dialog runs inside GetKey and may
+    // leave another viewport behind, where the XOR would land in the wrong place.
+    e.HideCaret();
     const KeyCode key = GetKey();
     g_ed.LastKey = key;
     FlushInput();
-    // A key a filter consumed comes as 0 after other windows drew: the caret is taken
-    // away in the editor's own window, not in the last one drawn.
-    if (key == kKeyNone) SelectWindow(window);
-    // The caret leaves its old place before the key moves it.
-    e.HideCaret();
     if ((key > 0 && g_ed.EditExitChars.Has(key)) ||
         (key < 0 && g_ed.EditExitKeys.Has(ScanOf(key))))
       break;

@@ -36,6 +36,9 @@ struct GrEdStrState {
   LineEditFunc LineEditHook = TextLineEdit;
   SimpleLineEditFunc SimpleLineEditHook = TextLineEditSimple;
   uint8_t EditorFontSize = 0;  // of the settings' editor font ("Шрифт редактора")
+  // Set by a caller whose text starts with a character the user has just typed: the next
+  // edit starts with the caret after the text, so typing on continues the word.
+  bool CaretAfterText = false;
 
   void reset();
 };

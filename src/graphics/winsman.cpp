@@ -1,5 +1,6 @@
 #include "graphics/winsman.h"
 
+#include <algorithm>
 #include <new>
 
 #include "memory/vmm.h"
@@ -26,6 +27,49 @@ int32_t PopState() {
 }
 
 bool OutOfVmm() { return Vmm().VmmStatus == kVmmOutOfMemory; }
+
+struct PixelRect {
+  int x1, y1, x2, y2;
+  bool Meets(const WindowRecord& w) const { return w.x1 <= x2 && x1 <= w.x2 && w.y1 <= y2 && y1 <= w.y2; }
+};
+
+bool CanPaint(const RegionBlock& r) { return r.painterCount > 0 && r.paint[0] != nullptr; }
+
+// Whether closing the window puts back what lay under it: a restore procedure or a saved
+// background. Without either the window leaves a hole of the clear colour.
+bool RestoresUnder(const RegionBlock& r) {
+  return (r.painterCount > 0 && r.restore[0] != nullptr) || (r.saveBack && r.backImage != 0);
+}
+
+// Fills a hole left by a closed window: the windows under it that paint themselves paint
+// again, bottom first, down to the first window in the hole that cannot; a window over one
+// of them is painted after it.
+void RepaintHole(PixelRect hole) {
+  int32_t lowest = 0;
+  for (int32_t p = WindowCount(); p >= 1; --p) {
+    const WindowRecord* w = WindowRecordAt(p);
+    if (w == nullptr || w->region.state < kRegionShown || !hole.Meets(*w)) continue;
+    if (!CanPaint(w->region)) break;
+    lowest = p;
+  }
+  if (lowest == 0) return;
+  ViewRect view;
+  GetViewRect(view);
+  TextWindowState text;
+  SaveTextWindow(text);
+  for (int32_t p = lowest; p <= WindowCount(); ++p) {
+    WindowRecord* w = WindowRecordAt(p);
+    if (w == nullptr || w->region.state < kRegionShown || !CanPaint(w->region)) continue;
+    if (!hole.Meets(*w) && p != lowest) continue;
+    const uint8_t state = w->region.state;
+    ShowRegion(w->region, false);
+    w->region.state = state;
+    hole = {std::min<int>(hole.x1, w->x1), std::min<int>(hole.y1, w->y1), std::max<int>(hole.x2, w->x2),
+            std::max<int>(hole.y2, w->y2)};
+  }
+  SetViewRect(view);
+  RestoreTextWindow(text);
+}
 
 }  // namespace
 
@@ -226,6 +270,8 @@ void CloseWindow(WindowHandle handle) {
   // A window that never reached the screen has nothing to take off it.
   if (w == nullptr || w->region.state == kRegionClosed) return;
   const int32_t pos = WindowPosition(handle);
+  const bool hole = !RestoresUnder(w->region) && !g_wm.RedrawAll;
+  const PixelRect rect{w->x1, w->y1, w->x2, w->y2};
   if (pos == WindowCount() || g_wm.RedrawAll) {
     DestroyWindow(handle);
   } else {
@@ -233,6 +279,7 @@ void CloseWindow(WindowHandle handle) {
     DestroyWindow(handle);
     ShowWindowsAbove(pos);  // the windows above moved down by one
   }
+  if (hole && !OutOfVmm()) RepaintHole(rect);
   if (g_wm.RedrawAll) RedrawAllWindows();
   GrLayer().ClipRect = GrLayer().SavedClipRect;
 }

@@ -181,7 +181,7 @@ void FinishExercise(MethodResultEntry& result, int16_t errors) {
 }
 
 bool AskTypedQuantity(std::string_view title, KeyCode key, int16_t& answer, bool& aborted) {
-  answer = static_cast<int16_t>(AskNumber(title, kQuantityPrompt, DigitOf(key), aborted));
+  answer = static_cast<int16_t>(AskNumber(title, kQuantityPrompt, DigitOf(key), aborted, true));
   if (!aborted) return true;
   Prompts().MessageBox(title, kGaveUpText);
   return false;

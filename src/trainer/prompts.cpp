@@ -16,6 +16,12 @@ ShortString CutPromptText(std::string_view s) { return ShortString(s.substr(0, s
 ShortString NumberText(int32_t value) { return ShortString(std::to_string(value)); }
 
 bool ParseNumberEntry(std::string_view text, int32_t& value) {
+  bool outOfRange = false;
+  return ParseNumberEntry(text, value, outOfRange);
+}
+
+bool ParseNumberEntry(std::string_view text, int32_t& value, bool& outOfRange) {
+  outOfRange = false;
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -24,18 +30,21 @@ bool ParseNumberEntry(std::string_view text, int32_t& value) {
   int64_t v = 0;
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-    if (v > 32768) return false;  // the editor holds 8 characters; this is plenty
+    if (v <= 32768) v = v * 10 + (text[i] - '0');  // beyond that it is too large anyway
   }
   if (negative) v = -v;
-  if (v < -32768 || v > 32767) return false;
+  if (v < -32768 || v > 32767) {
+    outOfRange = true;
+    return false;
+  }
   value = static_cast<int32_t>(v);
   return true;
 }
 
 NumberEntryOutcome AfterNumberEdit(std::string_view text, bool escaped) {
   int32_t value = 0;
-  if (!ParseNumberEntry(text, value)) return {true, 0, false};
+  bool outOfRange = false;
+  if (!ParseNumberEntry(text, value, outOfRange)) return {true, 0, false, outOfRange};
   return {false, value, escaped};
 }
 
@@ -100,6 +109,27 @@ int BoxConfirm(std::string_view title, std::string_view text, int defaultButton)
   return ConfirmBox(title, text, static_cast<uint8_t>(defaultButton));
 }
 
+void PaintNumberPromptText(std::string_view prompt) {
+  SetColor(kNumberPromptColor);
+  grOutTextXY(kNumberPromptTextX, kNumberPromptTextY, prompt);
+}
+
+void PaintNumberPrompt(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
+  const uint8_t slot = FindPainterSlot(region, PaintNumberPrompt);
+  if (slot == 0 || region.painterKind[slot - 1] != kPainterDataText) return;
+  RedrawFrame(region);
+  grClearView();
+  if (const auto* s = static_cast<const ShortString*>(region.painterData[slot - 1])) PaintNumberPromptText(s->view());
+}
+
+// A note in the prompt's status line, drawn at once.
+void ShowNumberPromptStatus(WindowHandle window, std::string_view text) {
+  WindowRecord* w = FindWindow(window);
+  if (w == nullptr) return;
+  SetWindowStatus(*w, text);
+  RedrawFrame(w->region);
+}
+
 }  // namespace
 
 PromptsState::PromptsState()
@@ -109,22 +139,33 @@ PromptsState& Prompts() { return g_prompts; }
 
 void PromptsReset() { g_prompts = PromptsState{}; }
 
-int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool& aborted) {
-  const ShortString t = CutPromptText(title), p = CutPromptText(prompt);
+int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool& aborted, bool typed) {
+  const ShortString t = CutPromptText(title);
+  ShortString p = CutPromptText(prompt);  // the painter's data while the window is open
   WindowHandle window = 0;
   CreateWindow(kNumberPromptLeft, kNumberPromptTop, kNumberPromptRight, kNumberPromptBottom, t.view(),
                kNumberPromptStatus, kNumberPromptStyle, window);
+  // The prompt paints itself, so that a window redrawn under a hot key's dialog keeps it.
+  SetPainterData(window, AddPainter(window, PaintNumberPrompt, nullptr), &p,
+                 kPainterDataText);
   OpenWindow(window);
   SelectWindow(window);
-  SetColor(kNumberPromptColor);
-  grOutTextXY(kNumberPromptTextX, kNumberPromptTextY, p.view());
+  PaintNumberPromptText(p.view());
   int32_t value = start;
+  bool caretAfter = typed;
   for (;;) {
     bool escaped = false;
+    uint32_t event = 0;
     ShortString text = NumberText(value);
-    // The close button ends the editing too, without giving up.
-    GrEdStrUnit().SimpleLineEditHook(static_cast<int16_t>(grTextWidth(p.view()) + kNumberEditGap),
-                                     kNumberPromptTextY, kNumberEntryMax, text, escaped, window);
+    GrEdStrUnit().CaretAfterText = caretAfter;
+    caretAfter = false;
+    GrEdStrUnit().LineEditHook(static_cast<int16_t>(grTextWidth(p.view()) + kNumberEditGap), kNumberPromptTextY,
+                               kNumberEntryMax, text, escaped, kEvClose, event, window);
+    // The close button gives up, as Esc does: nothing is counted.
+    if (event & kEvClose) {
+      aborted = true;
+      break;
+    }
     // Every pass starts with the flag clear: only the last one's Esc counts.
     const NumberEntryOutcome out = AfterNumberEdit(text.view(), escaped);
     value = out.value;
@@ -132,6 +173,7 @@ int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start
       aborted = out.aborted;
       break;
     }
+    if (out.outOfRange) ShowNumberPromptStatus(window, kNumberOutOfRangeStatus);
   }
   CloseWindow(window);
   return value;

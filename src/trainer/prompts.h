@@ -16,7 +16,9 @@ inline constexpr int kNumberEntryMax = 8;          // characters the line editor
 // The number prompt's window corners and style.
 inline constexpr int kNumberPromptLeft = 160, kNumberPromptTop = 96;
 inline constexpr int kNumberPromptRight = 480, kNumberPromptBottom = 168;
-inline constexpr uint16_t kNumberPromptStyle = 64;
+// Title and close button (the close button gives up, as Esc), no size buttons: a full-screen
+// prompt would only hide the table. Modal: a click beside it reaches no other window.
+inline constexpr uint16_t kNumberPromptStyle = 8 | 4096;
 inline constexpr int kNumberPromptTextX = 10, kNumberPromptTextY = 10;
 inline constexpr int kNumberPromptColor = 3;
 inline constexpr int kNumberEditGap = 20;  // editor x = prompt width + this
@@ -33,8 +35,13 @@ ShortString CutPromptText(std::string_view s);
 ShortString NumberText(int32_t value);
 // The edited text as an answer: leading blanks skipped, an optional sign, then digits to the
 // end. Anything else, and a number outside -32768..32767 (the exercises hold answers in 16
-// bits), is not an answer: false, and the prompt starts again from 0.
+// bits), is not an answer: false, and the prompt starts again from 0. outOfRange tells the
+// second kind, which the prompt names.
 bool ParseNumberEntry(std::string_view text, int32_t& value);
+bool ParseNumberEntry(std::string_view text, int32_t& value, bool& outOfRange);
+
+// Shown in the prompt's status line when a number too large became 0.
+inline constexpr std::string_view kNumberOutOfRangeStatus = "Число вне -32768..32767, взят 0"_cp;
 
 // What one pass of the number prompt's editor leads to. A text that is no answer starts the
 // editor again at "0", and its Esc is forgotten with it; otherwise the value goes back, with
@@ -43,6 +50,7 @@ struct NumberEntryOutcome {
   bool again;
   int32_t value;
   bool aborted;
+  bool outOfRange = false;  // again, because the number was too large
   bool operator==(const NumberEntryOutcome&) const = default;
 };
 NumberEntryOutcome AfterNumberEdit(std::string_view text, bool escaped);
@@ -93,8 +101,10 @@ PromptsState& Prompts();
 void PromptsReset();
 
 // The number prompt: a small window with the prompt and the line editor; a text that is no
-// number is asked again from 0.
-int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool& aborted);
+// number is asked again from 0. typed: the start value is the digit the student has just
+// typed, so the caret stands after it. The close button gives up as Esc does.
+int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool& aborted,
+                  bool typed = false);
 // The quantity menu for a cell: a ready quantity, the number prompt's answer, or -1.
 int16_t AskQuantity(int row, int column, bool& aborted);
 void ShowAbortVerdict(int16_t errors);

@@ -6,6 +6,7 @@
 
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
+#include "graphics/winsman.h"
 #include "input/mouse.h"
 #include "services/strnum.h"
 #include "trainer/trainer.h"
@@ -178,11 +179,12 @@ int LayerTextHeight(std::string_view s) { return static_cast<int>(std::lround(gr
 
 TableFont LayerTableFont() { return {LayerTextWidth, LayerTextHeight, grSetUserCharSize}; }
 
-void DrawTransportTable() {
+namespace {
+
+// The table in the current viewport, which is the main window's client area.
+void DrawTableInView() {
   TableLayout& t = Layout();
   const TransportProblem& p = Transport();
-  grPushState();
-  SelectMainWindow();
   const int w = grViewMaxX(), h = grViewMaxY();
 
   // A copy of the small font, scaled for the screen height, so the shared role stays as it is.
@@ -219,7 +221,38 @@ void DrawTransportTable() {
   grDeleteFontRole(font);
 }
 
-void ToggleCellHighlight(int row, int column) {
+void InvertCell(int row, int column) {
   const TableRect r = HighlightRect(Layout(), row, column);
   grInvertRect(r.x, r.y, r.width, r.height);
+}
+
+}  // namespace
+
+void DrawTransportTable() {
+  grPushState();
+  SelectMainWindow();
+  DrawTableInView();
+  g_view.TableDrawn = true;
+  g_view.HighlightRow = g_view.HighlightColumn = 0;
+}
+
+void ToggleCellHighlight(int row, int column) {
+  InvertCell(row, column);
+  if (g_view.HighlightRow == row && g_view.HighlightColumn == column) {
+    g_view.HighlightRow = g_view.HighlightColumn = 0;
+  } else {
+    g_view.HighlightRow = static_cast<int16_t>(row);
+    g_view.HighlightColumn = static_cast<int16_t>(column);
+  }
+}
+
+void PaintMainWindow(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
+  // A box closed over the status line, or the whole window cleared, takes the frame too.
+  RedrawFrame(region);
+  if (!g_view.TableDrawn) {
+    grClearView();
+    return;
+  }
+  DrawTableInView();
+  if (g_view.HighlightRow != 0) InvertCell(g_view.HighlightRow, g_view.HighlightColumn);
 }

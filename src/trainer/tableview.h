@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/regions.h"
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 
@@ -68,6 +69,8 @@ inline constexpr double kFitShrink = 0.95;
 
 struct TableViewState {
   TableLayout Layout;
+  bool TableDrawn = false;                     // the main window shows a table
+  int16_t HighlightRow = 0, HighlightColumn = 0;  // the inverted cell; row 0: none
 };
 
 TableViewState& TableView();
@@ -129,3 +132,6 @@ TableFont LayerTableFont();
 void DrawTransportTable();
 // Inverts the cursor rectangle of a cell in the main window; twice restores it.
 void ToggleCellHighlight(int row, int column);
+// The main window's paint procedure: frame and status line, then the table with the
+// current quantities and the highlight as they stand, whenever the window manager repaints.
+void PaintMainWindow(RegionBlock& region, int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -19,6 +19,7 @@
 #include "shell/settings.h"
 #include "shell/sysdlg.h"
 #include "trainer/prompts.h"
+#include "trainer/tableview.h"
 
 namespace {
 
@@ -197,6 +198,8 @@ void SetUpTrainer() {
   WinsMan().SaveBack = true;
   WinsMan().RedrawAll = false;
   CreateWindow(r.left, r.top, r.right, r.bottom, "", kMainWindowStatus, kMainWindowStyle, g_trainer.MainWindow);
+  // Whatever a hot key or a box does to the screen, the table can be painted again.
+  AddPainter(g_trainer.MainWindow, PaintMainWindow, nullptr);
   OpenWindow(g_trainer.MainWindow);
   Buttons().NewItemHelpTopic = 0;
   SetTrainerHelpTopic(kHelpIndexTopic);

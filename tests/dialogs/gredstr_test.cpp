@@ -8,6 +8,7 @@
 
 #include "box_fixture.h"
 #include "graphics/grlayer.h"
+#include "platform/picture.h"
 #include "shell/settings.h"
 
 namespace {
@@ -171,7 +172,7 @@ TEST_F(EditTest, CloseButtonEndsWhenTheMaskHasIt) {
   EXPECT_EQ(text_, "12");
 }
 
-// The caret as the key filter sees it while the editor waits for the key.
+// The key filter runs inside GetKey, where a hot key opens its dialog.
 std::function<void()> g_atKey;
 KeyCode ProbeFilter(KeyCode k) {
   if (g_atKey) g_atKey();
@@ -182,29 +183,40 @@ TEST_F(EditTest, RedXorCaretGoesWithTheEdit) {
   grSetTextStyle(0, HorizDir, 0);
   const int h = static_cast<int>(std::lround(grTextHeight("12345678")));
   const int caret2 = grTextWidth("1") - 1;  // caret on position 2
+  const int x0 = client_.x1 + kX, y0 = client_.y1 + kY;
   std::vector<std::vector<uint8_t>> columns;
   g_atKey = [&] {
-    const int x0 = client_.x1 + kX, y0 = client_.y1 + kY;
-    for (int dx : {0, 1, caret2, caret2 + 1})
-      columns.push_back(Area(x0 + dx, y0 - 1, x0 + dx, y0 + h));
+    for (int dx : {0, 1, caret2, caret2 + 1}) columns.push_back(Area(x0 + dx, y0 - 1, x0 + dx, y0 + h));
   };
   KbdEvents().KeyFilter = ProbeFilter;
   text_ = "12";
-  Edit("key Right\nkey Enter\n", 8);
+  // The shots are taken while the editor waits for a key.
+  Play("shot at1.png\nkey Right\nshot at2.png\nkey Enter\n");
+  M().script()->SetShotsDir(root_.string());
+  GrEdStr(kX, kY, 8, text_, escaped_, 0, event_, win_);
   g_atKey = nullptr;
   ASSERT_EQ(columns.size(), 8u);
-  // Before Right: caret at 1, two columns of background XOR red, text or not.
+  pc::Picture at1, at2;
+  ASSERT_TRUE(pc::ReadPng((root_ / "at1.png").string(), at1));
+  ASSERT_TRUE(pc::ReadPng((root_ / "at2.png").string(), at2));
+  const auto rgb = [](const pc::Picture& p, int x, int y) { return p.pixels[static_cast<std::size_t>(y) * p.width + x]; };
+  const uint32_t clearRgb = rgb(at1, client_.x2 - 2, y0 + h);  // no text reaches there
+  // Waiting at 1: two columns from a row above the text band to one below it, the text's
+  // first column or not.
+  for (int dx : {0, 1})
+    for (int y : {y0 - 1, y0 + h}) EXPECT_NE(rgb(at1, x0 + dx, y), clearRgb) << dx << " " << y;
+  EXPECT_EQ(rgb(at1, x0 + caret2 + 1, y0 + h), clearRgb);
+  // After Right it waits at the second character, the old place clean again.
+  EXPECT_NE(rgb(at2, x0 + caret2, y0 + h), clearRgb);
+  EXPECT_NE(rgb(at2, x0 + caret2 + 1, y0 + h), clearRgb);
+  EXPECT_EQ(rgb(at2, x0, y0 + h), clearRgb);
+  // A dialog opened by a hot key sees no caret: it saves and puts back a screen without one.
   const uint8_t clear = static_cast<uint8_t>(GrLayer().ClearColor);
-  EXPECT_EQ(columns[0].back(), static_cast<uint8_t>(clear ^ kCaretColor));
-  EXPECT_EQ(columns[1].back(), static_cast<uint8_t>(clear ^ kCaretColor));
-  // It reaches a row above the text band, on the window's own clear colour.
-  EXPECT_EQ(columns[0].front(), static_cast<uint8_t>(clear ^ kCaretColor));
-  // After Right the caret stands at the second character.
-  EXPECT_EQ(columns[6].back(), static_cast<uint8_t>(clear ^ kCaretColor));
-  EXPECT_EQ(columns[7].back(), static_cast<uint8_t>(clear ^ kCaretColor));
-  EXPECT_EQ(columns[4].back(), clear);  // the old place is clean again
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    EXPECT_EQ(columns[i].front(), clear) << i;
+    EXPECT_EQ(columns[i].back(), clear) << i;
+  }
   // Afterwards the text stands without a caret.
-  const int x0 = client_.x1 + kX, y0 = client_.y1 + kY;
   for (int dx : {0, 1, caret2, caret2 + 1}) EXPECT_EQ(Px(x0 + dx, y0 + h), clear) << dx;
 }
 

@@ -73,14 +73,9 @@ class ExerciseRunTest : public TrainerMachineTest {
   const MethodResultEntry& Result(int m) { return Problem().MethodResult[m]; }
 };
 
-// Keys that give an answer through the number prompt: the first digit opens it with that
-// digit, the editor takes the rest.
-std::string Answer(int value) {
-  const std::string digits = std::to_string(value);
-  std::string s = "type " + digits.substr(0, 1) + "\n";
-  if (digits.size() > 1) s += "key End\ntype " + digits.substr(1) + "\n";
-  return s + "key Enter\n";
-}
+// Keys that give an answer through the number prompt, typed as a student types them: the
+// first digit opens it with that digit, the editor takes the rest.
+std::string Answer(int value) { return "type " + std::to_string(value) + "\nkey Enter\n"; }
 
 TEST_F(ExerciseRunTest, NorthWestSolvedWithoutAnErrorCongratulatesAndCountsNone) {
   std::string script = "key Space\n";  // the greeting
@@ -175,6 +170,43 @@ TEST_F(ExerciseRunTest, TheQuantityMenuTeasesGivesUpAndGivesReadyQuantities) {
   EXPECT_EQ(Texts("message"),
             (std::vector<std::string>{S(kNuNuText), S(kGaveUpText), S(kGaveUpText), S(kTooLittleText)}));
   EXPECT_EQ(Result(1).MethodErrors, 1);
+}
+
+// The prompt's close button, at its top-left corner.
+constexpr const char* kClickPromptClose = "click 167 101\n";
+
+TEST_F(ExerciseRunTest, TheNumberPromptsCloseButtonGivesUpAndAClickBesideItDoesNothing) {
+  std::string script = "key Space\n";
+  script += "type 6\n" + std::string(kClickPromptClose);  // given up: nothing counted
+  script += "type 6\nclick 5 5\nclick 620 200\ntype 50\nkey Enter\n";  // beside it: typing goes on
+  script += "key Alt-F10\n";
+  Play(script);
+  RunNorthWest();
+  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kGaveUpText)}));
+  EXPECT_EQ(Result(1).MethodErrors, 0);
+  EXPECT_EQ(Transport().Plan[1][1], 650);
+}
+
+// The status line of the top window whenever a key is read.
+std::vector<std::string> g_statusAtKey;
+KeyCode StatusProbe(KeyCode k) {
+  if (WindowCount() > 0) g_statusAtKey.push_back(S(WindowStatus(*WindowRecordAt(WindowCount())).view()));
+  return k;
+}
+
+TEST_F(ExerciseRunTest, ANumberTooLargeBecomesZeroAndThePromptSaysSo) {
+  g_statusAtKey.clear();
+  Play("key Space\ntype 99999\nkey Enter\nkey Backspace\nkey Esc\nkey Enter\nkey Alt-F10\n");
+  const KeyFilterFunc next = Trainer().NextFilter;
+  Trainer().NextFilter = StatusProbe;
+  RunNorthWest();
+  Trainer().NextFilter = next;
+  // The prompt's own status line while 99999 is typed, the note once it was taken as 0.
+  const auto note = std::find(g_statusAtKey.begin(), g_statusAtKey.end(), S(kNumberOutOfRangeStatus));
+  ASSERT_NE(note, g_statusAtKey.end());
+  EXPECT_EQ(std::count(g_statusAtKey.begin(), note, S(kNumberPromptStatus)), 5);
+  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kGaveUpText)}));
+  EXPECT_EQ(Result(1).MethodErrors, 0);
 }
 
 TEST_F(ExerciseRunTest, F1ShowsTheGreetingAndTheExerciseGoesOn) {

@@ -54,6 +54,12 @@ TEST(PromptsTest, EntriesAreIntegersWithinSixteenBitsOrNothing) {
   }
   int32_t v = 0;
   EXPECT_FALSE(ParseNumberEntry(S("пять"_cp), v));
+  // Only a well-formed number can be out of range.
+  bool outOfRange = false;
+  EXPECT_FALSE(ParseNumberEntry("32768", v, outOfRange));
+  EXPECT_TRUE(outOfRange);
+  EXPECT_FALSE(ParseNumberEntry("3276x", v, outOfRange));
+  EXPECT_FALSE(outOfRange);
 }
 
 TEST(PromptsTest, TheQuantityMenuAsksForTheCellAndListsEightButtons) {
@@ -125,7 +131,9 @@ TEST(PromptsTest, ANonIntegerEntryStartsTheEditorAgainFromZero) {
       {"-5", false, {false, -5, false}},   // returned; the exercises ignore negative answers
       {"abc", false, {true, 0, false}},
       {"abc", true, {true, 0, false}},     // the Esc of that pass is forgotten
-      {"40000", false, {true, 0, false}},  // beyond 16 bits: not an integer either
+      {"40000", false, {true, 0, false, true}},     // beyond 16 bits: asked again, and said so
+      {"-99999999", true, {true, 0, false, true}},
+      {"99999999", false, {true, 0, false, true}},
       {"", false, {true, 0, false}},
   };
   for (const Case& k : cases) EXPECT_EQ(AfterNumberEdit(k.text, k.escaped), k.outcome) << k.text << " " << k.escaped;
