@@ -224,6 +224,8 @@ void DrawBoxContents(BoxRecord& r) {
 void PaintBox(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
   const uint8_t slot = FindPainterSlot(region, PaintBox);
   if (slot == 0 || region.painterKind[slot - 1] != 3) return;
+  // A repaint after a drag or under redraw-all finds the frame gone with the rest.
+  RedrawFrame(region);
   if (auto* r = static_cast<BoxRecord*>(region.painterData[slot - 1])) DrawBoxContents(*r);
 }
 

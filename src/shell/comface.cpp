@@ -147,6 +147,8 @@ void BuildDesktop(bool draw) {
 }
 
 void PaintDesktop(RegionBlock& /*region*/, int16_t x1, int16_t y1, int16_t x2, int16_t /*y2*/) {
+  // The rows below the last band hold the clear colour, on another page too.
+  grClearView();
   DrawDesktop(x1, y1, x2);
 }
 

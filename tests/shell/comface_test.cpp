@@ -163,12 +163,13 @@ TEST_F(ComFaceMouseTest, TheMouseIsSetUpAndShownUnlessNoMouseIsGiven) {
   EXPECT_EQ(MouseUnit().MouseShowLevel, 0);
 }
 
-TEST_F(ComFaceTest, TheDesktopBandsTakeColoursOneToFifteenAndLeaveTheRestBelow) {
+TEST_F(ComFaceTest, TheDesktopBandsTakeColoursOneToFifteenAndTheClearColourBelow) {
   CommandLine({"/VGA", "/HI"});
   SetGraph();
   Settings().DoPattern = false;
   BuildDesktop(true);
-  // Painted again over a blank screen: what lies below the last band stays as it was.
+  // Painted again over a blank screen: the rows below the last band get the clear colour, so
+  // a repaint on the other page looks like the first painting.
   FillScreen(0);
   WindowRecord* w = FindWindow(ComFace().desktop);
   ASSERT_NE(w, nullptr);
@@ -179,8 +180,8 @@ TEST_F(ComFaceTest, TheDesktopBandsTakeColoursOneToFifteenAndLeaveTheRestBelow) 
     EXPECT_EQ(Px(0, h * i + 1), i + 1) << i;
     EXPECT_EQ(Px(639, h * (i + 1) - 1), i + 1) << i;
   }
-  EXPECT_EQ(Px(320, 15 * h + 1), 0);
-  EXPECT_EQ(Px(320, 479), 0);
+  EXPECT_EQ(Px(320, 15 * h + 1), GrLayer().ClearColor);
+  EXPECT_EQ(Px(320, 479), GrLayer().ClearColor);
 }
 
 TEST_F(ComFaceTest, TheDesktopIsOneFramelessWindowUnderAllOthersThatRepaintsItself) {

@@ -177,7 +177,7 @@ constexpr const char* kClickPromptClose = "click 167 101\n";
 
 TEST_F(ExerciseRunTest, TheNumberPromptsCloseButtonGivesUpAndAClickBesideItDoesNothing) {
   std::string script = "key Space\n";
-  script += "type 6\n" + std::string(kClickPromptClose);  // given up: nothing counted
+  script += "type 6\n" + std::string(kClickPromptClose) + "key Enter\n";  // given up: nothing counted
   script += "type 6\nclick 5 5\nclick 620 200\ntype 50\nkey Enter\n";  // beside it: typing goes on
   script += "key Alt-F10\n";
   Play(script);
