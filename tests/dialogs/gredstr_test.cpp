@@ -131,6 +131,27 @@ TEST_F(EditTest, ExitSetsEndWithTheKeyKept) {
   EXPECT_TRUE(GrEdStrUnit().EditExitChars.Has('+'));  // they stay as the caller left them
 }
 
+TEST_F(EditTest, ALeftClickBesideTheWindowIsNoAnswer) {
+  text_ = "12";
+  // (300, 300) is below the edit window, (20, 20) above and left of it.
+  Edit("type 7\nwait 5\nclick 300 300\nclick 20 20\ntype 5\nkey Enter\n", 8);
+  EXPECT_EQ(text_, "75");
+  EXPECT_EQ(GrEdStrUnit().LastKey, kKeyEnter);
+  EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(EditTest, ATextJustTypedKeepsTheCaretAfterIt) {
+  SetInsert(false);
+  text_ = "6";
+  GrEdStrUnit().CaretAfterText = true;
+  Edit("type 50\nkey Enter\n", 8);
+  EXPECT_EQ(text_, "650");
+  // Only for the one edit: the next starts at 1 and overwrites.
+  EXPECT_FALSE(GrEdStrUnit().CaretAfterText);
+  Edit("type 7\nkey Enter\n", 8);
+  EXPECT_EQ(text_, "750");
+}
+
 TEST_F(EditTest, RightClickEndsAsEsc) {
   text_ = "12";
   Edit("type 7\nwait 5\nclick 300 300 right\n", 8);
