@@ -3,13 +3,50 @@
 namespace pc {
 
 std::string Utf8ToCp866(std::string_view utf8) {
+  int missing = 0;
+  return Utf8ToCp866(utf8, '?', missing);
+}
+
+std::string Utf8ToCp866(std::string_view utf8, char missing, int& missingCount) {
   std::string out;
   out.reserve(utf8.size());
+  missingCount = 0;
   for (std::size_t i = 0; i < utf8.size();) {
     int b = UnicodeToCp866(DecodeUtf8(utf8, i));
-    out.push_back(static_cast<char>(b < 0 ? '?' : b));
+    if (b < 0) ++missingCount;
+    out.push_back(b < 0 ? missing : static_cast<char>(b));
   }
   return out;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    int extra = 0;
+    char32_t min = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
+    char32_t u = b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto c = static_cast<uint8_t>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      u = (u << 6) | (c & 0x3F);
+    }
+    if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
 }
 
 namespace {

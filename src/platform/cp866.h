@@ -60,6 +60,11 @@ constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
 
 // Characters without a CP866 form become '?'.
 std::string Utf8ToCp866(std::string_view utf8);
+// The same with `missing` for them, counted in missingCount.
+std::string Utf8ToCp866(std::string_view utf8, char missing, int& missingCount);
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view s);
 std::string Cp866ToUtf8(std::string_view cp866);
 // The same with control codes shown as their pictures (what the screen shows).
 std::string Cp866GlyphsToUtf8(std::string_view cp866);

@@ -175,8 +175,10 @@ bool FileVar::Eof() {
   return buf_[bufPos_] == 26;
 }
 
-ShortString FileVar::ReadLn() {
-  ShortString line;
+ShortString FileVar::ReadLn() { return ShortString(ReadLnWhole()); }
+
+std::string FileVar::ReadLnWhole() {
+  std::string line;
   if (!text_ || !Check(FileUse::Input)) {
     if (!text_) Fail(pc::kIoNotInput);
     return line;

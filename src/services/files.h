@@ -52,6 +52,8 @@ class FileVar {
   // Text.
   bool Eof();
   ShortString ReadLn();
+  // The whole line, however long: a caller that must not lose a longer line tells it apart.
+  std::string ReadLnWhole();
   void Write(std::string_view s);
   void WriteLn(std::string_view s = {});
   void Flush();

@@ -12,6 +12,7 @@
 #include "services/exitchain.h"
 #include "services/strnum.h"
 #include "shell/settings.h"
+#include "shell/textbuf.h"
 
 namespace {
 
@@ -273,8 +274,11 @@ int grMemIOErrorFunc() {
 
 void SaveSettingsAtExit() {
   WriteCon("Сохраняю файл инициализации..."_cp);
-  SaveSettings();
-  WriteLnCon(" Ok!");
+  const int status = SaveSettings();
+  if (status == 0)
+    WriteLnCon(" Ok!");
+  else
+    WriteLnCon(" " + TextSaveErrorText(status, UpCaseStr(ConfigFileName()).view()));
 }
 
 void RestoreAtExit() {

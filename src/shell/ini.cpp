@@ -140,7 +140,7 @@ int WriteIniString(std::string_view section, std::string_view key, std::string_v
   Lines l = GetLines(name);
   // A file that exists but was not read whole must not be rewritten from what was read.
   if (l.buffer == nullptr && !l.info.complete) {
-    int status = l.status != 0 ? l.status : kTextLowMemory;
+    int status = l.status != 0 ? l.status : l.info.partStatus != 0 ? l.info.partStatus : kTextLowMemory;
     Release(l);
     return status;
   }
@@ -175,7 +175,7 @@ int WriteIniString(std::string_view section, std::string_view key, std::string_v
   }
 
   int status = 0;
-  if (l.buffer == nullptr) status = SaveTextLines(name, lines, "", OptRewrite);
+  if (l.buffer == nullptr) status = SaveTextLines(name, lines, "", OptRewrite | (l.info.utf8 ? OptUtf8 : 0u));
   Release(l);
   return status;
 }

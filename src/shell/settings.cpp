@@ -103,7 +103,7 @@ void ReadFontSettings() {
   grSetFontScale(SmallFont, Scaled(2.7, multx), divx, Scaled(2.7, multy), divy, 0);
 }
 
-void SaveSettings() {
+int SaveSettings() {
   const SettingsState& s = g_settings;
   const ShortString file = ConfigFileName();
   OpenTextBuffer(file, OptRewrite);
@@ -151,5 +151,5 @@ void SaveSettings() {
   WriteIniComment(printer, "DeskJet=2", file);
   WriteIniComment(printer, "LaserJet=3", file);
   if (NetworkFound()) WriteIniBool("Netware", "Use", true, file);
-  CloseTextBuffer(file);
+  return CloseTextBuffer(file);
 }

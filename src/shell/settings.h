@@ -43,4 +43,5 @@ ShortString ConfigFileName();
 
 void ApplySwitches();
 void ReadFontSettings();
-void SaveSettings();
+// 0 when the file was written, else the text buffer's status.
+int SaveSettings();

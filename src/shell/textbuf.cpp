@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/cp866.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "services/exitchain.h"
@@ -56,12 +59,25 @@ bool Exists(std::string_view name) { return FileExists(name) || FileFound(name);
 
 int IoStatus(int code) { return code == 0 ? 0 : -code; }
 
+bool IsUtf8Text(const std::vector<std::string>& lines) {
+  bool wide = false;
+  for (const std::string& l : lines) {
+    if (!pc::IsValidUtf8(l)) return false;
+    wide = wide || std::any_of(l.begin(), l.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  }
+  return wide;
+}
+
 // Writes the lines into an open text file; the first I/O error, or 0.
 int WriteLines(FileVar& f, List* lines, std::string_view prefix, uint32_t options) {
   auto& rt = pc::PC().runtime;
   for (int32_t i = 1; i <= ListCount(lines) && rt.PeekIOResult() == 0; ++i) {
     ShortString line = ListString(lines, i);
-    if (FilterLine(line, options, prefix, true)) f.WriteLn(line);
+    if (!FilterLine(line, options, prefix, true)) continue;
+    if (Has(options, OptUtf8))
+      f.WriteLn(pc::Cp866ToUtf8(line));
+    else
+      f.WriteLn(line);
   }
   return rt.IOResult();
 }
@@ -127,6 +143,10 @@ int SaveToFile(std::string_view name, List* lines, std::string_view prefix, uint
 
 TextBufState& TextBuf() { return g_state; }
 
+ShortString TextSaveErrorText(int status, std::string_view name) {
+  return "Ошибка #"_cp + NumToStr(status, 0) + " при сохранении "_cp + "файла "_cp + name + "!";
+}
+
 void TextBufReset() { g_state = TextBufState{}; }
 
 void TextBufStart() {
@@ -169,20 +189,33 @@ int LoadTextLines(std::string_view name, uint32_t options, List*& lines, LoadInf
     return IoStatus(err);
   }
   out.exists = true;
-  bool lowMemory = false;
+  // The whole file first: whether it is UTF-8 is a property of all its lines.
+  std::vector<std::string> raw;
   while (!f.Eof() && pcm.runtime.PeekIOResult() == 0) {
+    std::string line = f.ReadLnWhole();
+    if (pcm.runtime.PeekIOResult() != 0) break;
+    raw.push_back(std::move(line));
+  }
+  bool readError = pcm.runtime.IOResult() != 0;
+  int status = CloseFile(f);
+  if (status == 0) status = pcm.runtime.IOResult();
+  out.utf8 = IsUtf8Text(raw);
+  bool lowMemory = false;
+  for (std::string& r : raw) {
     if (pcm.heap.MaxAvail() <= kTextHeapThreshold) {
       lowMemory = true;
       break;
     }
-    ShortString line = f.ReadLn();
-    if (pcm.runtime.PeekIOResult() != 0) break;
+    if (out.utf8) {
+      int missing = 0;
+      r = pc::Utf8ToCp866(r, kTextMissingChar, missing);
+      if (missing > 0 && out.partStatus == 0) out.partStatus = kTextNotInCodePage;
+    }
+    if (r.size() > ShortString::kMax && out.partStatus == 0) out.partStatus = kTextLineTooLong;
+    ShortString line(r);
     if (FilterLine(line, options, {}, false)) ListAddString(lines, line);
   }
-  bool readError = pcm.runtime.IOResult() != 0;
-  out.complete = !lowMemory && !readError;
-  int status = CloseFile(f);
-  if (status == 0) status = pcm.runtime.IOResult();
+  out.complete = !lowMemory && !readError && out.partStatus == 0;
   return IoStatus(status);
 }
 
@@ -215,7 +248,10 @@ int OpenTextBuffer(std::string_view name, uint32_t options) {
   entry.loadOptions = entry.saveOptions = options;
   LoadInfo info;
   int status = LoadTextLines(name, options, entry.lines, &info);
-  if (!info.complete) entry.incompleteStatus = status != 0 ? status : kTextLowMemory;
+  if (!info.complete)
+    entry.incompleteStatus = status != 0 ? status : info.partStatus != 0 ? info.partStatus : kTextLowMemory;
+  // A UTF-8 file goes back as UTF-8, so its editor reads it as before.
+  if (info.utf8) entry.saveOptions |= OptUtf8;
   if (ListAddRecord(g_state.registry, entry) == nullptr) {
     ListDisposeAll(entry.lines);
     return kTextNothingWritten;
@@ -256,8 +292,7 @@ void WriteAllTextBuffers() {
       if (status != 0) {
         if (!reported) WriteLnCon();
         reported = true;
-        WriteLnCon("Ошибка #"_cp + NumToStr(status, 0) + " при сохранении "_cp + "файла "_cp +
-                   e->Name() + "!");
+        WriteLnCon(TextSaveErrorText(status, e->Name().view()));
       }
     }
     ListDisposeAll(e->lines);

@@ -19,6 +19,7 @@ enum : uint32_t {
   OptStripComments = 0x0080,
   OptRewrite = 0x1000,
   OptMakePath = 0x2000,
+  OptUtf8 = 0x4000,  // written as UTF-8: the buffer of a file that was read as UTF-8
   OptBypassBuffer = 0x10000,
 };
 
@@ -27,8 +28,13 @@ enum : int {
   kTextEmptyName = 3,
   kTextLowMemory = 203,
   kTextNothingWritten = 204,
+  kTextLineTooLong = 205,    // a line beyond 255 characters: the file was read in part
+  kTextNotInCodePage = 206,  // UTF-8 characters that CP866 lacks: read in part
   kTextNoBuffer = -1,
 };
+
+// A character of a UTF-8 file that CP866 lacks reads as this code, which no key gives.
+inline constexpr char kTextMissingChar = 0;
 
 inline constexpr std::size_t kTextFileBuffer = 10240;
 inline constexpr std::size_t kTextHeapThreshold = 5120;
@@ -66,10 +72,16 @@ void TextBufStart();
 void TextBufReset();
 
 // Result of a load beside its status: whether the file was read to its end, and whether
-// it exists at all (a missing file is an empty, complete text).
+// it exists at all (a missing file is an empty, complete text). A file that is valid UTF-8
+// and not pure ASCII (as a Linux editor writes it) is read as UTF-8 and converted to CP866;
+// any other file is CP866 as it stands. A line that does not fit 255 characters, or a
+// character CP866 lacks, leaves the file read in part (partStatus says which), so that it
+// is never written over.
 struct LoadInfo {
   bool complete = true;
   bool exists = false;
+  bool utf8 = false;
+  int partStatus = 0;
 };
 
 int LoadTextLines(std::string_view name, uint32_t options, List*& lines, LoadInfo* info = nullptr);
@@ -79,3 +91,5 @@ TextBufferEntry* FindTextBuffer(std::string_view name);
 int CloseTextBuffer(std::string_view name);
 // The unit's exit procedure: writes every modified buffer, reports failures on the console.
 void WriteAllTextBuffers();
+// "Ошибка #status при сохранении файла NAME!": how a failed save is reported.
+ShortString TextSaveErrorText(int status, std::string_view name);

@@ -14,10 +14,12 @@
 #include "memory/vmm.h"
 #include "platform/machine.h"
 #include "services/files.h"
+#include "services/strnum.h"
 #include "shell/comface.h"
 #include "shell/ini.h"
 #include "shell/settings.h"
 #include "shell/sysdlg.h"
+#include "shell/textbuf.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
 
@@ -168,8 +170,15 @@ ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultTex
   return value;
 }
 
+bool ScreenLockCodeTypable(std::string_view code) { return code.find(kTextMissingChar) == std::string_view::npos; }
+
 void ReadScreenLockCode() {
-  SetScreenLockCode(ReadTeacherSetting(kScreenLockKey, g_trainer.ScreenLockCode));
+  const ShortString code = ReadTeacherSetting(kScreenLockKey, g_trainer.ScreenLockCode);
+  if (!ScreenLockCodeTypable(code.view())) {
+    WriteLnCon(kUntypableLockCodeText);
+    return;
+  }
+  SetScreenLockCode(code.view());
 }
 
 void LoadTrainerHelp() { LoadHelpFile(ChangeExt(pc::PC().dos.ProgramPath(), kHelpFileExt)); }

@@ -18,6 +18,9 @@ inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
 // Where a teacher sets another code: the program's own INI file, which nothing writes.
 inline constexpr std::string_view kScreenLockSection = "Trainer";
 inline constexpr std::string_view kScreenLockKey = "ScreenLockCode";
+// Said on the console when the file's code holds characters no key gives.
+inline constexpr std::string_view kUntypableLockCodeText =
+    "Код блокировки экрана в OPORPLAN.INI содержит знаки, которых нет на клавиатуре: код не принят, действует прежний"_cp;
 
 // The help file beside the program (its name with ".HLP") and the topics the trainer opens:
 // F1 shows the topic of where the student is.
@@ -107,8 +110,11 @@ std::vector<ShortString> TeacherIniFiles();
 // A key of the teacher's [Trainer] section from the first of those files that has it;
 // the default when none has. The program never writes these files.
 ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText);
-// Takes the code from the teacher's files, keeping the current one when none is set there.
+// Takes the code from the teacher's files, keeping the current one when none is set there
+// or when the one set there cannot be typed (said on the console).
 void ReadScreenLockCode();
+// Whether every character of a code can come from the keyboard.
+bool ScreenLockCodeTypable(std::string_view code);
 // Only the exact code opens the lock: case and trailing blanks count.
 bool ScreenLockOpens(std::string_view line);
 // The screen lock's wait: console lines of up to 45 characters, read without drawing, until

@@ -282,12 +282,17 @@ TEST_F(ComFaceTest, RestoreAtExitPutsBackTheConsoleAttributeAndTheBroadcastMode)
   EXPECT_EQ(g_net.set, (std::vector<int16_t>{3, 1}));
 }
 
-TEST_F(ComFaceTest, SavingAtExitWritesItsLineEvenWhenTheFileCannotBeWritten) {
+TEST_F(ComFaceTest, SavingAtExitEndsItsLineWithTheFailureWhenTheFileCannotBeWritten) {
   // A file where the directory should be: nothing can be written under it.
   svctest::WriteHostFile(Host("SAVE"), "not a directory");
   CommandLine({});
+  const int exitCode = M().runtime.ExitCode();
   SaveSettingsAtExit();
-  EXPECT_NE(ConsoleOut().find("Сохраняю файл инициализации... Ok!\n"), std::string::npos);
+  const std::string out = ConsoleOut();
+  EXPECT_EQ(out.find("Ok!"), std::string::npos) << out;
+  EXPECT_NE(out.find("Сохраняю файл инициализации... Ошибка #"), std::string::npos) << out;
+  EXPECT_NE(out.find(" при сохранении файла P:\\SAVE\\STANDARD.INI!\n"), std::string::npos) << out;
+  EXPECT_EQ(M().runtime.ExitCode(), exitCode);
   EXPECT_EQ(svctest::ReadHostFile(Host("SAVE")), "not a directory");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp866.h"
 #include "services/svc_fixture.h"
 #include "shell/ini.h"
 #include "shell/textbuf.h"
@@ -200,6 +201,72 @@ TEST_F(IniTest, APartlyReadFileIsNotOverwritten) {
   EXPECT_EQ(WriteIniString("S", "k", "v", P("long.ini")), 0);
   EXPECT_NE(CloseTextBuffer(P("long.ini")), 0);
   EXPECT_EQ(Read("long.ini"), original);
+}
+
+// A teacher's file from a Linux editor: UTF-8, read as CP866, written back as UTF-8.
+TEST_F(IniTest, AUtf8FileIsReadConvertedAndWrittenBackAsUtf8) {
+  Write("t.ini", "[Trainer]\nScreenLockCode=Пароль1\n; комментарий\n");
+  EXPECT_EQ(ReadIniString("Trainer", "ScreenLockCode", "", P("t.ini")), ShortString("Пароль1"_cp));
+  EXPECT_EQ(WriteIniString("Trainer", "Variant", "7", P("t.ini")), 0);
+  EXPECT_EQ(Read("t.ini"), "[Trainer]\r\nScreenLockCode=Пароль1\r\n; комментарий\r\nVariant=7\r\n");
+  // The same through a text buffer.
+  ASSERT_EQ(OpenTextBuffer(P("t.ini"), OptRewrite), 0);
+  EXPECT_EQ(WriteIniString("Trainer", "Variant", "8", P("t.ini")), 0);
+  EXPECT_EQ(CloseTextBuffer(P("t.ini")), 0);
+  EXPECT_EQ(Read("t.ini"), "[Trainer]\r\nScreenLockCode=Пароль1\r\n; комментарий\r\nVariant=8\r\n");
+}
+
+TEST_F(IniTest, ACp866FileAndAnAsciiFileStayAsTheyAre) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"cp.ini", "[S]\r\nk=" + std::string("Пароль"_cp) + "\r\n", std::string("Пароль"_cp)},
+      // Mostly UTF-8 but one byte that is not: the whole file is CP866.
+      {"mix.ini", "[S]\r\nk=Пароль\r\nx=" + std::string("а"_cp) + "\r\n", "Пароль"},
+      {"ascii.ini", "[S]\r\nk=QWZ!\r\n", "QWZ!"},
+  };
+  for (const auto& c : cases) {
+    Write(c.name, c.text);
+    EXPECT_EQ(ReadIniString("S", "k", "", P(c.name)), ShortString(c.want)) << c.name;
+    EXPECT_EQ(WriteIniString("S", "k", ReadIniString("S", "k", "", P(c.name)), P(c.name)), 0) << c.name;
+    EXPECT_EQ(Read(c.name), c.text) << c.name;
+  }
+}
+
+// A character the code page lacks reads as code 0 and the file is never written over; so
+// is a line too long for a text line, whether it is CP866 or UTF-8.
+TEST_F(IniTest, FilesWhoseLinesCannotBeHeldWholeAreNotOverwritten) {
+  const std::string longValue(300, 'x');
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+  } cases[] = {
+      {"euro.ini", "[S]\nk=Цена€\n", kTextNotInCodePage},
+      {"long.ini", "[S]\r\nk=" + longValue + "\r\n", kTextLineTooLong},
+      {"longutf.ini", "[S]\nk=" + std::string(200, 'x') + "жжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжж\n",
+       kTextLineTooLong},
+  };
+  for (const auto& c : cases) {
+    Write(c.name, c.text);
+    EXPECT_EQ(WriteIniString("S", "other", "1", P(c.name)), c.status) << c.name;
+    ASSERT_EQ(OpenTextBuffer(P(c.name), OptRewrite), 0) << c.name;
+    EXPECT_EQ(WriteIniString("S", "other", "1", P(c.name)), 0) << c.name;
+    EXPECT_EQ(CloseTextBuffer(P(c.name)), c.status) << c.name;
+    EXPECT_EQ(Read(c.name), c.text) << c.name;
+  }
+  EXPECT_EQ(ReadIniString("S", "k", "", P("euro.ini")), ShortString("Цена"_cp) + std::string(1, kTextMissingChar));
+  // Over 255 bytes in UTF-8 but not once converted: read whole, and written back whole.
+  const std::string fits = "[S]\nk=" + std::string(200, 'x') + "жжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжжж\n";
+  ASSERT_GT(fits.size(), 255u);
+  Write("fits.ini", fits);
+  EXPECT_EQ(WriteIniString("S", "other", "1", P("fits.ini")), 0);
+  std::string want = fits + "other=1\n";
+  std::string got = Read("fits.ini");
+  std::erase(got, '\r');
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(IniTest, AnInterruptedRewriteLeavesTheOldFile) {
