@@ -1,11 +1,13 @@
 #include "shell/netmsg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "dialogs/gredstr.h"
 #include "dialogs/setbox.h"
+#include "graphics/buttons.h"
 #include "graphics/grlayer.h"
 #include "graphics/winsman.h"
 #include "input/mouse.h"
@@ -13,6 +15,7 @@
 #include "services/strnum.h"
 #include "shell/comface.h"
 #include "shell/ini.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -21,7 +24,42 @@ NetMsgState g_net;
 // The input window of an answer.
 constexpr int kAskLeft = 72, kAskTop = 80, kAskRight = 576, kAskBottom = 152;
 constexpr uint32_t kAskStyle = 8;
-constexpr int16_t kAskTextX = 10, kAskTextY = 10, kAskEditGap = 20;
+constexpr int16_t kAskTextX = 10, kAskTextY = 10, kAskEditGap = 20, kAskLineGap = 6;
+
+// The prompt in TextColor at its place; the painter puts it back there.
+void PaintAskPrompt(std::string_view prompt) {
+  HideMouse();
+  SetColor(GrLayer().TextColor);
+  grOutTextXY(kAskTextX, kAskTextY, prompt);
+  ShowMouse();
+}
+
+void PaintAskWindow(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
+  const uint8_t slot = FindPainterSlot(region, PaintAskWindow);
+  if (slot == 0 || region.painterKind[slot - 1] != kPainterDataText) return;
+  RedrawFrame(region);
+  grClearView();
+  if (const auto* s = static_cast<const ShortString*>(region.painterData[slot - 1])) PaintAskPrompt(s->view());
+}
+
+struct AskField {
+  int16_t x, y;
+};
+
+// Where the editor goes in the current window: 60 of the widest letters in the editor's font
+// beside the prompt, or on the line below it.
+AskField PlaceAskField(std::string_view prompt) {
+  const int promptWidth = grTextWidth(prompt);
+  const int promptHeight = static_cast<int>(std::lround(grTextHeight(prompt)));
+  GraphicsState* saved = nullptr;
+  grSaveState(saved);
+  grSetTextStyle(Settings().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
+  const int fieldWidth = grTextWidth(std::string(kNetAskMax, 'W'));
+  grDropState(saved);
+  const int beside = promptWidth + kAskEditGap;
+  if (beside + fieldWidth <= grViewMaxX()) return {static_cast<int16_t>(beside), kAskTextY};
+  return {kAskTextX, static_cast<int16_t>(kAskTextY + promptHeight + kAskLineGap)};
+}
 
 // One call of the shell through INT 21h; the buffers begin with the length of what follows.
 uint8_t Call(pc::NetRegs& r, const uint8_t* request = nullptr, uint8_t* reply = nullptr) {
@@ -73,6 +111,19 @@ ShortString Ask(std::string_view title, std::string_view prompt, bool& escaped) 
   ShortString text = (g_net.askText ? g_net.askText : AskText)(title, prompt, {}, escaped);
   return text.substr(0, kNetAskMax);
 }
+bool ContainsNetCode(std::string_view text) {
+  return text.find(kNetHoldMark) != std::string_view::npos || text.find(kNetReleaseMark) != std::string_view::npos;
+}
+
+void StatusLine(std::string_view text) {
+  if (g_net.statusLine)
+    g_net.statusLine(text);
+  else
+    DrawStatusBar(text);
+}
+
+int64_t NowMs() { return pc::PC().clock.MonotonicMs(); }
+
 void HoldWait() {
   if (g_net.holdWait)
     g_net.holdWait();
@@ -97,7 +148,12 @@ bool ShowMessage(std::string_view message, int realSender) {
       Message("~Ошибка!~"_cp, "Нет такого пользователя!\r"_cp);
     }
   }
-  ShortString text = Ask("Ответ на сетевое сообщение"_cp, "Сообщение :"_cp, escaped);
+  ShortString text;
+  for (;;) {
+    text = Ask("Ответ на сетевое сообщение"_cp, "Сообщение :"_cp, escaped);
+    if (escaped || !ContainsNetCode(text.view())) break;
+    Message("~Ошибка!~"_cp, kNetCodeInAnswerText);
+  }
   if (escaped || conn <= 0) return true;
   int own = GetConnectionNumber();
   ShortString out = ShortString("[") + std::to_string(own) + "]" + text;
@@ -244,18 +300,16 @@ ShortString AskText(std::string_view title, std::string_view prompt, std::string
   WindowHandle window = 0;
   CreateWindow(kAskLeft, kAskTop, kAskRight, kAskBottom, t.view(), st.view(), kAskStyle, window);
   OpenWindow(window);
-  const uint8_t slot = AddPainter(window, TextRedrawHandler, nullptr);
+  const uint8_t slot = AddPainter(window, PaintAskWindow, nullptr);
   if (slot != 0) SetPainterData(window, slot, &p, kPainterDataText);
   SelectWindow(window);
-  HideMouse();
-  SetColor(GrLayer().TextColor);
-  grOutTextXY(kAskTextX, kAskTextY, p.view());
-  ShowMouse();
-  const int16_t x = static_cast<int16_t>(grTextWidth(p.view()) + kAskEditGap);
+  PaintAskPrompt(p.view());
+  // All 60 characters are in sight: beside the prompt when they fit there, else below it.
+  const AskField field = PlaceAskField(p.view());
   ShortString text;
   escaped = false;
   do {
-    GrEdStrUnit().SimpleLineEditHook(x, kAskTextY, static_cast<uint8_t>(kNetAskMax), text,
+    GrEdStrUnit().SimpleLineEditHook(field.x, field.y, static_cast<uint8_t>(kNetAskMax), text,
                                      escaped, window);
   } while (!escaped && (text.empty() || text == "0"));
   CloseWindow(window);
@@ -321,16 +375,24 @@ void PollNetworkMessages() {
     bool got = GetBroadcastMessage(message) == 0 && !message.empty();
     if (got) {
       int realSender = pc::PC().net.LastSender();
-      if (message.find(kNetHoldMark) != std::string::npos) {
+      if (IsNetCode(message.view(), kNetHoldMark)) {
         g_net.hold = true;
-      } else if (message.find(kNetReleaseMark) != std::string::npos) {
+        g_net.holdSinceMs = NowMs();
+      } else if (IsNetCode(message.view(), kNetReleaseMark)) {
         g_net.hold = false;
       } else if (!ShowMessage(message, realSender)) {
         break;
       }
     }
     if (!g_net.hold) break;
+    if (NowMs() - g_net.holdSinceMs >= kNetHoldTimeoutMs) {
+      g_net.hold = false;
+      StatusLine(kNetHoldTimeoutText);
+      break;
+    }
     if (!got) HoldWait();
   }
   --g_net.openBoxes;
 }
+
+bool IsNetCode(std::string_view message, std::string_view code) { return Trim(message) == code; }

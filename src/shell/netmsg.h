@@ -18,6 +18,12 @@ inline constexpr std::size_t kNetUserNameMax = 49;
 inline constexpr int kNetMaxOpenBoxes = 3;
 // How long the held program waits between two looks into the mailbox.
 inline constexpr int kNetHoldWaitMs = 100;
+// A hold that no release ends is over after this long, and the status line says so.
+inline constexpr int64_t kNetHoldTimeoutMs = 10 * 60 * 1000;
+inline constexpr std::string_view kNetHoldTimeoutText =
+    "Сеть: 10 минут без сообщения .37! - работа продолжается"_cp;
+// An answer may not hold the codes: older programs obey them anywhere in a message.
+inline constexpr std::string_view kNetCodeInAnswerText = "Коды .36! и .37! в ответе недопустимы!\r"_cp;
 
 // The box and input calls the poll makes; tests replace them.
 using NetChoiceFunc = uint8_t (*)(std::string_view title, std::string_view text,
@@ -27,15 +33,18 @@ using NetAskTextFunc = ShortString (*)(std::string_view title, std::string_view 
                                        std::string_view status, bool& escaped);
 // The wait of the held program between two empty looks into the mailbox.
 using NetHoldWaitFunc = void (*)();
+using NetStatusFunc = void (*)(std::string_view text);
 
 struct NetMsgState {
   uint16_t version = 0;   // major * 100 + minor of the shell; 0 = no network
   bool hold = false;      // set by ".36!", cleared by ".37!"
+  int64_t holdSinceMs = 0;  // monotonic time of the last ".36!"
   int openBoxes = 0;      // polls running now, each with at most one message box
   NetChoiceFunc choiceBox = nullptr;      // nullptr: the dialogs' ChoiceBox
   NetMessageFunc messageBox = nullptr;    // nullptr: the dialogs' MessageBox
   NetAskTextFunc askText = nullptr;       // nullptr: AskText
   NetHoldWaitFunc holdWait = nullptr;     // nullptr: the machine's Delay
+  NetStatusFunc statusLine = nullptr;     // nullptr: the status bar
 };
 
 NetMsgState& NetMsg();
@@ -68,8 +77,12 @@ int FindConnection(std::string_view name);
 ShortString AskText(std::string_view title, std::string_view prompt, std::string_view status,
                     bool& escaped);
 // Fetches a message and shows it; stays while the program is held. The shell runs it
-// among the idle procedures while a key is awaited.
+// among the idle procedures while a key is awaited. Only a message that is exactly ".36!"
+// holds the program (blanks around it aside), only one that is exactly ".37!" releases it,
+// so that no text a classmate types can freeze a program.
 void PollNetworkMessages();
+// The message is the code and nothing else.
+bool IsNetCode(std::string_view message, std::string_view code);
 
 // Who the poll shows as the sender of a message and where an answer goes.
 struct NetSender {

@@ -2,6 +2,8 @@
 // played keys, with a station beside the program on one shared directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,12 +25,14 @@ struct EditSeen {
   ViewRect window;
   int16_t x, y;
   uint8_t maxLength;
+  int viewMaxX;  // of the client area the editor draws in
 };
 std::vector<EditSeen> g_edits;
 
 void RecordingLineEdit(int16_t x, int16_t y, uint8_t maxLength, ShortString& text,
                        bool& escaped, WindowHandle window) {
-  if (WindowRecord* w = FindWindow(window)) g_edits.push_back({{w->x1, w->y1, w->x2, w->y2}, x, y, maxLength});
+  if (WindowRecord* w = FindWindow(window))
+    g_edits.push_back({{w->x1, w->y1, w->x2, w->y2}, x, y, maxLength, grViewMaxX()});
   GrEdStrSimple(x, y, maxLength, text, escaped, window);
 }
 
@@ -94,8 +98,11 @@ TEST_F(NetBoxTest, AMessageIsShownAnsweredAndTheAnswerReachesTheStation) {
   EXPECT_TRUE(StartsWith(boxes_[1].text, Cp("Сообщение послано...\r")));
   ASSERT_EQ(g_edits.size(), 1u);
   EXPECT_EQ(g_edits[0].window, (ViewRect{72, 80, 576, 152}));
-  EXPECT_EQ(g_edits[0].x, grTextWidth(Cp("Сообщение :")) + 20);
-  EXPECT_EQ(g_edits[0].y, 10);
+  // Sixty characters do not fit beside the prompt: the editor takes the line below it,
+  // where all of them are in sight.
+  EXPECT_EQ(g_edits[0].x, 10);
+  EXPECT_GT(g_edits[0].y, 10 + static_cast<int>(grTextHeight(Cp("Сообщение :"))));
+  EXPECT_LE(g_edits[0].x + grTextWidth(std::string(60, 'W')), g_edits[0].viewMaxX);
   EXPECT_EQ(g_edits[0].maxLength, 60);
 
   int from = 0;
@@ -115,6 +122,33 @@ TEST_F(NetBoxTest, TheInputWindowAsksAgainForNothingOrZeroAndKeepsSixtyCharacter
   EXPECT_EQ(text.str(), std::string(60, 'w'));
   EXPECT_EQ(g_edits.size(), 3u);  // nothing, then "0", then the text
   EXPECT_EQ(WindowCount(), 0);
+}
+
+// The client area of the top window whenever a key is read; the second time, after the
+// window manager has painted every window again.
+std::vector<std::vector<uint8_t>> g_clients;
+std::function<std::vector<uint8_t>()> g_grabClient;
+KeyCode RepaintProbe(KeyCode k) {
+  g_clients.push_back(g_grabClient());
+  if (g_clients.size() == 1) RedrawAllWindows();
+  return k;
+}
+
+TEST_F(NetBoxTest, ThePromptIsPaintedAgainWhereAndHowItWasFirstDrawn) {
+  g_clients.clear();
+  g_grabClient = [this] {
+    const WindowRecord* w = WindowRecordAt(WindowCount());
+    const ViewRect& c = w->region.clientRect;
+    return Area(c.x1, c.y1, c.x2, c.y2);
+  };
+  KbdEvents().KeyFilter = RepaintProbe;
+  Play("key Left\nkey Esc\n");
+  bool escaped = false;
+  AskText(Cp("Ответ на сетевое сообщение"), Cp("Сообщение :"), "", escaped);
+  KbdEvents().KeyFilter = DefaultKeyFilter;
+  ASSERT_EQ(g_clients.size(), 2u);
+  EXPECT_TRUE(g_clients[0] == g_clients[1]);
+  EXPECT_NE(std::count(g_clients[0].begin(), g_clients[0].end(), GrLayer().TextColor), 0);
 }
 
 TEST_F(NetBoxTest, EscInTheInputWindowGivesUp) {

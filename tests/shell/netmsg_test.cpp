@@ -393,16 +393,70 @@ TEST_F(NetMsgTest, SendingCutsNothingItselfButTheShellLimitsTheMessage) {
 TEST_F(NetMsgTest, HoldKeepsThePollUntilReleaseAndNeitherIsShown) {
   pc::NetShell& a = Station("anna");
   StartProgram("me");
-  a.Send(2, "please wait .36! now");
+  a.Send(2, ".36!");
   ui_.holdWait = [&] {
     if (ui_.holdWaits == 1) a.Send(2, "[1]while held");
-    if (ui_.holdWaits == 3) a.Send(2, "go on.37!");
+    if (ui_.holdWaits == 3) a.Send(2, " .37! ");
   };
   PollNetworkMessages();
   EXPECT_FALSE(NetMsg().hold);
   EXPECT_EQ(ui_.holdWaits, 3);  // empty mailbox after the hold, after the message, and once more
   ASSERT_EQ(ui_.choices.size(), 1u);
   EXPECT_EQ(ui_.choices[0].text, BoxText("ANNA", "while held"));
+}
+
+// Codes inside a text are text: a classmate's answer cannot freeze the program.
+TEST_F(NetMsgTest, OnlyAMessageThatIsExactlyACodeHoldsOrReleases) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  for (const char* text : {"please wait .36! now", "[1].36!", ".36!!", "[1] .37!"}) {
+    ui_.choices.clear();
+    a.Send(2, text);
+    PollNetworkMessages();
+    EXPECT_FALSE(NetMsg().hold) << text;
+    EXPECT_EQ(ui_.choices.size(), 1u) << text;
+    EXPECT_EQ(ui_.holdWaits, 0) << text;
+  }
+  EXPECT_TRUE(IsNetCode(" .36! ", kNetHoldMark));
+  EXPECT_FALSE(IsNetCode(".36! .37!", kNetHoldMark));
+}
+
+std::vector<std::string> g_status;
+void RecordStatus(std::string_view text) { g_status.emplace_back(text); }
+
+TEST_F(NetMsgTest, AHoldWithoutReleaseEndsAfterTenMinutesOnTheStatusLine) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  g_status.clear();
+  NetMsg().statusLine = RecordStatus;
+  a.Send(2, ".36!");
+  int64_t heldFor = 0;
+  const int64_t start = program_->clock.MonotonicMs();
+  // A second hold a minute in starts the ten minutes again.
+  ui_.holdWait = [&] {
+    program_->clock.Advance(1000);
+    heldFor = program_->clock.MonotonicMs() - start;
+    if (heldFor == 60 * 1000) a.Send(2, ".36!");
+  };
+  PollNetworkMessages();
+  EXPECT_FALSE(NetMsg().hold);
+  EXPECT_EQ(heldFor, 11 * 60 * 1000);
+  EXPECT_EQ(g_status, (std::vector<std::string>{std::string(kNetHoldTimeoutText)}));
+  EXPECT_TRUE(ui_.choices.empty());
+}
+
+// The answer of a student never carries a code, so older programs are safe from it too.
+TEST_F(NetMsgTest, AnAnswerWithACodeIsAskedForAgain) {
+  pc::NetShell& a = Station("anna");
+  StartProgram("me");
+  a.Send(2, "[1]q");
+  ui_.choiceAnswers = {2};
+  ui_.askAnswers = {{"wait .36!", false}, {"x.37!", false}, {"fine", false}};
+  PollNetworkMessages();
+  EXPECT_EQ(Next(a), "[2]fine");
+  ASSERT_GE(ui_.messages.size(), 2u);
+  EXPECT_EQ(ui_.messages[0].text, std::string(kNetCodeInAnswerText));
+  EXPECT_EQ(ui_.messages[1].text, std::string(kNetCodeInAnswerText));
 }
 
 TEST_F(NetMsgTest, AReleaseWithoutHoldJustVanishes) {
