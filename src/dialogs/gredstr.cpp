@@ -47,7 +47,8 @@ struct Edit {
     const int c = std::max(grTextWidth(before) - 1, 0);
     HideMouse();
     grSetWriteMode(XORPut);
-    SetColor(kCaretColor);
+    // Red where there is red; with two or four colours red would XOR nothing at all.
+    SetColor(GetMaxColor() >= kCaretColor ? kCaretColor : GetMaxColor());
     grLine(x + c, y + d - 1, x + c, y + h + d);
     grLine(x + c + 1, y + d - 1, x + c + 1, y + h + d);
     grSetWriteMode(CopyPut);

@@ -202,7 +202,12 @@ void SetBox(BoxRecord& r, int16_t extra) {
 
 void DrawBoxContents(BoxRecord& r) {
   HideMouse();
-  grFillView(kBoxBackPattern, kBoxBackColor);
+  // With two or four colours the pattern would dither the text away: a plain black ground.
+  constexpr FillPatternType kSolid{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  if (GetMaxColor() < 15)
+    grFillView(kSolid, 0);
+  else
+    grFillView(kBoxBackPattern, kBoxBackColor);
   std::vector<BoxLine> lines = SplitBoxText(BoxText(r));
   PlaceBoxLines(lines);
   int button = 0;

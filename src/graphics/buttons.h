@@ -44,7 +44,10 @@ struct ChoiceItem {
 };
 #pragma pack(pop)
 
-inline constexpr ButtonColors kButtonsFewColors{0, 1, 1, 0};
+// Two or four colours: white labels on black faces with white edges, so that a marked
+// letter (the highlight colour, white with two colours) stays visible and the inverted
+// current button reads black on white.
+inline constexpr ButtonColors kButtonsFewColors{1, 0, 1, 1};
 inline constexpr ButtonColors kButtons16Colors{14, 8, 15, 0};
 inline constexpr ButtonColors kButtonsPcColors{15, 8, 15, 0};
 inline constexpr FillPatternType kStatusBarPattern{0xDF, 0xFF, 0xFD, 0xFF,

@@ -36,8 +36,6 @@ ShortString WithBackslash(std::string_view path) {
   return p;
 }
 
-int16_t LowByte(int v) { return static_cast<int16_t>(v & 0xFF); }
-
 // The role as the text routines use it: a missing role is proportional at 1:1, and a
 // stored divisor of 0 reads as 100.
 FontRole RoleForText(int role) {
@@ -270,6 +268,14 @@ void grInvertRect(int x, int y, int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (w == 0 || h == 0) return;
+  if (GetMaxColor() > 15) {
+    // With 256 colours only the low four bits turn over, so that the 16 colours every
+    // drawing uses invert among themselves as on a 16-colour screen: 255 - c would land
+    // on the palette's greys.
+    for (int py = y; py < y + h; ++py)
+      for (int px = x; px < x + w; ++px) PutPixel(px, py, GetPixel(px, py) ^ 0x0F);
+    return;
+  }
   const unsigned size = ImageSize(x, y, x + w - 1, y + h - 1);
   GraphResult();  // a refused size is no error of the caller's
   if (size == 0 || size == 0xFFFF) return;
@@ -301,6 +307,8 @@ void grDefaultColors() {
   } else {
     st.TextColor = st.ViewerColor = st.ViewerAltColor = maxColor;
     st.ClearColor = 0;
+    // Marked text stays visible on the black ground: white with two colours, else colour 2.
+    st.HighlightColor = static_cast<int16_t>(std::min<int>(maxColor, 2));
     attr = static_cast<uint8_t>(maxColor);
   }
   if (pc::HasPC()) pc::PC().console.TextAttr() = attr;
@@ -321,8 +329,9 @@ FontRole* FindFontRole(int role) {
 void grSetUserCharSize(int multx, int divx, int multy, int divy) {
   SetUserCharSize(multx, divx, multy, divy);
   GrLayerState& st = L();
-  st.multx = LowByte(multx), st.divx = LowByte(divx);
-  st.multy = LowByte(multy), st.divy = LowByte(divy);
+  // Kept whole: large screens scale fonts by more than 255/100.
+  st.multx = static_cast<int16_t>(multx), st.divx = static_cast<int16_t>(divx);
+  st.multy = static_cast<int16_t>(multy), st.divy = static_cast<int16_t>(divy);
 }
 
 void grSetTextStyle(int role, int direction, int size) {
@@ -353,10 +362,10 @@ void grSetFontScale(int role, int multx, int divx, int multy, int divy, int size
   FontRole* r = FindFontRole(role);
   if (!r) return;
   r->charSize = static_cast<int16_t>(size);
-  if (multx != 0) r->multx = LowByte(multx);
-  if (divx != 0) r->divx = LowByte(divx);
-  if (multy != 0) r->multy = LowByte(multy);
-  if (divy != 0) r->divy = LowByte(divy);
+  if (multx != 0) r->multx = static_cast<int16_t>(multx);
+  if (divx != 0) r->divx = static_cast<int16_t>(divx);
+  if (multy != 0) r->multy = static_cast<int16_t>(multy);
+  if (divy != 0) r->divy = static_cast<int16_t>(divy);
 }
 
 void grSetFontScales(const FontRoleSet& set, int multx, int divx, int multy, int divy,

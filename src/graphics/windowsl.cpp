@@ -208,7 +208,16 @@ void WindowsLStart() {
 
 void SetButtonHeight() {
   const int maxY = GetMaxY();
-  g_wl.ButtonHeight = maxY == 199 ? 9 : maxY == 349 ? 14 : 18;
+  // Beyond 480 lines the text of title and status bars is scaled up: the bars grow in
+  // proportion to the screen.
+  g_wl.ButtonHeight = static_cast<int16_t>(maxY == 199 ? 9 : maxY == 349 ? 14 : maxY <= 479 ? 18 : (18 * (maxY + 1) + 240) / 480);
+}
+
+void OuterExtentFor(int clientMaxX, int clientMaxY, bool status, int& outerX, int& outerY) {
+  SetButtonHeight();
+  const int fh = GetMaxY() >= 200 ? std::max<int>(FH(), 3) : FH();
+  outerX = clientMaxX + 2 * FW() + 3;
+  outerY = clientMaxY + 2 * fh + BH() + 4 + (status ? BH() + 1 : 0);
 }
 
 ShortString WindowStatus(const WindowRecord& w) { return FixedText(w.status.data(), kStatusMax); }
@@ -530,7 +539,8 @@ void RedrawDecorations(WindowRecord& w) {
     grBar(left, top, right, bottom);
     grSetTextStyle(2, HorizDir, 0);
     grAdjustColor(c, 9);
-    SetColor(c);
+    // With few colours both adjust to the brightest: the text goes black on the bar.
+    SetColor(GetMaxColor() < 15 ? 0 : c);
     grOutTextXY(left + 9, top + (BH() - static_cast<int>(std::lround(grTextHeight(status)))) / 2,
                 status);
     grDropState(saved);

@@ -30,7 +30,9 @@ enum : int { kWcGlyph = 0, kWcFace = 1, kWcFrame = 2, kWcUnused = 3, kWcTitleBar
              kWcTitleText = 5, kWcLight = 6, kWcDark = 7 };
 using WindowColors = std::array<uint8_t, 8>;
 inline constexpr WindowColors kWindowColors16{0, 7, 15, 2, 1, 7, 15, 8};
-inline constexpr WindowColors kWindowColorsFew{0, 1, 1, 0, 1, 0, 1, 0};
+// Two or four colours: a black title bar, whose title (marked text in the highlight
+// colour) stays visible.
+inline constexpr WindowColors kWindowColorsFew{0, 1, 1, 0, 0, 1, 1, 0};
 
 // Scroll-bar colours; the first arrow is the left or the up one.
 enum : int { kScFirstGlyph = 0, kScFirstFace = 1, kScSecondGlyph = 2, kScSecondFace = 3,
@@ -122,7 +124,12 @@ void WindowsLReset();
 // Unit start: the metrics and the close glyph.
 void WindowsLStart();
 
-// ButtonHeight by the screen height: 9 at 200 lines, 14 at 350, else 18.
+// The outer extent (x2 - x1, y2 - y1) of a framed window with a title, and a status line when
+// asked for, whose client area must reach (maxX, maxY): for windows sized to their contents.
+void OuterExtentFor(int clientMaxX, int clientMaxY, bool status, int& outerX, int& outerY);
+
+// ButtonHeight by the screen height: 9 at 200 lines, 14 at 350, 18 up to 480, and beyond that
+// 18 for every 480 lines (29 at 768).
 void SetButtonHeight();
 
 void SetupWindowRecord(int x1, int y1, int x2, int y2, std::string_view title,

@@ -9,6 +9,7 @@
 #include "dialogs/setbox.h"
 #include "graphics/buttons.h"
 #include "graphics/grlayer.h"
+#include "graphics/windowsl.h"
 #include "graphics/winsman.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
@@ -45,6 +46,33 @@ void PaintAskWindow(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
 struct AskField {
   int16_t x, y;
 };
+
+struct AskRect {
+  int x1, y1, x2, y2;
+};
+
+// The corners above where they hold the prompt and the editor's line below it on this
+// screen (640 wide up to 480 lines); else centred, as large as that needs, within the screen.
+AskRect PlaceAskWindow(std::string_view prompt, bool status) {
+  const int promptHeight = static_cast<int>(std::lround(grTextHeight(prompt)));
+  GraphicsState* saved = nullptr;
+  grSaveState(saved);
+  grSetTextStyle(Settings().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
+  const int fieldWidth = grTextWidth(std::string(kNetAskMax, 'W'));
+  const int fieldHeight = static_cast<int>(std::lround(grTextHeight("W")));
+  grDropState(saved);
+  int outerX = 0, outerY = 0;
+  OuterExtentFor(kAskTextX + fieldWidth + 2, kAskTextY + promptHeight + kAskLineGap + fieldHeight + 2, status,
+                 outerX, outerY);
+  const int maxX = GetMaxX(), maxY = GetMaxY();
+  const int width = std::min(std::max(outerX, kAskRight - kAskLeft), maxX);
+  const int height = std::min(std::max(outerY, kAskBottom - kAskTop), maxY);
+  if (kAskLeft + width <= maxX && kAskTop + height <= maxY && width == kAskRight - kAskLeft &&
+      height == kAskBottom - kAskTop)
+    return {kAskLeft, kAskTop, kAskRight, kAskBottom};
+  const int x1 = (maxX + 1 - width) / 2, y1 = std::min(kAskTop * (maxY + 1) / 480, maxY - height);
+  return {x1, std::max(y1, 0), x1 + width, std::max(y1, 0) + height};
+}
 
 // Where the editor goes in the current window: 60 of the widest letters in the editor's font
 // beside the prompt, or on the line below it.
@@ -298,7 +326,8 @@ ShortString AskText(std::string_view title, std::string_view prompt, std::string
   // The window's painter keeps a pointer to the prompt while the window is open.
   ShortString p = cut(prompt);
   WindowHandle window = 0;
-  CreateWindow(kAskLeft, kAskTop, kAskRight, kAskBottom, t.view(), st.view(), kAskStyle, window);
+  const AskRect r = PlaceAskWindow(p.view(), !st.empty());
+  CreateWindow(r.x1, r.y1, r.x2, r.y2, t.view(), st.view(), kAskStyle, window);
   OpenWindow(window);
   const uint8_t slot = AddPainter(window, PaintAskWindow, nullptr);
   if (slot != 0) SetPainterData(window, slot, &p, kPainterDataText);

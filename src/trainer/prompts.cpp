@@ -1,12 +1,15 @@
 #include "trainer/prompts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "graphics/grlayer.h"
 #include "dialogs/gredstr.h"
 #include "dialogs/setbox.h"
+#include "graphics/windowsl.h"
 #include "graphics/winsman.h"
+#include "shell/settings.h"
 
 #include "services/strnum.h"
 #include "trainer/northwest.h"
@@ -46,6 +49,15 @@ NumberEntryOutcome AfterNumberEdit(std::string_view text, bool escaped) {
   bool outOfRange = false;
   if (!ParseNumberEntry(text, value, outOfRange)) return {true, 0, false, outOfRange};
   return {false, value, escaped};
+}
+
+PromptRect NumberPromptRect(int maxX, int maxY, int outerX, int outerY) {
+  const int width = std::min(std::max(outerX, kNumberPromptRight - kNumberPromptLeft), maxX);
+  const int height = std::min(std::max(outerY, kNumberPromptBottom - kNumberPromptTop), maxY);
+  const int left = (maxX + 1 - width) / 2;
+  int top = maxY > 479 ? kNumberPromptTop * (maxY + 1) / 480 : kNumberPromptTop;
+  top = std::min(top, maxY - height);
+  return {left, top, left + width, top + height};
 }
 
 ShortString QuantityMenuText(int row, int column) {
@@ -109,6 +121,24 @@ int BoxConfirm(std::string_view title, std::string_view text, int defaultButton)
   return ConfirmBox(title, text, static_cast<uint8_t>(defaultButton));
 }
 
+// The window that holds the prompt and 8 digits of the editor beside it on this screen.
+PromptRect PlaceNumberPrompt(std::string_view prompt) {
+  const int promptWidth = grTextWidth(prompt);
+  const int promptHeight = static_cast<int>(std::lround(grTextHeight(prompt)));
+  GraphicsState* saved = nullptr;
+  grSaveState(saved);
+  grSetTextStyle(Settings().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
+  const int fieldWidth = grTextWidth(std::string(kNumberEntryMax, '0'));
+  const int fieldHeight = static_cast<int>(std::lround(grTextHeight("0")));
+  grSetTextStyle(SmallFont, HorizDir, 0);  // the status line's font
+  const int statusWidth = grTextWidth(kNumberPromptStatus) + 12;
+  grDropState(saved);
+  int outerX = 0, outerY = 0;
+  OuterExtentFor(std::max(promptWidth + kNumberEditGap + fieldWidth + 6, statusWidth),
+                 kNumberPromptTextY + std::max(promptHeight, fieldHeight) + 4, true, outerX, outerY);
+  return NumberPromptRect(GetMaxX(), GetMaxY(), outerX, outerY);
+}
+
 void PaintNumberPromptText(std::string_view prompt) {
   SetColor(kNumberPromptColor);
   grOutTextXY(kNumberPromptTextX, kNumberPromptTextY, prompt);
@@ -143,8 +173,8 @@ int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start
   const ShortString t = CutPromptText(title);
   ShortString p = CutPromptText(prompt);  // the painter's data while the window is open
   WindowHandle window = 0;
-  CreateWindow(kNumberPromptLeft, kNumberPromptTop, kNumberPromptRight, kNumberPromptBottom, t.view(),
-               kNumberPromptStatus, kNumberPromptStyle, window);
+  const PromptRect r = PlaceNumberPrompt(p.view());
+  CreateWindow(r.left, r.top, r.right, r.bottom, t.view(), kNumberPromptStatus, kNumberPromptStyle, window);
   // The prompt paints itself, so that a window redrawn under a hot key's dialog keeps it.
   SetPainterData(window, AddPainter(window, PaintNumberPrompt, nullptr), &p,
                  kPainterDataText);

@@ -23,6 +23,16 @@ inline constexpr int kNumberPromptTextX = 10, kNumberPromptTextY = 10;
 inline constexpr int kNumberPromptColor = 3;
 inline constexpr int kNumberEditGap = 20;  // editor x = prompt width + this
 
+struct PromptRect {
+  int left, top, right, bottom;
+  bool operator==(const PromptRect&) const = default;
+};
+// The number prompt's window on a screen of (maxX, maxY) whose frame has outerX, outerY
+// beyond a client area that holds the prompt and the editor: the corners above wherever
+// they hold it (every screen 640 wide up to 480 lines), else centred across, as wide and
+// as tall as needed, its top moved down in proportion on taller screens.
+PromptRect NumberPromptRect(int maxX, int maxY, int outerX, int outerY);
+
 inline constexpr std::string_view kQuantityItems[8] = {"~М~ного"_cp, "Ма~л~о"_cp, "~С~редне"_cp, "~5~0"_cp,
                                                        "~1~00"_cp,   "15~0~"_cp,  "~2~00"_cp,    "~П~о-другому"_cp};
 inline constexpr std::string_view kSummaryTitle = "~Ну-ка,ну-ка...~"_cp;

@@ -73,6 +73,56 @@ int FitTableLayout(TableLayout& t, int consumerCount, int supplierCount, int w, 
   }
 }
 
+namespace {
+
+// a/b as a fraction of 16-bit terms.
+void Fraction(int64_t a, int64_t b, int& mult, int& div) {
+  while (a > 30000 || b > 30000) {
+    a = (a + 1) / 2;
+    b = (b + 1) / 2;
+  }
+  mult = static_cast<int>(std::max<int64_t>(a, 1));
+  div = static_cast<int>(std::max<int64_t>(b, 1));
+}
+
+}  // namespace
+
+TableGrowth TableGrowScale(int consumerCount, int supplierCount, int w, int h, FontScale start,
+                           const TableFont& font) {
+  TableGrowth g{start};
+  // From the sizes a new problem starts with, so that every call finds the same growth.
+  TableLayout natural;
+  MeasureTableLayout(natural, consumerCount, supplierCount, font);
+  const double roomX = w - 10, roomY = h - 5;
+  if (natural.TableWidth == 0 || natural.TableHeight == 0) return g;
+  if (natural.TableWidth > roomX || natural.TableHeight > roomY) return g;
+  if (natural.TableWidth < roomX * (1 - kGrowRoom)) {
+    g.x = roomX * kGrowFill / natural.TableWidth;
+    Fraction(std::llround(start.multX * roomX * kGrowFill), int64_t{start.divX} * natural.TableWidth, g.scale.multX,
+             g.scale.divX);
+  }
+  if (natural.TableHeight < roomY * (1 - kGrowRoom)) {
+    g.y = roomY * kGrowFill / natural.TableHeight;
+    Fraction(std::llround(start.multY * roomY * kGrowFill), int64_t{start.divY} * natural.TableHeight, g.scale.multY,
+             g.scale.divY);
+  }
+  return g;
+}
+
+void GrowTableSizes(TableLayout& t, const TableGrowth& g) {
+  const TableLayout start;
+  Grow(t.LabelWidth, static_cast<int>(start.LabelWidth * g.x));
+  Grow(t.StockWidth, static_cast<int>(start.StockWidth * g.x));
+  Grow(t.ColumnWidth, static_cast<int>(start.ColumnWidth * g.x));
+  Grow(t.DestinationWidth, static_cast<int>(start.DestinationWidth * g.x));
+  Grow(t.RowHeight, static_cast<int>(start.RowHeight * g.y));
+}
+
+void CenterTable(TableLayout& t, int w, int h) {
+  t.TableLeft = static_cast<int16_t>(std::max(3, (w + 1 - t.TableWidth) / 2));
+  t.TableTop = static_cast<int16_t>(std::max(2, (h + 1 - t.TableHeight) / 2));
+}
+
 int CenterOffset(int field, int text) { return text > field ? 0 : (field - text) / 2; }
 
 TableLine TableBackground(const TableLayout& t) { return {-3, -2, t.TableWidth + 3, t.TableHeight + 1}; }
@@ -197,20 +247,29 @@ void DrawTableInView() {
   HideMouse();
   grClearView();
   const TableFont measure = LayerTableFont();
+  const TableGrowth grow = TableGrowScale(p.ConsumerCount, p.SupplierCount, w, h, start, measure);
+  if (!(grow.scale == start)) {
+    grSetUserCharSize(grow.scale.multX, grow.scale.divX, grow.scale.multY, grow.scale.divY);
+    GrowTableSizes(t, grow);
+  }
   FitTableLayout(t, p.ConsumerCount, p.SupplierCount, w, h, measure);
-
-  t.TableLeft = 3;
-  t.TableTop = 2;
+  CenterTable(t, w, h);
   SetLineStyle(SolidLn, 0xFFFF, NormWidth);
   const int x0 = t.TableLeft, y0 = t.TableTop;
 
+  // With two or four colours the pattern turns white under the numbers: a plain black
+  // ground with lines and texts in the brightest colour instead.
+  const bool fewColors = GetMaxColor() < 15;
   FillPatternType pattern;
   std::copy(std::begin(kTablePattern), std::end(kTablePattern), pattern.begin());
-  SetFillPattern(pattern, kTablePatternColor);
+  if (fewColors)
+    SetFillStyle(SolidFill, 0);
+  else
+    SetFillPattern(pattern, kTablePatternColor);
   const TableLine back = TableBackground(t);
   grBar(x0 + back.x1, y0 + back.y1, x0 + back.x2, y0 + back.y2);
 
-  SetColor(kTableLineColor);
+  SetColor(fewColors ? GetMaxColor() : kTableLineColor);
   const TableLine frame = TableFrame(t);
   Rectangle(x0 + frame.x1, y0 + frame.y1, x0 + frame.x2, y0 + frame.y2);
   for (const TableLine& l : TableLines(t, p.ConsumerCount, p.SupplierCount))

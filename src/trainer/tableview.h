@@ -88,6 +88,25 @@ void MeasureTableLayout(TableLayout& t, int consumerCount, int supplierCount, co
 int FitTableLayout(TableLayout& t, int consumerCount, int supplierCount, int w, int h,
                    const TableFont& font);
 
+// A table that leaves much of the window empty at the start scale (large screens) fills it
+// instead: the table of a new problem's start sizes grows, across and down each on its own,
+// to about the window, the font and the start sizes alike; a direction with less than
+// kGrowRoom left keeps its scale. The font must be at the start scale.
+inline constexpr double kGrowRoom = 0.10;
+inline constexpr double kGrowFill = 0.97;
+struct TableGrowth {
+  FontScale scale;
+  double x = 1, y = 1;  // how much the start sizes grow
+};
+TableGrowth TableGrowScale(int consumerCount, int supplierCount, int w, int h, FontScale start,
+                           const TableFont& font);
+// Raises the five sizes a problem starts with by the growth, so the cells grow with the text.
+void GrowTableSizes(TableLayout& t, const TableGrowth& g);
+
+// The table's corner that centres it in a client area of width w and height h, at least
+// (3, 2).
+void CenterTable(TableLayout& t, int w, int h);
+
 // (field - text) div 2; text wider than its field starts at the field's start.
 int CenterOffset(int field, int text);
 

@@ -63,7 +63,9 @@ TrainerState& Trainer() { return g_trainer; }
 
 void TrainerReset() { g_trainer = TrainerState{}; }
 
-TrainerRect MainWindowRect(int getMaxY) { return {10, 10, 630, getMaxY > 200 ? getMaxY - 69 : 190}; }
+TrainerRect MainWindowRect(int getMaxX, int getMaxY) {
+  return {10, 10, getMaxX - 9, getMaxY > 200 ? getMaxY - 69 : getMaxY - 9};
+}
 
 void InstallTrainerHotKeys() {
   g_trainer.NextFilter = KbdEvents().KeyFilter;
@@ -201,7 +203,7 @@ void SetUpTrainer() {
   ReadFontSettings();
   ApplySwitches();
   BuildDesktop(true);
-  const TrainerRect r = MainWindowRect(GetMaxY());
+  const TrainerRect r = MainWindowRect(GetMaxX(), GetMaxY());
   SetButtonHeight();
   // The switches and the graphics start may have chosen otherwise.
   WinsMan().SaveBack = true;

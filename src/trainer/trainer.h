@@ -88,8 +88,10 @@ struct TrainerState {
 TrainerState& Trainer();
 void TrainerReset();
 
-// The main window: (10, 10)-(630, 190), reaching down to GetMaxY - 69 on taller screens.
-TrainerRect MainWindowRect(int getMaxY);
+// The main window: 10 pixels in from the screen's sides and top, down to GetMaxY - 69 on
+// screens taller than 200 lines (room for the boxes below it), else 10 pixels from the
+// bottom: (10, 10)-(630, 190) at 640x200, (10, 10)-(310, 190) at 320x200.
+TrainerRect MainWindowRect(int getMaxX, int getMaxY);
 
 // Set-up's first step for keys: the filter installed so far becomes the next one, and the
 // trainer's own filter goes in front of it.

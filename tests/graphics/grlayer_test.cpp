@@ -167,7 +167,7 @@ TEST_F(GrLayerTest, DefaultColoursWithTwoColours) {
   int d = CGA, m = CGAHi;
   grInit(d, m, "");
   EXPECT_EQ(GetMaxColor(), 1);
-  EXPECT_EQ(GrLayer().HighlightColor, 12);
+  EXPECT_EQ(GrLayer().HighlightColor, 1);  // marked text stays visible on the black ground
   EXPECT_EQ(GrLayer().TextColor, 1);
   EXPECT_EQ(GrLayer().ViewerColor, 1);
   EXPECT_EQ(GrLayer().ViewerAltColor, 1);
@@ -436,9 +436,10 @@ TEST_F(GrLayerTest, TextHeightAppliesFontSequencesAndPutsTheSettingsBack) {
 
 // ---- fonts ----
 
-TEST_F(GrLayerTest, UserCharSizeIsRememberedAsLowBytes) {
+// Whole: 1024x768 scales the small font by 270/100 and the table by 384/87.
+TEST_F(GrLayerTest, UserCharSizeIsRememberedWhole) {
   grSetUserCharSize(300, 100, 2, 1);
-  EXPECT_EQ(GrLayer().multx, 300 & 0xFF);
+  EXPECT_EQ(GrLayer().multx, 300);
   EXPECT_EQ(GrLayer().divx, 100);
   EXPECT_EQ(GrLayer().multy, 2);
   EXPECT_EQ(GrLayer().divy, 1);
@@ -483,12 +484,12 @@ TEST_F(GrLayerTest, SelectFontReturnsThePreviousAndAnAddedRoleKeepsItsScale) {
   EXPECT_EQ(GrLayer().multx, 50);
 }
 
-TEST_F(GrLayerTest, FontScaleKeepsZeroValuesAndStoresLowBytes) {
+TEST_F(GrLayerTest, FontScaleKeepsZeroValuesAndStoresWholeValues) {
   grSetFontScale(3, 0, 300, 7, 0, 4);
   int16_t mx, dx, my, dy;
   grGetFontScale(3, mx, dx, my, dy);
   EXPECT_EQ(mx, 100);
-  EXPECT_EQ(dx, 300 & 0xFF);
+  EXPECT_EQ(dx, 300);
   EXPECT_EQ(my, 7);
   EXPECT_EQ(dy, 100);
   EXPECT_EQ(+FindFontRole(3)->charSize, 4);

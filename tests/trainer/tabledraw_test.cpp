@@ -40,7 +40,7 @@ class TableDrawTest : public TrainerMachineTest, public ::testing::WithParamInte
 constexpr uint8_t kYellow = 14, kBlue = 1;
 
 TEST_P(TableDrawTest, TheTableIsDrawnInTheMainWindowsClientArea) {
-  const TrainerRect r = MainWindowRect(GetMaxY());
+  const TrainerRect r = MainWindowRect(GetMaxX(), GetMaxY());
   EXPECT_EQ(r.bottom, GetParam().maxY - 69);
   ViewPortType v;
   GetViewSettings(v);

@@ -38,12 +38,13 @@ class TrainerTest : public ::testing::Test {
   }
 };
 
-TEST_F(TrainerTest, TheMainWindowReachesDownOnTallerScreens) {
-  EXPECT_EQ(MainWindowRect(199), (TrainerRect{10, 10, 630, 190}));
-  EXPECT_EQ(MainWindowRect(200), (TrainerRect{10, 10, 630, 190}));
-  EXPECT_EQ(MainWindowRect(201), (TrainerRect{10, 10, 630, 132}));
-  EXPECT_EQ(MainWindowRect(349), (TrainerRect{10, 10, 630, 280}));
-  EXPECT_EQ(MainWindowRect(479), (TrainerRect{10, 10, 630, 410}));
+TEST_F(TrainerTest, TheMainWindowFillsTheScreenOfEverySize) {
+  EXPECT_EQ(MainWindowRect(319, 199), (TrainerRect{10, 10, 310, 190}));
+  EXPECT_EQ(MainWindowRect(639, 199), (TrainerRect{10, 10, 630, 190}));
+  EXPECT_EQ(MainWindowRect(639, 201), (TrainerRect{10, 10, 630, 132}));
+  EXPECT_EQ(MainWindowRect(639, 349), (TrainerRect{10, 10, 630, 280}));
+  EXPECT_EQ(MainWindowRect(639, 479), (TrainerRect{10, 10, 630, 410}));
+  EXPECT_EQ(MainWindowRect(1023, 767), (TrainerRect{10, 10, 1014, 698}));
 }
 
 TEST_F(TrainerTest, EveryKeyOfTheTableIsAHotKeyAndNoOther) {
