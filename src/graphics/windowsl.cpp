@@ -536,13 +536,14 @@ void RedrawDecorations(WindowRecord& w) {
     int16_t c = 0;
     grAdjustColor(c, 7);
     SetFillStyle(SolidFill, c);
-    grBar(left, top, right, bottom);
+    // A text longer than the bar (a narrow screen) ends at the bar's right edge.
+    grSetViewPort(left, 0, right, GetMaxY(), ClipOn);
+    grBar(0, top, right - left, bottom);
     grSetTextStyle(2, HorizDir, 0);
     grAdjustColor(c, 9);
     // With few colours both adjust to the brightest: the text goes black on the bar.
     SetColor(GetMaxColor() < 15 ? 0 : c);
-    grOutTextXY(left + 9, top + (BH() - static_cast<int>(std::lround(grTextHeight(status)))) / 2,
-                status);
+    grOutTextXY(9, top + (BH() - static_cast<int>(std::lround(grTextHeight(status)))) / 2, status);
     grDropState(saved);
   }
   if (w.hasClose || w.hasSize) {

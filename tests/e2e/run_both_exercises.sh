@@ -1,6 +1,7 @@
 #!/bin/sh
-# The real program solves both exercises from an input script, headless, at 640x350 and at
-# 640x480 (switches /VGA /HI), and ends at the closing screen with Alt-X.
+# The real program solves both exercises from an input script, headless, at 640x350, at
+# 640x480 (switches /VGA /HI) and at 1024x768 (/IBM8514 /HI), typing each quantity's digits
+# and Enter as a student does, and ends at the closing screen with Alt-X.
 # Usage: run_both_exercises.sh PROGRAM SOURCE_DIR
 # OPORPLAN_UPDATE_GOLDEN=1 writes the table pictures into the golden directory instead.
 set -u
@@ -41,16 +42,20 @@ run() {  # name, switches...
   check "$name: configuration file written" test -s "$ini"
   check "$name: configuration file has sections" grep -q '^\[' "$ini"
   check "$name: summary picture" test -s "$dir/shots/summary.png"
-  golden="$src/golden/table-$name.png"
-  if [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
-    cp "$dir/shots/table.png" "$golden"
-  else
-    check "$name: table picture matches $golden" cmp -s "$dir/shots/table.png" "$golden"
-  fi
+  # The summary shows 0 errors for both methods.
+  for picture in table summary; do
+    golden="$src/golden/$picture-$name.png"
+    if [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
+      cp "$dir/shots/$picture.png" "$golden"
+    else
+      check "$name: $picture picture matches $golden" cmp -s "$dir/shots/$picture.png" "$golden"
+    fi
+  done
 }
 
 run 640x350
 run 640x480 /VGA /HI
+run 1024x768 /IBM8514 /HI
 if [ "$fail" -ne 0 ]; then
   echo "work files kept in $work"
   trap - EXIT
