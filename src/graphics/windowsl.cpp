@@ -210,7 +210,8 @@ void SetButtonHeight() {
   const int maxY = GetMaxY();
   // Beyond 480 lines the text of title and status bars is scaled up: the bars grow in
   // proportion to the screen.
-  g_wl.ButtonHeight = static_cast<int16_t>(maxY == 199 ? 9 : maxY == 349 ? 14 : maxY <= 479 ? 18 : (18 * (maxY + 1) + 240) / 480);
+  const int tall = (18 * (maxY + 1) + 240) / 480;
+  g_wl.ButtonHeight = static_cast<int16_t>(maxY == 199 ? 9 : maxY == 349 ? 14 : maxY <= 479 ? 18 : tall);
 }
 
 void OuterExtentFor(int clientMaxX, int clientMaxY, bool status, int& outerX, int& outerY) {

@@ -51,16 +51,22 @@ struct AskRect {
   int x1, y1, x2, y2;
 };
 
+// 60 of the widest letters in the editor's font.
+void MeasureAskField(int& width, int& height) {
+  GraphicsState* saved = nullptr;
+  grSaveState(saved);
+  grSetTextStyle(Settings().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
+  width = grTextWidth(std::string(kNetAskMax, 'W'));
+  height = static_cast<int>(std::lround(grTextHeight("W")));
+  grDropState(saved);
+}
+
 // The corners above where they hold the prompt and the editor's line below it on this
 // screen (640 wide up to 480 lines); else centred, as large as that needs, within the screen.
 AskRect PlaceAskWindow(std::string_view prompt, bool status) {
   const int promptHeight = static_cast<int>(std::lround(grTextHeight(prompt)));
-  GraphicsState* saved = nullptr;
-  grSaveState(saved);
-  grSetTextStyle(Settings().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
-  const int fieldWidth = grTextWidth(std::string(kNetAskMax, 'W'));
-  const int fieldHeight = static_cast<int>(std::lround(grTextHeight("W")));
-  grDropState(saved);
+  int fieldWidth = 0, fieldHeight = 0;
+  MeasureAskField(fieldWidth, fieldHeight);
   int outerX = 0, outerY = 0;
   OuterExtentFor(kAskTextX + fieldWidth + 2, kAskTextY + promptHeight + kAskLineGap + fieldHeight + 2, status,
                  outerX, outerY);
@@ -74,16 +80,13 @@ AskRect PlaceAskWindow(std::string_view prompt, bool status) {
   return {x1, std::max(y1, 0), x1 + width, std::max(y1, 0) + height};
 }
 
-// Where the editor goes in the current window: 60 of the widest letters in the editor's font
-// beside the prompt, or on the line below it.
+// Where the editor goes in the current window: beside the prompt when its 60 characters fit
+// there, else on the line below it.
 AskField PlaceAskField(std::string_view prompt) {
   const int promptWidth = grTextWidth(prompt);
   const int promptHeight = static_cast<int>(std::lround(grTextHeight(prompt)));
-  GraphicsState* saved = nullptr;
-  grSaveState(saved);
-  grSetTextStyle(Settings().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
-  const int fieldWidth = grTextWidth(std::string(kNetAskMax, 'W'));
-  grDropState(saved);
+  int fieldWidth = 0, fieldHeight = 0;
+  MeasureAskField(fieldWidth, fieldHeight);
   const int beside = promptWidth + kAskEditGap;
   if (beside + fieldWidth <= grViewMaxX()) return {static_cast<int16_t>(beside), kAskTextY};
   return {kAskTextX, static_cast<int16_t>(kAskTextY + promptHeight + kAskLineGap)};

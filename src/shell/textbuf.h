@@ -19,8 +19,8 @@ enum : uint32_t {
   OptStripComments = 0x0080,
   OptRewrite = 0x1000,
   OptMakePath = 0x2000,
-  OptUtf8 = 0x4000,  // written as UTF-8: the buffer of a file that was read as UTF-8
   OptBypassBuffer = 0x10000,
+  OptUtf8 = 0x20000,  // written as UTF-8: the buffer of a file that was read as UTF-8
 };
 
 // Status codes beside 0 and the negated DOS or I/O codes.

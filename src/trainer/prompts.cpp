@@ -176,8 +176,7 @@ int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start
   const PromptRect r = PlaceNumberPrompt(p.view());
   CreateWindow(r.left, r.top, r.right, r.bottom, t.view(), kNumberPromptStatus, kNumberPromptStyle, window);
   // The prompt paints itself, so that a window redrawn under a hot key's dialog keeps it.
-  SetPainterData(window, AddPainter(window, PaintNumberPrompt, nullptr), &p,
-                 kPainterDataText);
+  SetPainterData(window, AddPainter(window, PaintNumberPrompt, nullptr), &p, kPainterDataText);
   OpenWindow(window);
   SelectWindow(window);
   PaintNumberPromptText(p.view());

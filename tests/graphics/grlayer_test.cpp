@@ -306,6 +306,26 @@ TEST_F(GrLayerTest, InvertRectInvertsAndTwiceRestores) {
   EXPECT_EQ(M().heap.MemAvail(), heap);  // the buffer went back
 }
 
+// 256 colours: the low four bits turn over, as on a 16-colour screen, not all eight.
+TEST_F(GrLayerTest, InvertRectWith256ColoursStaysAmongTheSixteen) {
+  LayerOptions o;
+  o.driver = IBM8514;
+  o.mode = IBM8514Lo;
+  Start(o);
+  ASSERT_EQ(GetMaxColor(), 255);
+  Noise(9);
+  const std::vector<uint8_t> before = Screen();
+  grInvertRect(20, 30, 40, 10);
+  for (int y = 28; y < 42; ++y)
+    for (int x = 18; x < 62; ++x) {
+      const bool inside = x >= 20 && x < 60 && y >= 30 && y < 40;
+      const uint8_t was = before[y * W() + x];
+      ASSERT_EQ(Px(x, y), inside ? static_cast<uint8_t>(was ^ 15) : was) << x << "," << y;
+    }
+  grInvertRect(20, 30, 40, 10);
+  EXPECT_EQ(Screen(), before);
+}
+
 TEST_F(GrLayerTest, InvertRectMovesTheCornerInAndIgnoresEmptyAndHugeBlocks) {
   Noise(8);
   const std::vector<uint8_t> before = Screen();

@@ -73,6 +73,36 @@ TEST_F(WindowsLTest, ButtonHeightAndFrameHeightFollowTheScreenHeight) {
   }
 }
 
+TEST_F(WindowsLTest, BarsGrowInProportionBeyond480Lines) {
+  WinOptions o;
+  o.driver = IBM8514;
+  o.mode = IBM8514Hi;
+  StartWin(o);
+  ASSERT_EQ(GetMaxY(), 767);
+  Open(100, 20, 400, 180, kStyleClose, "");
+  EXPECT_EQ(BH(), 29);  // 18 at 480 lines, in proportion
+}
+
+// A window made from the extent asked for a client area has exactly that client area, with
+// a status line and without, on a short and a tall screen.
+TEST_F(WindowsLTest, TheOuterExtentForAClientAreaGivesThatClientArea) {
+  for (const auto& [driver, mode] : {std::pair{CGA, CGAHi}, std::pair{VGA, VGAHi}, std::pair{IBM8514, IBM8514Hi}}) {
+    WinOptions o;
+    o.driver = driver;
+    o.mode = mode;
+    StartWin(o);
+    for (bool status : {false, true}) {
+      int outerX = 0, outerY = 0;
+      OuterExtentFor(250, 40, status, outerX, outerY);
+      WindowRecord& w = Open(30, 30, 30 + outerX, 30 + outerY, kStyleClose, "T", status ? "S" : "");
+      SelectWindow(w.region.handle);
+      EXPECT_EQ(grViewMaxX(), 250) << GetMaxY() << " " << status;
+      EXPECT_EQ(grViewMaxY(), 40) << GetMaxY() << " " << status;
+      CloseWindow(w.region.handle);
+    }
+  }
+}
+
 TEST_F(WindowsLTest, TheHorizontalScrollBarIsAButtonHeightHigh) {
   for (const int mode : {VGAMed, VGAHi}) {
     WinOptions o;

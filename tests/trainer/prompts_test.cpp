@@ -62,6 +62,22 @@ TEST(PromptsTest, EntriesAreIntegersWithinSixteenBitsOrNothing) {
   EXPECT_FALSE(outOfRange);
 }
 
+TEST(PromptsTest, TheNumberPromptKeepsItsCornersWhereTheyHoldItAndGrowsElsewhere) {
+  const struct {
+    int maxX, maxY, outerX, outerY;
+    PromptRect want;
+  } cases[] = {
+      {639, 349, 301, 65, {160, 96, 480, 168}},   // 640x350: as always
+      {639, 479, 301, 69, {160, 96, 480, 168}},   // 640x480
+      {639, 199, 301, 50, {160, 96, 480, 168}},   // 640x200
+      {319, 199, 301, 50, {0, 96, 319, 168}},     // 320x200: the whole width, no more
+      {1023, 767, 420, 91, {302, 153, 722, 244}}, // 1024x768: as large as its text
+      {319, 199, 400, 250, {0, 0, 319, 199}},     // never beyond the screen
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NumberPromptRect(c.maxX, c.maxY, c.outerX, c.outerY), c.want) << c.maxX << "x" << c.maxY;
+}
+
 TEST(PromptsTest, TheQuantityMenuAsksForTheCellAndListsEightButtons) {
   std::string mark(1, kBoxItemMark);
   std::string expected = S("Сколько будете перевозить\rиз пункта 2 в пункт 3 ?"_cp) + mark + S("~М~ного"_cp) + mark +

@@ -73,6 +73,45 @@ TEST_F(TableViewTest, AFirstFitKeepsTheStartingScale) {
   EXPECT_LE(t.TableHeight, 295);
 }
 
+TEST_F(TableViewTest, ALargeWindowGrowsTheTableAndAFullOneDoesNot) {
+  const FontScale start{1, 1, 192, 87};
+  // The start sizes of five columns and seven rows are 552 x 140 with this font.
+  TableGrowth g = TableGrowScale(5, 7, 620, 150, start, kFont);
+  EXPECT_EQ(g.scale, start);
+  EXPECT_EQ(g.x, 1);
+  EXPECT_EQ(g.y, 1);
+  // Room across only.
+  g = TableGrowScale(5, 7, 1004, 150, start, kFont);
+  EXPECT_NEAR(g.x, 994 * kGrowFill / 552, 1e-9);
+  EXPECT_EQ(g.y, 1);
+  EXPECT_NEAR(static_cast<double>(g.scale.multX) / g.scale.divX, g.x, 1e-3);
+  EXPECT_EQ(g.scale.multY, 192);
+  // Both ways; the terms stay 16-bit.
+  g = TableGrowScale(5, 7, 1004, 690, start, kFont);
+  EXPECT_GT(g.y, 4);
+  EXPECT_LE(g.scale.multY, 30000);
+  EXPECT_NEAR(static_cast<double>(g.scale.multY) / g.scale.divY, 192.0 / 87 * g.y, 1e-2);
+  // The cells grow with the text; the table then fits the window it was grown for.
+  FakeSize(g.scale.multX, g.scale.divX, 1, 1);
+  TableLayout t;
+  GrowTableSizes(t, g);
+  EXPECT_EQ(t.ColumnWidth, static_cast<int>(72 * g.x));
+  EXPECT_EQ(FitTableLayout(t, 5, 7, 1004, 690, kFont), 1);
+  EXPECT_GE(t.TableWidth, 994 * 0.9);
+}
+
+TEST_F(TableViewTest, TheTableIsCentredAndKeepsItsSmallestCorner) {
+  TableLayout t;
+  t.TableWidth = 600;
+  t.TableHeight = 300;
+  CenterTable(t, 999, 499);
+  EXPECT_EQ(t.TableLeft, 200);
+  EXPECT_EQ(t.TableTop, 100);
+  CenterTable(t, 601, 299);
+  EXPECT_EQ(t.TableLeft, 3);
+  EXPECT_EQ(t.TableTop, 2);
+}
+
 TEST_F(TableViewTest, EachFurtherPassScalesByAFactorShrinkingFrom18) {
   // Characters too wide for any of the first passes: the horizontal factor of pass k is
   // trunc(620 * 1.8 * 0.95^(k-1)) div 4, the vertical (311 - 11) div 4.
