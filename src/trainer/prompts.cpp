@@ -190,6 +190,7 @@ int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start
     caretAfter = false;
     GrEdStrUnit().LineEditHook(static_cast<int16_t>(grTextWidth(p.view()) + kNumberEditGap), kNumberPromptTextY,
                                kNumberEntryMax, text, escaped, kEvClose, event, window);
+    GrEdStrUnit().CaretAfterText = false;  // a hook of its own may not have taken it
     // The close button gives up, as Esc does: nothing is counted.
     if (event & kEvClose) {
       aborted = true;

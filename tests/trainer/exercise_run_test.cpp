@@ -187,15 +187,21 @@ TEST_F(ExerciseRunTest, TheNumberPromptsCloseButtonGivesUpAndAClickBesideItDoesN
   EXPECT_EQ(Transport().Plan[1][1], 650);
 }
 
-// The status line of the top window whenever a key is read.
+// The status line of the top window whenever a key is read, and whether it has size buttons.
 std::vector<std::string> g_statusAtKey;
+std::vector<bool> g_sizeableAtKey;
 KeyCode StatusProbe(KeyCode k) {
-  if (WindowCount() > 0) g_statusAtKey.push_back(S(WindowStatus(*WindowRecordAt(WindowCount())).view()));
+  if (WindowCount() > 0) {
+    const WindowRecord& w = *WindowRecordAt(WindowCount());
+    g_statusAtKey.push_back(S(WindowStatus(w).view()));
+    g_sizeableAtKey.push_back(w.hasSize);
+  }
   return k;
 }
 
 TEST_F(ExerciseRunTest, ANumberTooLargeBecomesZeroAndThePromptSaysSo) {
   g_statusAtKey.clear();
+  g_sizeableAtKey.clear();
   Play("key Space\ntype 99999\nkey Enter\nkey Backspace\nkey Esc\nkey Enter\nkey Alt-F10\n");
   const KeyFilterFunc next = Trainer().NextFilter;
   Trainer().NextFilter = StatusProbe;
@@ -205,6 +211,9 @@ TEST_F(ExerciseRunTest, ANumberTooLargeBecomesZeroAndThePromptSaysSo) {
   const auto note = std::find(g_statusAtKey.begin(), g_statusAtKey.end(), S(kNumberOutOfRangeStatus));
   ASSERT_NE(note, g_statusAtKey.end());
   EXPECT_EQ(std::count(g_statusAtKey.begin(), note, S(kNumberPromptStatus)), 5);
+  // No size button: the prompt cannot become a blank full-screen window.
+  for (std::size_t i = 0; i < g_statusAtKey.size(); ++i)
+    if (g_statusAtKey[i] == S(kNumberPromptStatus)) EXPECT_FALSE(g_sizeableAtKey[i]) << i;
   EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kGaveUpText)}));
   EXPECT_EQ(Result(1).MethodErrors, 0);
 }
