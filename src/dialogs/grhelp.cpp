@@ -51,7 +51,7 @@ const uint8_t* ImageBytes(uint32_t& size) {
   size = 0;
   if (st.image == 0) return nullptr;
   LoadVMM(st.image);
-  void* p = nullptr;
+  const void* p = nullptr;
   GetPtrVMM(st.image, p);
   const VmmDescriptor* d = DescriptorOf(st.image);
   if (p == nullptr || d == nullptr) return nullptr;

@@ -120,7 +120,7 @@ void DrawButton(const ButtonRec& b) {
   if (b.icon != 0) {
     int16_t wl = 0, hl = 0;
     ImageExtent(b.icon, wl, hl);
-    void* p = nullptr;
+    const void* p = nullptr;
     GetPtrVMM(b.icon, p);
     if (p) PutImage(x2 - 2 - wl, b.y + 2, p, CopyPut);
   }

@@ -268,12 +268,15 @@ void SaveBand(int x1, int y1, int x2, int y2, VmmHandle& h) {
   if (h == 0) return;
   void* p = nullptr;
   GetPtrVMM(h, p);
-  if (p) {
-    HideMouse();
-    GetImage(x1, y1, x2, y2, p);
-    GraphResult();
-    ShowMouse();
+  // A block that could not be had holds no picture: it is no band.
+  if (!p) {
+    FreeImage(h);
+    return;
   }
+  HideMouse();
+  GetImage(x1, y1, x2, y2, p);
+  GraphResult();
+  ShowMouse();
   if (MaxAvail() < Vmm().ReservedMemory) SwapOutVMM(h);
 }
 
@@ -313,29 +316,28 @@ void SaveImage(int x1, int y1, int x2, int y2, VmmHandle& h) {
 
 void SaveView(VmmHandle& h) { SaveImage(0, 0, grViewMaxX(), grViewMaxY(), h); }
 
+// A band that cannot be brought back leaves no picture to trust: the view is cleared
+// instead of showing what the memory happened to hold.
 void ShowImage(int x, int y, VmmHandle h, int putMode) {
   const VmmHandle first = h;
-  int height = 0;
   while (h != 0) {
-    LoadVMM(h);
-    if (Vmm().VmmStatus == kVmmOk) {
-      void* p = nullptr;
-      GetPtrVMM(h, p);
-      if (p) {
-        HideMouse();
-        PutImage(x, y, p, putMode);
-        ShowMouse();
-        const auto* b = static_cast<const uint8_t*>(p);
-        height = (b[2] | (b[3] << 8)) + 1;
-      }
-    }
-    y += height;
-    const VmmDescriptor* d = DescriptorOf(h);
-    if (!d) {
+    // A chain that breaks off ends after the bands already shown.
+    if (!DescriptorOf(h)) {
       Vmm().VmmStatus = kVmmNil;
       break;
     }
-    h = d->next;
+    const void* p = nullptr;
+    GetPtrVMM(h, p);
+    if (!p) {
+      grClearView();
+      return;
+    }
+    HideMouse();
+    PutImage(x, y, p, putMode);
+    ShowMouse();
+    const auto* b = static_cast<const uint8_t*>(p);
+    y += (b[2] | (b[3] << 8)) + 1;
+    h = DescriptorOf(h)->next;
     if (h == first) break;
   }
 }
@@ -350,8 +352,7 @@ void FreeImage(VmmHandle& h) {
 void ImageExtent(VmmHandle h, int16_t& widthLess1, int16_t& heightLess1) {
   widthLess1 = heightLess1 = 0;
   if (h == 0) return;
-  LoadVMM(h);
-  void* p = nullptr;
+  const void* p = nullptr;
   GetPtrVMM(h, p);
   if (!p) return;
   const auto* b = static_cast<const uint8_t*>(p);

@@ -133,14 +133,14 @@ void WriteAll(SwapFile& f, const void* buf, uint32_t n) {
 }
 
 // Makes the file exactly n bytes long by writing its last byte, after a free-space test
-// on the drive of the file's name.
+// where the file lies.
 void MakeLength(SwapFile& f, uint32_t n) {
   if (!f.open || !f.readWrite) return Pend(pc::kIoNotOpen);
   int64_t len = 0;
   int rc = Dos().Seek(f.handle, 0, 2, len);
   if (rc != 0) return Pend(rc);
-  char drive = f.name.empty() ? 0 : f.name[0];
-  int64_t free = Dos().DiskFree(drive);
+  // The file system that holds the swap directory, which need not be the drive's root's.
+  int64_t free = Dos().DiskFreeAt(f.name);
   if (free < int64_t(n) - 1 - len) return Pend(pc::kIoDiskWrite);
   int64_t pos = 0;
   uint32_t written = 0;
@@ -157,10 +157,12 @@ void MakeLength(SwapFile& f, uint32_t n) {
   if (written < 1) Pend(pc::kIoDiskWrite);
 }
 
+// A close that failed leaves the file open, so that a repeat closes it.
 void CloseSwap(SwapFile& f) {
   if (!f.open) return Pend(pc::kIoNotOpen);
-  f.open = false;
-  Pend(Dos().Close(f.handle));
+  const int rc = Dos().Close(f.handle);
+  if (rc == 0) f.open = false;
+  Pend(rc);
 }
 
 int CallIoHook() {
@@ -168,17 +170,41 @@ int CallIoHook() {
   return hook();
 }
 
-// One step of the protocol: do it, ask the hook; 2 repeats, 0 ends the program.
+// One step of the protocol: do it, ask the hook; 2 repeats, 0 ends the program. Gives 0
+// when the step succeeded, else its error code (the answer was to go on regardless). The
+// hook may show a dialog that allocates and so swaps or even frees blocks: when the block
+// h (0: none registered yet) is gone afterwards, the step is not repeated and 1023 tells so.
 template <class Op>
-void IoStep(Op&& op) {
+int IoStep(VmmHandle h, Op&& op) {
   for (;;) {
     Rt().IOResult();  // a stale error must not be taken for this step's
     op();
-    int answer = CallIoHook();
+    const int answer = CallIoHook();
+    const int16_t code = Vmm().VmmStatus;
+    if (answer == 0) Rt().RunError(code);
+    if (h != 0 && !DescriptorOf(h)) return kVmmNoRecord;
     if (answer == 2) continue;
-    if (answer == 0) Rt().RunError(Vmm().VmmStatus);
-    return;
+    if (answer == -1) return 0;
+    return code != 0 ? int(code) : int(kVmmError);
   }
+}
+
+// Open, move the data, close, each under the protocol. A failed step ends the sequence,
+// though an open file is still closed; the first error is the sequence's.
+template <class Open, class Move>
+int IoSequence(VmmHandle h, SwapFile& f, Open&& open, Move&& move) {
+  int err = IoStep(h, open);
+  if (err == 0) err = IoStep(h, move);
+  if (f.open && err != kVmmNoRecord) {
+    const int closed = IoStep(h, [&] { CloseSwap(f); });
+    if (err == 0) err = closed;
+  }
+  if (f.open) {  // a close that failed, or the block went: nothing is asked any more
+    Dos().Close(f.handle);
+    f.open = false;
+    Rt().IOResult();
+  }
+  return err;
 }
 
 void DeleteSwapFile(uint32_t dirIndex, VmmHandle h) {
@@ -228,14 +254,20 @@ bool PlaceInXms(VmmDescriptor* d, uint16_t size) {
   return true;
 }
 
+// A file that could not be made whole is no place for the block.
 bool PlaceOnDisk(VmmDescriptor* d, uint16_t size) {
   VmmState& st = Vmm();
   d->handle = NextHandle();
   SwapFile f;
   f.name = SwapFileName(st.currentDir, d->handle);
-  IoStep([&] { OpenForWriting(f); });
-  IoStep([&] { MakeLength(f, size); });
-  IoStep([&] { CloseSwap(f); });
+  const int err =
+      IoSequence(0, f, [&] { OpenForWriting(f); }, [&] { MakeLength(f, size); });
+  if (err != 0) {
+    DeleteSwapFile(st.currentDir, d->handle);
+    st.VmmStatus = static_cast<int16_t>(err);
+    return false;
+  }
+  st.VmmStatus = 0;
   d->state = kVmmDisk;
   d->location = st.currentDir;
   d->copy = st.currentDir;
@@ -272,21 +304,42 @@ bool ToXms(VmmDescriptor* d) {
   return true;
 }
 
-void ToDisk(VmmDescriptor* d) {
+// A block whose write failed stays in memory, its only copy; the error is the status.
+// While the file is written the block is marked as moving, so that a swap-out from inside
+// the I/O hook leaves it alone.
+void ToDisk(VmmHandle h) {
   VmmState& st = Vmm();
+  VmmDescriptor* d = DescriptorOf(h);
   void* p = d->Address();
-  if (!(d->copy != 0 && WordSum(p, d->size) == d->checksum)) {
-    BusyCursor busy;
-    SwapFile f;
-    f.name = SwapFileName(st.currentDir, d->handle);
-    IoStep([&] { OpenForWriting(f); });
-    IoStep([&] { WriteAll(f, p, d->size); });
-    IoStep([&] { CloseSwap(f); });
+  const uint16_t size = d->size;
+  const uint32_t dir = st.currentDir;
+  st.VmmStatus = 0;
+  if (d->copy == 0 || (d->flags & kVmmChanged)) {
+    d->flags |= kVmmMoving;
+    // The file is made anew: from here on it is no copy.
+    if (d->copy != 0 && d->copy != dir) DeleteSwapFile(d->copy, h);
+    d->copy = 0;
+    int err = 0;
+    {
+      BusyCursor busy;
+      SwapFile f;
+      f.name = SwapFileName(dir, h);
+      err = IoSequence(h, f, [&] { OpenForWriting(f); }, [&] { WriteAll(f, p, size); });
+    }
+    d = DescriptorOf(h);
+    if (d) d->flags &= static_cast<uint8_t>(~kVmmMoving);
+    if (err != 0 || !d) {
+      DeleteSwapFile(dir, h);
+      st.VmmStatus = static_cast<int16_t>(d ? err : kVmmNoRecord);
+      return;
+    }
+    d->flags &= static_cast<uint8_t>(~kVmmChanged);
   }
-  FreeMemVMM(p, d->size);
-  d->location = st.currentDir;
-  d->copy = st.currentDir;
+  FreeMemVMM(p, size);
+  d->location = dir;
+  d->copy = dir;
   d->state = kVmmDisk;
+  st.VmmStatus = 0;
 }
 
 // The directory's owner, so that a later program can tell it was left behind.
@@ -535,7 +588,6 @@ void AllocBlock(VmmHandle& h, uint16_t size, std::string_view owner) {
     return;
   }
   d->next = 0;
-  d->checksum = 0;
   d->flags = kVmmSwappable;
   ListAdd(st.descriptors, d, 0);
   if (st.descriptors->error != 0) {
@@ -585,7 +637,8 @@ void LoadVMM(VmmHandle h) {
     st.VmmStatus = kVmmNil;
     return;
   }
-  if (d->state == kVmmNowhere) {
+  // A block on its way (asked for from inside the I/O hook) has no place to give yet.
+  if (d->state == kVmmNowhere || (d->flags & kVmmMoving)) {
     st.VmmStatus = kVmmBadState;
     return;
   }
@@ -593,7 +646,15 @@ void LoadVMM(VmmHandle h) {
   if (d->state != kVmmXms && d->state != kVmmDisk) return;
 
   const int32_t size = d->size;
-  if (size > VmmAvail() - int32_t(st.MinReserve)) SwapOutAll();
+  if (size > VmmAvail() - int32_t(st.MinReserve)) {
+    SwapOutAll();
+    d = DescriptorOf(h);
+    if (!d) {
+      st.VmmStatus = kVmmNil;
+      return;
+    }
+    st.VmmStatus = 0;  // another block's failed swap-out is not this load's
+  }
   if (size > VmmAvail() - 512) {
     OutOfMemory(size + 512 - VmmAvail());
     return;
@@ -614,25 +675,50 @@ void LoadVMM(VmmHandle h) {
     if (Guarded(d->size) && Heap().IsValid(p, WithGuard(d->size))) WriteGuard(p, d->size);
     if (!XmsFree(xh)) st.VmmStatus = kVmmXmsError;
   } else {
-    BusyCursor busy;
-    SwapFile f;
-    f.name = SwapFileName(static_cast<uint32_t>(d->location), h);
-    IoStep([&] { OpenForReading(f); });
-    IoStep([&] { ReadAll(f, p, d->size); });
-    IoStep([&] { CloseSwap(f); });
-    d->checksum = WordSum(p, d->size);
+    // A failed or short read gives no block: the memory goes back and the block stays on
+    // disk. The block is marked as moving meanwhile, and may be freed from inside the hook.
+    d->flags |= kVmmMoving;
+    int err = 0;
+    {
+      BusyCursor busy;
+      SwapFile f;
+      f.name = SwapFileName(static_cast<uint32_t>(d->location), h);
+      const uint16_t bytes = d->size;
+      err = IoSequence(h, f, [&] { OpenForReading(f); }, [&] { ReadAll(f, p, bytes); });
+    }
+    d = DescriptorOf(h);
+    if (d) d->flags &= static_cast<uint8_t>(~kVmmMoving);
+    if (err != 0 || !d) {
+      FreeMemVMM(p, static_cast<uint32_t>(size));
+      st.VmmStatus = static_cast<int16_t>(d ? err : kVmmNoRecord);
+      return;
+    }
+    d->flags &= static_cast<uint8_t>(~kVmmChanged);  // the disk copy is what it holds
+    st.VmmStatus = 0;
   }
   d->state = kVmmMemory;
   d->location = reinterpret_cast<uintptr_t>(p);
   ++d->loads;
 }
 
-void GetPtrVMM(VmmHandle h, void*& p) {
-  p = nullptr;
-  if (h == 0) return;
+namespace {
+VmmDescriptor* LoadedDescriptor(VmmHandle h) {
+  if (h == 0) return nullptr;
   LoadVMM(h);
   VmmDescriptor* d = DescriptorOf(h);
-  if (d && (d->state == kVmmMemory || d->state == kVmmMemoryCol)) p = d->Address();
+  return d && (d->state == kVmmMemory || d->state == kVmmMemoryCol) ? d : nullptr;
+}
+}  // namespace
+
+void GetPtrVMM(VmmHandle h, void*& p) {
+  VmmDescriptor* d = LoadedDescriptor(h);
+  p = d ? d->Address() : nullptr;
+  if (d) d->flags |= kVmmChanged;
+}
+
+void GetPtrVMM(VmmHandle h, const void*& p) {
+  const VmmDescriptor* d = LoadedDescriptor(h);
+  p = d ? d->Address() : nullptr;
 }
 
 void SwapOutVMM(VmmHandle h) {
@@ -643,16 +729,13 @@ void SwapOutVMM(VmmHandle h) {
     return;
   }
   st.VmmStatus = 0;
-  if (!(d->flags & kVmmSwappable) || d->state != kVmmMemory) return;
+  // A block on its way is left to the move that is under way.
+  if (!(d->flags & kVmmSwappable) || (d->flags & kVmmMoving) || d->state != kVmmMemory) return;
   if (st.MemoryPolicy == kPolicyMemXmsDisk && d->size < XmsLargestFree()) {
     if (ToXms(d)) return;
     if (st.VmmStatus != kVmmXmsError) return;
-    ToDisk(d);
-    // The block found a place after all.
-    if (st.VmmStatus == kVmmXmsError) st.VmmStatus = 0;
-    return;
   }
-  ToDisk(d);
+  ToDisk(h);
 }
 
 void SwapOutAll() {

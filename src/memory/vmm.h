@@ -31,6 +31,8 @@ inline constexpr uint32_t kVmmMaxBlock = 65520;   // larger data is a chain of p
 inline constexpr uint32_t kVmmGuardLimit = 65518; // requests up to this size get guards
 inline constexpr uint32_t kVmmMaxImage = 63000;   // largest image band kept in one block
 inline constexpr uint8_t kVmmSwappable = 0x01;
+inline constexpr uint8_t kVmmChanged = 0x02;  // handed out for writing since its disk copy
+inline constexpr uint8_t kVmmMoving = 0x04;   // on its way to or from disk
 
 // One record per block; created zero-filled with flags = swappable.
 struct VmmDescriptor {
@@ -39,7 +41,6 @@ struct VmmDescriptor {
   uint16_t size = 0;       // without guard bytes
   VmmHandle handle = 0;    // also the name of its swap file
   VmmHandle next = 0;      // next piece of a chain, 0 = last
-  uint32_t checksum = 0;   // word sum as last read back from disk
   uint32_t copy = 0;       // directory index of a valid disk copy, 0 = none
   uint32_t loads = 0;      // reads back from XMS or disk
   uint8_t flags = kVmmSwappable;
@@ -104,7 +105,10 @@ void FreeMemVMM(void*& p, uint32_t size);
 void AllocBlock(VmmHandle& h, uint16_t size, std::string_view owner);
 void AllocVMM(VmmHandle& h, uint32_t size, std::string_view owner);
 void LoadVMM(VmmHandle h);
+// The address for writing: the block counts as changed, so its disk copy is written anew.
 void GetPtrVMM(VmmHandle h, void*& p);
+// The address for reading only: a disk copy stays current.
+void GetPtrVMM(VmmHandle h, const void*& p);
 void SwapOutVMM(VmmHandle h);
 void SwapOutAll();
 void FreeBlock(VmmHandle& h);

@@ -656,6 +656,22 @@ int64_t Dos::DiskFree(char drive) const {
   return static_cast<int64_t>(v.f_bavail) * static_cast<int64_t>(v.f_frsize);
 }
 
+int64_t Dos::DiskFreeAt(std::string_view dosPath) const {
+  int err = 0;
+  auto r = Resolve(st_, dosPath, err);
+  if (!r) return -1;
+  const char d = r->drive;
+  if (auto it = st_.diskFree.find(d); it != st_.diskFree.end()) return it->second;
+  std::string dir = r->host;
+  struct statvfs v;
+  while (::statvfs(dir.c_str(), &v) != 0) {
+    const std::size_t slash = dir.find_last_of('/');
+    if (dir == "/" || slash == std::string::npos) return -1;
+    dir = slash == 0 ? "/" : dir.substr(0, slash);
+  }
+  return static_cast<int64_t>(v.f_bavail) * static_cast<int64_t>(v.f_frsize);
+}
+
 std::string Dos::GetEnv(std::string_view name) const {
   std::string key(name);
   const char* v = std::getenv(key.c_str());

@@ -131,6 +131,10 @@ class Dos {
   int RmDir(std::string_view dosPath);
   std::string CurrentDir(char drive = 0) const;   // "C:\WORK" style, no trailing slash but root
   int64_t DiskFree(char drive) const;             // bytes, -1 for a bad drive; 0 = current
+  // Free bytes of the host file system that holds the name (its nearest existing
+  // directory), so a drive mapped onto several file systems tells the right one; a test's
+  // SetDiskFree for the name's drive wins. -1 for a bad name.
+  int64_t DiskFreeAt(std::string_view dosPath) const;
   std::string GetEnv(std::string_view name) const;  // CP866; host paths shown as DOS
   std::string ProgramPath() const;                 // "P:\OPORPLAN.EXE"-like full name
   char CurrentDrive() const { return st_.currentDrive; }

@@ -665,6 +665,111 @@ TEST_F(RegionTest, ABrokenChainStopsAfterTheBandsAlreadyShown) {
   FreeVMM(first);
 }
 
+// ---- swap-file faults ----
+
+// The disk-error dialog's answer, and how often it was asked.
+struct DiskDialog {
+  int answer = 1;
+  int errors = 0;
+};
+DiskDialog& TheDiskDialog() {
+  static DiskDialog d;
+  return d;
+}
+int DiskDialogHook() {
+  if (VmmMemIOErrorFunc() == -1) return -1;
+  ++TheDiskDialog().errors;
+  return TheDiskDialog().answer;
+}
+
+struct SwapFault {
+  pc::DosOp op;
+  int error;
+  const char* name;
+};
+constexpr SwapFault kSwapFaults[] = {
+    {pc::DosOp::Open, pc::kDosAccessDenied, "create/open"},
+    {pc::DosOp::Seek, pc::kDosAccessDenied, "seek"},
+    {pc::DosOp::Write, pc::kIoDiskWrite, "write/length (full disk)"},
+    {pc::DosOp::Read, pc::kDosDeviceReadFault, "read"},
+    {pc::DosOp::Close, pc::kDosAccessDenied, "close"},
+};
+
+class SwapFaultTest : public RegionTest {
+ protected:
+  // A window whose background is born on disk, saved, written out again while the window
+  // is open, and read back when it closes: one swap-file operation of the kind fails, the
+  // nth of them. Gives whether the fault was met at all.
+  bool Run(const SwapFault& f, int nth, int answer) {
+    if (machine_) VmmExitHook();
+    LayerOptions o;
+    o.xmsKb = 0;
+    o.policy = kPolicyDisk;
+    Begin(o);
+    Vmm().MemIOErrorFunc = DiskDialogHook;
+    TheDiskDialog() = DiskDialog{};
+    TheDiskDialog().answer = answer;
+    Noise(31);
+    before_ = Screen();
+    blocks_ = DescriptorCount();
+    free_ = M().heap.MemAvail();
+    M().dos.InjectFault({".mem", f.op, nth, f.error});
+    RegionBlock r;
+    InitRegion(100, 50, 300, 200, true, false, r);
+    OpenRegion(r);
+    DrawIntoWindow(r, 3);
+    SwapOutAll();
+    CloseRegion(r);
+    return TheDiskDialog().errors > 0;
+  }
+  // The window's place holds what lay under it, or the clear colour; nothing else changed.
+  void ExpectPictureOrCleared(const std::string& what) {
+    const std::vector<uint8_t> now = Screen();
+    bool picture = true, cleared = true;
+    for (int y = 0; y < H(); ++y)
+      for (int x = 0; x < W(); ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * W() + x;
+        if (x < 100 || x > 300 || y < 50 || y > 200) {
+          ASSERT_EQ(now[i], before_[i]) << what << " at " << x << "," << y;
+        } else {
+          picture = picture && now[i] == before_[i];
+          cleared = cleared && now[i] == 15;
+        }
+      }
+    EXPECT_TRUE(picture || cleared) << what;
+    EXPECT_EQ(DescriptorCount(), blocks_) << what;
+    EXPECT_EQ(M().heap.MemAvail(), free_) << what;
+  }
+
+  std::vector<uint8_t> before_;
+  int32_t blocks_ = 0;
+  std::size_t free_ = 0;
+};
+
+TEST_F(SwapFaultTest, EveryStepThatFailsLeavesThePictureOrAClearedWindow) {
+  for (const SwapFault& f : kSwapFaults) {
+    int met = 0;
+    for (int nth = 1; nth < 20; ++nth) {
+      const std::string what = std::string(f.name) + " #" + std::to_string(nth);
+      // Go on: the picture, or the clear colour where it could not be kept.
+      if (!Run(f, nth, 1)) break;
+      ++met;
+      ExpectPictureOrCleared(what + ", go on");
+      // Repeat: the step succeeds the second time and the picture comes back whole.
+      ASSERT_TRUE(Run(f, nth, 2)) << what;
+      EXPECT_EQ(Vmm().VmmStatus, 0) << what;
+      EXPECT_EQ(Screen(), before_) << what << ", repeat";
+      EXPECT_EQ(DescriptorCount(), blocks_) << what;
+    }
+    EXPECT_GT(met, 0) << f.name;
+  }
+}
+
+TEST_F(SwapFaultTest, EndingTheProgramAtAFailedStepEndsItWithTheStepsError) {
+  for (const SwapFault& f : kSwapFaults)
+    EXPECT_EXIT(Run(f, 1, 0), ::testing::ExitedWithCode(f.error), "") << f.name;
+}
+
 TEST_F(RegionTest, ScreenAndSettingsComeBackTogether) {
   Begin();
   Noise(25);

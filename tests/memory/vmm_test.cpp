@@ -439,11 +439,14 @@ TEST_F(VmmTest, MakingTheFileLongTestsTheFreeSpace) {
   const char drive = Vmm().ownDir[0];
   machine_->dos.SetDiskFree(drive, 500);
   VmmHandle h = Block(1000);
-  ASSERT_NE(h, 0);
-  // open, length change, close: the length change found no room.
+  // open, length change, close: the length change found no room, so there is no block,
+  // and no file of the wrong length stays behind.
   ASSERT_EQ(Hook().codes.size(), 3u);
   EXPECT_EQ(Hook().codes[1], pc::kIoDiskWrite);
-  EXPECT_EQ(CheckVMM(h), kVmmFileSize);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(Vmm().VmmStatus, pc::kIoDiskWrite);
+  EXPECT_EQ(DescriptorCount(), 0);
+  EXPECT_TRUE(fs::is_empty(SwapDir()));
   machine_->dos.SetDiskFree(drive, -1);
 }
 
@@ -506,7 +509,9 @@ TEST_F(VmmTest, AnUnchangedBlockIsWrittenToDiskOnce) {
   ASSERT_EQ(State(h), kVmmDisk);
   EXPECT_EQ(Hook().calls, 3);  // open, write, close
   EXPECT_EQ(FileBytes(SwapPath(h)), data);
-  ASSERT_NE(Ptr(h), nullptr);
+  const void* p = nullptr;
+  GetPtrVMM(h, p);  // for reading only
+  ASSERT_NE(p, nullptr);
   EXPECT_EQ(Hook().calls, 6);  // open, read, close
   EXPECT_EQ(DescriptorOf(h)->loads, 1u);
   // Whatever now stands in the file, an unchanged block does not write it again.
@@ -849,8 +854,13 @@ TEST_F(VmmIoTest, IgnoreGoesOn) {
   Hook().answers = {1};
   SwapOutVMM(h);
   EXPECT_EQ(Hook().codes, (std::vector<int>{0, pc::kDosAccessDenied, 0}));
-  EXPECT_EQ(State(h), kVmmDisk);
-  EXPECT_EQ(CheckVMM(h), kVmmFileSize);  // nothing was written
+  // The write failed: the block stays in memory, its only copy, and the swap-out says so.
+  EXPECT_EQ(State(h), kVmmMemory);
+  EXPECT_EQ(Vmm().VmmStatus, pc::kDosAccessDenied);
+  EXPECT_EQ(std::vector<uint8_t>(Ptr(h), Ptr(h) + 3000), Pattern(3000, 5));
+  EXPECT_EQ(DescriptorOf(h)->copy, 0u);
+  EXPECT_FALSE(fs::exists(SwapPath(h)));
+  EXPECT_EQ(CheckVMM(h), 0);
 }
 
 TEST_F(VmmIoTest, AbortEndsTheProgramWithTheStatus) {
@@ -865,7 +875,7 @@ TEST_F(VmmIoTest, TheOwnHookLogsAndGoesOn) {
   VmmHandle h = FailingWrite();
   Vmm().MemIOErrorFunc = VmmMemIOErrorFunc;
   SwapOutVMM(h);
-  EXPECT_EQ(State(h), kVmmDisk);
+  EXPECT_EQ(State(h), kVmmMemory);
   const auto log = FileBytes(root_ / "OPORPLAN.err");
   const std::string text(log.begin(), log.end());
   EXPECT_NE(text.find("ERROR #   5"), std::string::npos) << text;
@@ -893,6 +903,145 @@ TEST_F(VmmIoTest, AReadFailureReachesTheHookToo) {
   EXPECT_NE(Ptr(h), nullptr);
   EXPECT_EQ(Hook().codes, (std::vector<int>{0, pc::kDosAccessDenied, 0, 0}));
 }
+
+TEST_F(VmmIoTest, AFailedOrShortLoadGivesNoPointerAndTheBlockStaysOnDisk) {
+  Options o;
+  o.policy = kPolicyDisk;
+  Start(o);
+  Vmm().MemIOErrorFunc = ScriptedHook;
+  VmmHandle h = Block(100);
+  const std::size_t free = Heap().MemAvail();
+  machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Read, 1,
+                             pc::kDosAccessDenied});
+  EXPECT_EQ(Ptr(h), nullptr);
+  EXPECT_EQ(Vmm().VmmStatus, pc::kDosAccessDenied);
+  EXPECT_EQ(State(h), kVmmDisk);
+  EXPECT_EQ(Heap().MemAvail(), free);
+  // A file cut short reads short: no pointer either.
+  fs::resize_file(SwapPath(h), 40);
+  EXPECT_EQ(Ptr(h), nullptr);
+  EXPECT_EQ(Vmm().VmmStatus, pc::kIoDiskRead);
+  EXPECT_EQ(State(h), kVmmDisk);
+  EXPECT_EQ(Heap().MemAvail(), free);
+}
+
+TEST_F(VmmTest, AChangeThatKeepsTheWordSumIsWrittenToo) {
+  Options o;
+  o.policy = kPolicyMemDisk;
+  Start(o);
+  VmmHandle h = Block(100, Pattern(100, 1));
+  SwapOutVMM(h);
+  uint8_t* p = Ptr(h);
+  ASSERT_NE(p, nullptr);
+  // Two words swapped: the same sum, other contents.
+  std::swap(p[0], p[2]);
+  std::swap(p[1], p[3]);
+  const std::vector<uint8_t> changed(p, p + 100);
+  ASSERT_NE(changed, Pattern(100, 1));
+  SwapOutVMM(h);
+  ASSERT_EQ(State(h), kVmmDisk);
+  EXPECT_EQ(FileBytes(SwapPath(h)), changed);
+}
+
+// The shell's disk-error dialog: it takes more heap than there is (so the heap hook swaps),
+// may free a block, answers as told, and leaves the code of the error it was asked about.
+struct Dialog {
+  int answer = 1;
+  bool needsHeap = true;
+  VmmHandle frees = 0;
+  int errors = 0;
+};
+Dialog& TheDialog() {
+  static Dialog d;
+  return d;
+}
+int DialogHook() {
+  Dialog& d = TheDialog();
+  if (VmmMemIOErrorFunc() == -1) return -1;
+  const int16_t code = Vmm().VmmStatus;
+  ++d.errors;
+  pc::Heap& heap = pc::PC().heap;
+  if (d.needsHeap) {
+    const std::size_t n = heap.MaxAvail() + 1;
+    if (void* p = heap.GetMem(n)) heap.FreeMem(p, n);
+  }
+  if (d.frees != 0) {
+    VmmHandle h = d.frees;
+    d.frees = 0;
+    FreeBlock(h);
+  }
+  Vmm().VmmStatus = code;
+  return d.answer;
+}
+
+class VmmReentryTest : public VmmTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    VmmTest::SetUp();
+    TheDialog() = Dialog{};
+    TheDialog().answer = GetParam();
+    Options o;
+    o.policy = kPolicyMemDisk;
+    Start(o);
+    Vmm().MemIOErrorFunc = DialogHook;
+  }
+  void FullDiskFor(VmmHandle h) {
+    machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Write, 1,
+                               pc::kIoDiskWrite});
+  }
+};
+
+TEST_P(VmmReentryTest, TheBlockBeingWrittenIsNotSwappedOutByTheDialog) {
+  VmmHandle other = Block(20000, Pattern(20000, 2));
+  VmmHandle h = Block(20000, Pattern(20000, 7));
+  FullDiskFor(h);
+  SwapOutVMM(h);
+  EXPECT_EQ(TheDialog().errors, 1);
+  // The dialog's own shortage swapped the other block out, never this one.
+  EXPECT_EQ(State(other), kVmmDisk);
+  EXPECT_EQ(FileBytes(SwapPath(other)), Pattern(20000, 2));
+  if (GetParam() == 2) {
+    EXPECT_EQ(State(h), kVmmDisk);
+    EXPECT_EQ(Vmm().VmmStatus, 0);
+    EXPECT_EQ(FileBytes(SwapPath(h)), Pattern(20000, 7));
+  } else {
+    EXPECT_EQ(State(h), kVmmMemory);
+    EXPECT_EQ(Vmm().VmmStatus, pc::kIoDiskWrite);
+  }
+  EXPECT_EQ(CheckVMM(h), 0);
+  const uint8_t* p = Ptr(h);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(p, p + 20000), Pattern(20000, 7));
+}
+
+TEST_P(VmmReentryTest, ABlockFreedByTheDialogWhileWrittenIsNotTouchedAgain) {
+  const std::size_t free = Heap().MemAvail();
+  VmmHandle h = Block(20000, Pattern(20000, 7));
+  FullDiskFor(h);
+  TheDialog().frees = h;
+  SwapOutVMM(h);
+  EXPECT_EQ(DescriptorOf(h), nullptr);
+  EXPECT_EQ(Vmm().VmmStatus, kVmmNoRecord);
+  EXPECT_EQ(Heap().MemAvail(), free);
+  EXPECT_FALSE(fs::exists(SwapPath(h)));
+}
+
+TEST_P(VmmReentryTest, ABlockFreedByTheDialogWhileReadIsNotTouchedAgain) {
+  const std::size_t free = Heap().MemAvail();
+  VmmHandle h = Block(20000, Pattern(20000, 7));
+  SwapOutVMM(h);
+  ASSERT_EQ(State(h), kVmmDisk);
+  machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Read, 1,
+                             pc::kDosAccessDenied});
+  TheDialog().frees = h;
+  EXPECT_EQ(Ptr(h), nullptr);
+  EXPECT_EQ(DescriptorOf(h), nullptr);
+  EXPECT_EQ(Heap().MemAvail(), free);
+  EXPECT_FALSE(fs::exists(SwapPath(h)));
+}
+
+// Go on, repeat.
+INSTANTIATE_TEST_SUITE_P(Answers, VmmReentryTest, ::testing::Values(1, 2));
 
 // --- out of memory -------------------------------------------------------------------------
 
