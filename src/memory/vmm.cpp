@@ -408,6 +408,22 @@ ShortString MakeOwnDir(const ShortString& temp, bool& made) {
   return temp;
 }
 
+// A relative temporary directory would name another place after every change of
+// directory, so it is fixed against the current directory of its drive.
+ShortString Absolute(const ShortString& dir) {
+  std::string_view rest = dir.view();
+  char drive = Dos().CurrentDrive();
+  if (rest.size() >= 2 && rest[1] == ':') {
+    drive = rest[0];
+    rest.remove_prefix(2);
+  }
+  const ShortString prefix = ShortString(std::string(1, drive)) + ":";
+  if (!rest.empty() && rest[0] == '\\') return prefix + rest;
+  const ShortString cur(Dos().CurrentDir(drive));
+  Rt().IOResult();
+  return rest.empty() ? cur : AddSlash(cur) + rest;
+}
+
 }  // namespace
 
 // --- start and end -----------------------------------------------------------------------
@@ -428,7 +444,7 @@ void VmmStart() {
 
   ListCreate(st.descriptors);
   ListCreate(st.directories);
-  st.ownDir = MakeOwnDir(TempDir(), st.ownDirMade);
+  st.ownDir = MakeOwnDir(Absolute(TempDir()), st.ownDirMade);
   ListAddString(st.directories, st.ownDir);
   st.currentDir = 1;
   st.started = st.descriptors != nullptr;

@@ -145,6 +145,32 @@ class VmmTest : public ::testing::Test {
 
 // --- start, directory of our own, exit -------------------------------------------------
 
+// A relative TEMP names another place after every change of directory: the swap
+// directory is fixed at start.
+TEST_F(VmmTest, ARelativeTempIsMadeAbsoluteAtStart) {
+  Start();
+  VmmExitHook();
+  pc::Dos& dos = machine_->dos;
+  const std::string home = dos.FromHost(root_.string());
+  ASSERT_EQ(dos.ChDir(home), 0);
+  setenv("TEMP", "temp", 1);
+  VmmReset();
+  VmmStart();
+  const std::string dir = Vmm().ownDir.str();
+  ASSERT_GE(dir.size(), 3u);
+  EXPECT_EQ(dir.substr(1, 2), ":\\") << dir;
+  EXPECT_EQ(fs::path(*dos.ToHost(dir)).parent_path(), temp_) << dir;
+  Vmm().MemoryPolicy = kPolicyMemDisk;
+  VmmHandle h = Block(100, Pattern(100, 4));
+  ASSERT_EQ(dos.ChDir(dos.FromHost(root_.parent_path().string())), 0);
+  SwapOutVMM(h);
+  ASSERT_EQ(State(h), kVmmDisk);
+  EXPECT_EQ(FileBytes(temp_ / "VMM1" / (std::to_string(h) + ".mem")), Pattern(100, 4));
+  const uint8_t* p = Ptr(h);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(p, p + 100), Pattern(100, 4));
+}
+
 TEST_F(VmmTest, StartTakesTheReserveAndADirectoryOfItsOwn) {
   Start();
   const VmmState& st = Vmm();

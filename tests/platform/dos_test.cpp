@@ -358,6 +358,27 @@ TEST_F(DosTest, DirectoriesAndTheCurrentDirectory) {
   EXPECT_NE(dos_.DiskFree('C'), 1000);
 }
 
+// C:\TEMP may lie on another file system than the host root (a tmpfs, a mounted disk):
+// a file there needs the room of that one.
+TEST_F(DosTest, FreeSpaceAtANameIsThatOfTheFileSystemHoldingIt) {
+  const fs::path shm = "/dev/shm";
+  std::error_code ec;
+  if (!fs::is_directory(shm, ec) || fs::space(shm, ec).capacity == fs::space("/", ec).capacity)
+    GTEST_SKIP() << "no second file system at " << shm;
+  const fs::path dir = shm / fs::path(root_).filename();
+  fs::create_directory(dir);
+  dos_.SetHostTemp(dir.string());
+  // The directory of the name need not exist yet.
+  const int64_t at = dos_.DiskFreeAt("C:\\TEMP\\VMM1\\12.mem");
+  EXPECT_EQ(at, static_cast<int64_t>(fs::space(dir).available));
+  EXPECT_NE(at, dos_.DiskFree('C'));
+  EXPECT_EQ(dos_.DiskFreeAt("Q:\\X"), -1);
+  dos_.SetDiskFree('C', 1000);  // what a test tells the drive wins
+  EXPECT_EQ(dos_.DiskFreeAt("C:\\TEMP\\12.mem"), 1000);
+  dos_.SetDiskFree('C', -1);
+  fs::remove_all(dir, ec);
+}
+
 TEST_F(DosTest, InjectedFaultsHitTheNthOperationOfThatFile) {
   int h = -1, other = -1;
   ASSERT_EQ(dos_.Create("C:\\TEMP\\7.MEM", h), 0);
