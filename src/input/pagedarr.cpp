@@ -81,6 +81,10 @@ void CreatePagedArray(PagedArray*& a, uint32_t rows, uint32_t columns, uint16_t 
   if (!p) return;
   a = new (p) PagedArray();
   ListCreate(a->pages);
+  if (!a->pages) {
+    FreePagedArray(a);
+    return;
+  }
   a->rows = rows;
   a->columns = columns;
   a->elementSize = elementSize;
@@ -93,14 +97,17 @@ void CreatePagedArray(PagedArray*& a, uint32_t rows, uint32_t columns, uint16_t 
   const uint32_t pageBytes = FullPageBytes(a);
   const uint64_t pages = (total + pageBytes - 1) / pageBytes;
   for (uint64_t i = 1; i <= pages; ++i) {
+    // The last page holds the rest; a whole page when the total fills it exactly.
+    const auto bytes = static_cast<uint16_t>(i < pages ? pageBytes : total - (pages - 1) * pageBytes);
+    // A page is used as one piece of memory, so it is one block wherever the policy puts
+    // it; an array that cannot have all its pages is not made at all.
     VmmHandle h = 0;
-    if (i < pages) {
-      AllocVMM(h, pageBytes, "LArr");
-    } else {
-      // The last page holds the rest; a whole page when the total fills it exactly.
-      AllocVMM(h, static_cast<uint32_t>(total - (pages - 1) * pageBytes), "LArL");
+    AllocBlock(h, bytes, i < pages ? "LArr" : "LArL");
+    if (h != 0 && !ListAddCopy(a->pages, &h, sizeof h)) FreeBlock(h);
+    if (h == 0) {
+      FreePagedArray(a);
+      return;
     }
-    ListAddCopy(a->pages, &h, sizeof h);
   }
 }
 

@@ -28,7 +28,8 @@ PagedArraysState& PagedArrays();
 void PagedArraysReset();
 void PagedArraysStart();
 
-// Pages are tagged "LArr", the last one "LArL". The header lives in the heap.
+// Pages are tagged "LArr", the last one "LArL"; each is one block. The header lives in the
+// heap. a stays nullptr when the array cannot have all its pages.
 void CreatePagedArray(PagedArray*& a, uint32_t rows, uint32_t columns, uint16_t elementSize);
 void FreePagedArray(PagedArray*& a);
 // Elements are numbered row by row from (1, 1); one past the array is run-time error 201.

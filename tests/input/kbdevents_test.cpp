@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -572,6 +573,27 @@ TEST_F(KbdEventsTest, GetKeyAfterTheLastRecordEndsPlaybackWithZero) {
   EXPECT_EQ(GetKey(), kKeyNone);
   EXPECT_EQ(g_log.playbackEnds, 1);
   EXPECT_EQ(KbdEvents().MacroMode, kMacroNone);
+}
+
+// Without room for the store nothing is recorded, and no empty recording is written.
+TEST_F(KbdEventsTest, ARecorderWithoutRoomForItsStoreDoesNotStart) {
+  Vmm().MemoryPolicy = kPolicyMemory;
+  pc::Heap& heap = M().heap;
+  std::vector<std::pair<void*, std::size_t>> taken;
+  const pc::HeapErrorFunc hook = heap.HeapError();
+  heap.HeapError() = nullptr;
+  while (heap.MaxAvail() > 2000) {
+    const std::size_t n = std::min<std::size_t>(heap.MaxAvail() - 2000, 65536);
+    void* p = heap.GetMem(n);
+    if (!p) break;
+    taken.push_back({p, n});
+  }
+  heap.HeapError() = hook;
+  EXPECT_FALSE(StartKeyMacro("P:\\NOROOM.KEY", kMacroRecord));
+  EXPECT_EQ(KbdEvents().MacroMode, kMacroNone);
+  StopKeyMacro();
+  EXPECT_FALSE(fs::exists(HostPath("NOROOM.KEY")));
+  for (auto& [p, n] : taken) heap.FreeMem(p, n);
 }
 
 TEST_F(KbdEventsTest, StartKeyMacroRefusesBadKindsAndMissingFiles) {

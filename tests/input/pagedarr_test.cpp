@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -207,6 +208,57 @@ TEST_F(PagedArrayTest, APageInTheReserveIsUsedWithoutBeingCached) {
   EXPECT_EQ(a->cachedPage, 0);
   EXPECT_TRUE(IsSwappable(PagedArrayPage(a, 1)));
   EXPECT_EQ(Read32(a, 1, 7500), 42u);
+}
+
+// Takes heap past the memory manager until at most `left` bytes remain in one piece.
+std::vector<std::pair<void*, std::size_t>> TakeHeap(pc::Heap& heap, std::size_t left) {
+  std::vector<std::pair<void*, std::size_t>> taken;
+  const pc::HeapErrorFunc hook = heap.HeapError();
+  heap.HeapError() = nullptr;
+  while (heap.MaxAvail() > left) {
+    const std::size_t n = std::min<std::size_t>(heap.MaxAvail() - left, 65536);
+    void* p = heap.GetMem(n);
+    if (!p) break;
+    std::memset(p, 0xA5, n);
+    taken.push_back({p, n});
+  }
+  heap.HeapError() = hook;
+  return taken;
+}
+
+TEST_F(PagedArrayTest, APageTheHeapCannotHoldInOnePieceGoesElsewhereWhole) {
+  Start(64);  // too small for the reserve block
+  ASSERT_EQ(Vmm().reserve, nullptr);
+  // Room to use the page, but not beside the minimum reserve.
+  auto taken = TakeHeap(machine_->heap, 38000);
+  PagedArray* a = nullptr;
+  CreatePagedArray(a, 1, 9000, 4);  // one page of 36000 bytes
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(PagedArrayPageCount(a), 1u);
+  const VmmDescriptor* d = DescriptorOf(PagedArrayPage(a, 1));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->size, 36000);
+  EXPECT_EQ(d->next, 0);
+  EXPECT_EQ(DescriptorCount(), 1);
+  for (uint32_t c = 1; c <= 9000; ++c) Write32(a, 1, c, c * 40503u);
+  for (uint32_t c = 1; c <= 9000; ++c) ASSERT_EQ(Read32(a, 1, c), c * 40503u) << c;
+  // Nothing written past the page.
+  for (auto& [p, n] : taken)
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(static_cast<uint8_t*>(p)[i], 0xA5);
+  FreePagedArray(a);
+  for (auto& [p, n] : taken) machine_->heap.FreeMem(p, n);
+}
+
+TEST_F(PagedArrayTest, AnArrayThatCannotHaveEveryPageIsNotMade) {
+  Start(400, kPolicyMemory);
+  auto taken = TakeHeap(machine_->heap, 2000);
+  const std::size_t free = machine_->heap.MemAvail();
+  PagedArray* a = nullptr;
+  CreatePagedArray(a, 1, 30000, 4);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(DescriptorCount(), 0);
+  EXPECT_EQ(machine_->heap.MemAvail(), free);
+  for (auto& [p, n] : taken) machine_->heap.FreeMem(p, n);
 }
 
 TEST_F(PagedArrayTest, BytesAndFree) {
