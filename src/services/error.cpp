@@ -205,7 +205,18 @@ void WriteErrorLog(int16_t code, std::string_view message, std::string_view plac
 
   FileVar f;
   const ShortString name = ChangeExt(m.dos.ProgramPath(), ".err");
-  if (OpenFile(f, 0, name, kOpenText | kOpenAppend) == 0) {
+  int opened = OpenFile(f, 0, name, kOpenText | kOpenAppend);
+  if (opened == kNoRegistryRecord) {
+    // No memory for the registry record at a heap shortage, when an entry matters most:
+    // the log is written past the registry, and created only when it is not there.
+    m.runtime.IOResult();
+    f.Assign(name, true);
+    f.Append();
+    uint8_t attr = 0;
+    if (m.runtime.IOResult() != 0 && m.dos.GetAttr(name, attr) != 0) f.Rewrite();
+    opened = m.runtime.IOResult();
+  }
+  if (opened == 0) {
     f.WriteLn(head);
     if (st.ExtendedError != 0) f.WriteLn(ExtendedLine(st.ExtendedError));
     f.WriteLn("WHERE: " + Cut(place, kLogField));
@@ -215,10 +226,8 @@ void WriteErrorLog(int16_t code, std::string_view message, std::string_view plac
     // A failed write costs the entry, not the file: close it whatever happened.
     m.runtime.IOResult();
     CloseFile(f);
-    // Opened but not registered (no memory for the record at a heap shortage, when a log
-    // entry matters most): close it here.
     m.runtime.IOResult();
-    if (f.IsOpen()) f.Close();
+    if (f.IsOpen()) f.Close();  // the one written past the registry
   }
   m.runtime.IOResult();
 }

@@ -353,15 +353,18 @@ int OpenFile(FileVar& f, uint16_t size, std::string_view name, uint32_t mode) {
   } else if (mode & kOpenAppend) {
     if (text) f.Append();
     else f.Reset(recSize);
-    if (Rt().PeekIOResult() != 0) {
+    // Only a file that is not there is created: a create over one that could not be
+    // opened would empty it (the error log's earlier entries).
+    uint8_t attr = 0;
+    if (Rt().PeekIOResult() != 0 && Dos().GetAttr(name, attr) != 0) {
       Rt().IOResult();
       f.Rewrite(recSize);
     }
   } else {
     f.Rewrite(recSize);
   }
-  const int code = Rt().PeekIOResult();
-  if (code == 0 && f.IsOpen()) {
+  bool registered = false;
+  if (Rt().PeekIOResult() == 0 && f.IsOpen()) {
     OpenFileRecord rec;
     rec.handle = static_cast<uint16_t>(f.Handle());
     rec.mode = mode;
@@ -370,13 +373,21 @@ int OpenFile(FileVar& f, uint16_t size, std::string_view name, uint32_t mode) {
     std::memcpy(rec.name, n.data(), n.size());
     rec.buffer = buffer;
     rec.bufferSize = buffer ? size : 0;
-    ListAddRecord(st.registry, rec);
-  } else if (buffer != nullptr) {
+    // A file the registry does not know would never be closed by CloseFile: it is not
+    // left open.
+    registered = ListAddRecord(st.registry, rec) != nullptr;
+    if (!registered) {
+      f.Close();
+      Rt().IOResult();
+      Fail(kNoRegistryRecord);
+    }
+  }
+  if (!registered && buffer != nullptr) {
     f.SetTextBuf(nullptr, 0);
     m.heap.FreeMem(buffer, size);
   }
   st.fileMode = savedAccess;
-  return code;
+  return Rt().PeekIOResult();
 }
 
 int CloseFile(FileVar& f) {
@@ -387,7 +398,11 @@ int CloseFile(FileVar& f) {
   const int32_t count = OpenFileCount();
   for (int32_t i = 1; i <= count && pos == 0; ++i)
     if (OpenFileAt(i)->handle == f.Handle()) pos = i;
-  if (pos == 0) return 0;  // not ours: left alone
+  // Not opened through OpenFile: left alone, but not reported as closed.
+  if (pos == 0) {
+    Fail(pc::kIoNotOpen);
+    return pc::kIoNotOpen;
+  }
   const OpenFileRecord rec = *OpenFileAt(pos);
   f.Close();
   if (rec.buffer != nullptr) {
@@ -409,12 +424,11 @@ int DeleteFile(std::string_view name) {
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;
   FileVar f;
-  bool found = OpenFile(f, 0, name, kOpenRead) == 0;
-  if (found) CloseFile(f);
+  const int code = OpenFile(f, 0, name, kOpenRead);
+  if (code == 0) CloseFile(f);
   Rt().IOResult();
-  if (f.IsOpen()) f.Close();  // opened without a registry record (no memory for it)
-  Rt().IOResult();
-  return found;
+  // Without memory for the registry record the file was opened all the same.
+  return code == 0 || code == kNoRegistryRecord;
 }
 
 bool FileFound(std::string_view pattern) {

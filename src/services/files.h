@@ -120,6 +120,8 @@ bool FileRegistryExists();
 int32_t OpenFileCount();
 const OpenFileRecord* OpenFileAt(int32_t position);
 
+// No memory for the registry record: the file is closed again and the open fails.
+inline constexpr int kNoRegistryRecord = 203;
 int OpenFile(FileVar& f, uint16_t size, std::string_view name, uint32_t mode);
 int CloseFile(FileVar& f);
 int DeleteFile(std::string_view name);

@@ -182,7 +182,10 @@ ShortString FormatReal(double r, int width) {
     std::string whole = d.whole;
     std::string frac = d.frac;
     if (RoundDigits(frac, static_cast<std::size_t>(q))) Increment(whole);
-    std::string sign = negative ? "-" : "";
+    // What rounds to zero has no sign: never "-0".
+    const bool zero = whole.find_first_not_of('0') == std::string::npos &&
+                      frac.find_first_not_of('0') == std::string::npos;
+    std::string sign = negative && !zero ? "-" : "";
     out = ShortString(sign + whole);
     if (out.size() < static_cast<std::size_t>(n))
       out = ShortString(static_cast<std::size_t>(n) - out.size(), ' ') + out.view();

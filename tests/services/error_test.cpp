@@ -168,6 +168,20 @@ TEST_F(ErrorTest, FirstEntryCreatesTheLogAndLaterOnesAppend) {
   EXPECT_EQ(M().runtime.PeekIOResult(), 0);
 }
 
+TEST_F(ErrorTest, ALogThatCannotBeOpenedKeepsItsEntries) {
+  WriteErrorLog(0, "first", "here");
+  const std::string before = Log();
+  ASSERT_FALSE(before.empty());
+  M().dos.InjectFault({"OPORPLAN.err", pc::DosOp::Open, 1, pc::kDosAccessDenied});
+  WriteErrorLog(0, "second", "here");
+  M().runtime.IOResult();
+  EXPECT_EQ(Log(), before);
+  M().dos.ClearFaults();
+  WriteErrorLog(0, "third", "here");
+  EXPECT_EQ(Log().substr(0, before.size()), before);
+  EXPECT_NE(Log().find("third"), std::string::npos);
+}
+
 TEST_F(ErrorTest, EntriesForEachKindOfCode) {
   auto& st = ErrorUnit();
   const struct {

@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "svc_fixture.h"
 
@@ -155,6 +157,42 @@ TEST_F(FilesTest, AppendAddsToAnExistingTextFileAndCreatesAMissingOne) {
   EXPECT_EQ(ReadHostFile(Temp() / "fresh.txt"), "one");
 }
 
+// An append open that fails on a file that is there fails as a whole: a create would
+// empty the file.
+TEST_F(FilesTest, AnAppendThatCannotOpenAnExistingFileNeverEmptiesIt) {
+  for (const uint32_t mode : {uint32_t(kOpenAppend | kOpenText), uint32_t(kOpenAppend)}) {
+    WriteHostFile(Temp() / "keep.txt", "old\r\n");
+    M().dos.InjectFault({"keep.txt", pc::DosOp::Open, 1, pc::kDosAccessDenied});
+    FileVar f;
+    EXPECT_EQ(OpenFile(f, 0, T("keep.txt"), mode), pc::kDosAccessDenied) << mode;
+    Rt().IOResult();
+    EXPECT_FALSE(f.IsOpen()) << mode;
+    EXPECT_EQ(OpenFileCount(), 0) << mode;
+    EXPECT_EQ(ReadHostFile(Temp() / "keep.txt"), "old\r\n") << mode;
+    M().dos.ClearFaults();
+  }
+}
+
+TEST_F(FilesTest, AFileTheRegistryCannotRecordIsClosedAndTheOpenFails) {
+  const pc::HeapErrorFunc hook = M().heap.HeapError();
+  M().heap.HeapError() = nullptr;
+  std::vector<std::pair<void*, std::size_t>> taken;
+  for (std::size_t n = 65536; n >= 8;) {
+    if (void* p = M().heap.GetMem(n)) {
+      taken.push_back({p, n});
+    } else {
+      n /= 2;
+    }
+  }
+  FileVar f;
+  EXPECT_EQ(OpenFile(f, 0, T("new.bin"), kOpenCreate), kNoRegistryRecord);
+  Rt().IOResult();
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(OpenFileCount(), 0);
+  for (auto& [p, n] : taken) M().heap.FreeMem(p, n);
+  M().heap.HeapError() = hook;
+}
+
 TEST_F(FilesTest, CreateOverwritesAndMakePathBuildsTheDirectories) {
   WriteHostFile(Temp() / "data.bin", "old contents");
   FileVar f;
@@ -219,15 +257,17 @@ TEST_F(FilesTest, CloseFileWithAPendingErrorKeepsTheFileOpenAndRegistered) {
   EXPECT_EQ(OpenFileCount(), 0);
 }
 
-TEST_F(FilesTest, CloseFileLeavesAFileNotInTheRegistryAlone) {
+TEST_F(FilesTest, CloseFileLeavesAFileNotInTheRegistryAloneAndSaysSo) {
   FileVar f;
   f.Assign(T("own.txt"), true);
   f.Rewrite();
-  ASSERT_TRUE(f.IsOpen());
-  EXPECT_EQ(CloseFile(f), 0);
-  EXPECT_TRUE(f.IsOpen());
+  ASSERT_EQ(Rt().IOResult(), 0);
+  f.Write("data");
+  EXPECT_EQ(CloseFile(f), pc::kIoNotOpen);
+  EXPECT_EQ(Rt().IOResult(), pc::kIoNotOpen);
+  EXPECT_TRUE(f.IsOpen());  // not ours to close
   f.Close();
-  EXPECT_EQ(Rt().IOResult(), 0);
+  EXPECT_EQ(ReadHostFile(Temp() / "own.txt"), "data");
 }
 
 TEST_F(FilesTest, RegistryKeepsOneRecordPerOpenFile) {

@@ -78,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{9.99999, 4, 0.0001, "  10"},     // fraction rounds up to 1
         RealCase{-0.96, 4, 0.0001, "  -1"},       // carry with a zero integer part
         RealCase{-0.25, 6, 0.0001, " -0.25"},     // "-" before the zero integer part
-        RealCase{-0.00001, 6, 0.0001, "    -0"},
+        RealCase{-0.00001, 6, 0.0001, "     0"},  // what rounds to zero has no sign
+        RealCase{-0.00049, 6, 0.0001, "     0"},
+        RealCase{-0.4, 2, 0.0001, " 0"},
+        RealCase{-0.0005, 6, 0.0001, "-0.001"},
         RealCase{0.00001, 6, 0.0001, "     0"},
         RealCase{0, 6, 0.0001, "     0"},
         RealCase{-0.0, 6, 0.0001, "     0"},
