@@ -20,6 +20,9 @@
 #   beside NAME           the build's file NAME (from beside the program) goes into prog/ too
 #   filesize BYTES        no file the program writes may grow beyond BYTES: the write that
 #                         would comes back short, as on a full disk
+#   room NAME.png         with filesize: the disk has room again (the limit goes) once the
+#                         script's picture NAME.png is taken; an idle after that shot gives
+#                         the change time to arrive
 # OPORPLAN_UPDATE_GOLDEN=1 writes the pictures and key lists instead of comparing them.
 set -u
 program=$1
@@ -55,14 +58,32 @@ want=$(directives exit)
 )
 env_words=$(directives env | tr '\n' ' ')
 limit=$(directives filesize)
+room=$(directives room)
 wrap=
 # An ignored SIGXFSZ stays ignored across exec, so the write past the limit fails instead.
-[ -n "$limit" ] && trap '' XFSZ && wrap="prlimit --fsize=$limit"
+# Only the soft limit is set, so that it can be lifted again.
+[ -n "$limit" ] && trap '' XFSZ && wrap="prlimit --fsize=$limit:unlimited"
 # shellcheck disable=SC2086 # the switches and the variables are words on purpose
-(cd "$work" && env OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T09:05:07.43 OPORPLAN_MOUSE=present \
+(cd "$work" && exec env OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T09:05:07.43 OPORPLAN_MOUSE=present \
   OPORPLAN_INPUT="$script" OPORPLAN_SHOTS="$work/shots" TEMP="$work/temp" TMP="$work/temp" \
-  $env_words $wrap "$work/prog/oporplan" $args >"$work/out.txt" 2>"$work/err.txt")
+  $env_words $wrap "$work/prog/oporplan" $args >"$work/out.txt" 2>"$work/err.txt") &
+pid=$!
+watcher=
+if [ -n "$limit" ] && [ -n "$room" ]; then
+  (
+    while kill -0 "$pid" 2>/dev/null; do
+      if [ -s "$work/shots/$room" ]; then
+        prlimit --pid "$pid" --fsize=unlimited:unlimited
+        break
+      fi
+      sleep 0.05
+    done
+  ) &
+  watcher=$!
+fi
+wait "$pid"
 code=$?
+[ -n "$watcher" ] && wait "$watcher"
 [ "$code" -eq "$want" ] || bad "exit code $code, want $want; stderr: $(head -c 2000 "$work/err.txt")"
 
 directives out | while IFS= read -r line; do
