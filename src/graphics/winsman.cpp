@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "memory/vmm.h"
 #include "platform/machine.h"
@@ -185,9 +186,25 @@ bool WindowsOverlap(const WindowRecord& a, const WindowRecord& b) {
 int32_t HideWindowsAbove(int32_t from, int32_t target) {
   int32_t lifted = 0;
   const WindowRecord* t = WindowRecordAt(target);
-  for (int32_t p = WindowCount(); p >= from; --p) {
+  // A window that lies over one being lifted goes too: the lifted one puts back the screen
+  // under it, and later repaints itself, over the higher one's pixels. Chosen bottom up,
+  // lifted top down.
+  const int32_t count = WindowCount();
+  std::vector<bool> lifts(static_cast<std::size_t>(std::max(count + 1, 1)), false);
+  const int32_t first = std::max(from, 1);
+  for (int32_t p = first; p <= count && t != nullptr; ++p) {
+    const WindowRecord* w = WindowRecordAt(p);
+    if (w == nullptr || p == target) continue;
+    bool over = WindowsOverlap(*w, *t);
+    for (int32_t q = first; q < p && !over; ++q) {
+      const WindowRecord* l = WindowRecordAt(q);
+      over = lifts[static_cast<std::size_t>(q)] && l != nullptr && WindowsOverlap(*w, *l);
+    }
+    lifts[static_cast<std::size_t>(p)] = over;
+  }
+  for (int32_t p = count; p >= from; --p) {
     WindowRecord* w = WindowRecordAt(p);
-    if (w != nullptr && t != nullptr && p != target && WindowsOverlap(*w, *t)) {
+    if (p >= 1 && lifts[static_cast<std::size_t>(p)]) {
       const uint8_t s = w->region.state;
       PushState(s);
       if (s == kRegionShown || s == kRegionSelected) {

@@ -266,6 +266,38 @@ TEST_F(WinsManTest, ClosingAWindowUnderOthersLiftsExactlyThoseThatOverlapIt) {
   EXPECT_EQ(ListCount(WinsMan().stateStack), 0);
 }
 
+// a under b under c; c overlaps b but not a. b is lifted for a's close, and puts back what
+// lay under it and repaints itself over c's corner unless c is lifted too.
+TEST_F(WinsManTest, ClosingLiftsTheWindowsOverALiftedOneToo) {
+  const WindowHandle a = Painted(100, 100, 300, 300, 2);
+  const WindowHandle b = Painted(250, 250, 400, 400, 3);  // overlaps a
+  const WindowHandle c = Painted(350, 350, 500, 450, 4);  // overlaps b only
+  const WindowHandle d = Painted(550, 10, 600, 60, 5);    // overlaps none
+  const std::vector<uint8_t> before = Screen();
+  CloseWindow(a);
+  EXPECT_TRUE(AllOf(350, 350, 500, 450, 4));
+  EXPECT_TRUE(SameAs(before, 250, 250, 400, 400));
+  EXPECT_EQ(Calls(b), 1);  // put back once each
+  EXPECT_EQ(Calls(c), 1);
+  EXPECT_EQ(Calls(d), 0);
+  EXPECT_EQ(WindowPosition(c), 2);
+  EXPECT_EQ(ListCount(WinsMan().stateStack), 0);
+}
+
+TEST_F(WinsManTest, SelectingLiftsTheWindowsOverALiftedOneToo) {
+  const WindowHandle a = Painted(100, 100, 300, 300, 2);
+  Painted(250, 250, 400, 400, 3);
+  const WindowHandle c = Painted(350, 350, 500, 450, 4);
+  SelectWindow(a);
+  EXPECT_EQ(WindowPosition(a), 3);
+  EXPECT_TRUE(AllOf(100, 100, 300, 300, 2));
+  EXPECT_TRUE(AllOf(401, 350, 500, 450, 4));  // c's part beside b is c's
+  EXPECT_TRUE(AllOf(350, 401, 500, 450, 4));
+  EXPECT_TRUE(AllOf(350, 350, 400, 400, 4));  // and where it lies over b
+  EXPECT_EQ(State(c), kRegionSelected);
+  EXPECT_EQ(ListCount(WinsMan().stateStack), 0);
+}
+
 TEST_F(WinsManTest, AWindowCreatedButNeverOpenedCannotBeClosed) {
   const WindowHandle a = Make(10, 10, 100, 100, kStyleFrame);
   CloseWindow(a);
