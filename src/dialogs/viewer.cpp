@@ -293,6 +293,8 @@ int16_t ViewList(WindowHandle window, List* list) {
   ShowMouse();
   Layout(s);
 
+  const WindowHandle previousViewing = st.viewing;
+  st.viewing = window;
   bool force = false;
   for (;;) {
     Draw(s, force);
@@ -301,7 +303,10 @@ int16_t ViewList(WindowHandle window, List* list) {
     while (!end && !KeyAvailable()) {
       RunIdleProcs();
       Reselect(s);
-      if (!s.complete) DrawLines(s, false);
+      if (!s.complete || st.repaintCut) {
+        st.repaintCut = false;
+        DrawLines(s, false);
+      }
       const MouseState ms = GetMouseState();
       if (ms.right) {
         st.escaped = end = true;
@@ -349,6 +354,8 @@ int16_t ViewList(WindowHandle window, List* list) {
   }
 
   SetCurrentLine(s);
+  st.viewing = previousViewing;
+  st.repaintCut = false;
   grSelectFont(previousFont);
   FlushInput();
   return static_cast<int16_t>(std::clamp<int32_t>(list->currentLine, INT16_MIN, INT16_MAX));
@@ -365,8 +372,12 @@ void PaintViewerWindow(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) 
   SetColor(GrLayer().ViewerColor);
   const double row = grTextHeight("AAA");
   const int32_t count = ListCount(slice);
+  const bool mayGiveWay = Viewer().viewing != 0 && Viewer().viewing == region.handle;
   for (int32_t i = 1; i <= count; ++i) {
-    if (i > 1 && KeyAvailable()) break;
+    if (i > 1 && mayGiveWay && KeyAvailable()) {
+      Viewer().repaintCut = true;
+      break;
+    }
     grOutTextXY(0, static_cast<int>(std::lround((i - 1) * row)), ListString(slice, i));
   }
 }

@@ -36,6 +36,10 @@ void ViewerLayout(ViewerView& v);
 struct ViewerState {
   bool escaped = false;  // the last viewing ended by Esc, the right button or the close button
   bool started = false;
+  // The window being viewed: its repaint may give way to a waiting key, and the viewing
+  // completes the page once the keys stop. Any other repaint draws its page whole.
+  WindowHandle viewing = 0;
+  bool repaintCut = false;
 };
 
 ViewerState& Viewer();

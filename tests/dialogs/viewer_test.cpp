@@ -348,6 +348,37 @@ TEST_F(ViewerTest, F5MaximizesAndLaysOutAgain) {
   EXPECT_LT(Slice(h).size(), big);
 }
 
+// While the list is viewed a repaint of its window gives way to a waiting key, and the
+// viewing completes the page once the keys stop.
+WindowHandle g_repainted = 0;
+void RepaintWithAKeyWaiting() {
+  if (g_repainted == 0) return;
+  WindowRecord* w = FindWindow(g_repainted);
+  g_repainted = 0;
+  const ViewRect c = w->region.clientRect;
+  pc::PC().keyboard.Push({0, 0x47});  // Home at column 1: nothing changes, nothing is drawn
+  PaintViewerWindow(w->region, 0, 0, static_cast<int16_t>(c.x2 - c.x1),
+                    static_cast<int16_t>(c.y2 - c.y1));
+}
+
+TEST_F(ViewerTest, ARepaintCutShortByAKeyIsCompletedByTheViewing) {
+  Fill(30);
+  const WindowHandle h = Open(100, 50, 500, 300);
+  std::string waits;
+  for (int i = 0; i < 60; ++i) waits += "wait 1\n";
+  Play(waits + "key Enter\n");
+  ViewList(h, list_);
+  const ViewRect c = FindWindow(h)->region.clientRect;
+  const std::vector<uint8_t> whole = Area(c.x1, c.y1, c.x2, c.y2);
+  KbdEvents().IdleProcs.push_back(RepaintWithAKeyWaiting);
+  g_repainted = h;
+  Play(waits + "key Enter\n");
+  ViewList(h, list_);
+  KbdEvents().IdleProcs.clear();
+  EXPECT_EQ(g_repainted, 0u);
+  EXPECT_EQ(Area(c.x1, c.y1, c.x2, c.y2), whole);
+}
+
 TEST_F(ViewerTest, ThePaintProcedureDrawsTheSliceAgain) {
   Fill(30);
   const WindowHandle h = Open(100, 50, 500, 300);
@@ -371,6 +402,13 @@ TEST_F(ViewerTest, ThePaintProcedureDrawsTheSliceAgain) {
   SelectWindow(h);
   CloseWindow(over);
   SelectWindow(h);
+  EXPECT_EQ(Area(c.x1, c.y1, c.x2, c.y2), before);
+  // Once the viewing is over nothing would complete a page cut short by a waiting key:
+  // the repaint draws it whole.
+  Bar(0, 0, c.x2 - c.x1, c.y2 - c.y1);
+  M().keyboard.Push({13, 0x1C});
+  PaintViewerWindow(w->region, 0, 0, static_cast<int16_t>(c.x2 - c.x1),
+                    static_cast<int16_t>(c.y2 - c.y1));
   EXPECT_EQ(Area(c.x1, c.y1, c.x2, c.y2), before);
 }
 
