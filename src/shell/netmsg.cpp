@@ -331,6 +331,11 @@ ShortString AskText(std::string_view title, std::string_view prompt, std::string
   WindowHandle window = 0;
   const AskRect r = PlaceAskWindow(p.view(), !st.empty());
   CreateWindow(r.x1, r.y1, r.x2, r.y2, t.view(), st.view(), kAskStyle, window);
+  // No window (no heap for its record): nothing to show or ask, and the caller gives up.
+  if (window == 0) {
+    escaped = true;
+    return {};
+  }
   OpenWindow(window);
   const uint8_t slot = AddPainter(window, PaintAskWindow, nullptr);
   if (slot != 0) SetPainterData(window, slot, &p, kPainterDataText);

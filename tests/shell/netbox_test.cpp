@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/box_fixture.h"
@@ -157,6 +158,24 @@ TEST_F(NetBoxTest, EscInTheInputWindowGivesUp) {
   AskText(Cp("Ответ на сетевое сообщение"), Cp("Сообщение :"), "", escaped);
   EXPECT_TRUE(escaped);
   EXPECT_EQ(WindowCount(), 0);
+}
+
+TEST_F(NetBoxTest, WithoutRoomForItsWindowTheInputShowsNothingAndGivesUp) {
+  std::vector<std::pair<void*, std::size_t>> taken;
+  const pc::HeapErrorFunc hook = M().heap.HeapError();
+  M().heap.HeapError() = nullptr;
+  for (std::size_t size = 16384; size >= 8; size /= 2)
+    while (void* p = M().heap.GetMem(size)) taken.emplace_back(p, size);
+  M().heap.HeapError() = hook;
+  Play("type abc\nkey Enter\n");
+  bool escaped = false;
+  const ShortString text = AskText(Cp("Ответ на сетевое сообщение"), Cp("Сообщение :"), "", escaped);
+  for (auto& [p, size] : taken) M().heap.FreeMem(p, size);
+  EXPECT_TRUE(text.empty());
+  EXPECT_TRUE(escaped);
+  EXPECT_TRUE(g_edits.empty());
+  EXPECT_EQ(WindowCount(), 0);
+  EXPECT_TRUE(Screen() == before_);
 }
 
 TEST_F(NetBoxTest, AnUnknownRecipientIsReportedAndAskedForAgain) {
