@@ -28,8 +28,12 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every benchmark runs; each failure is named, and any failure fails the target.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@fail=0; for b in $(BUILD)/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; \
+	  "$$b" || { echo "FAILED: $$b (exit code $$?)" >&2; fail=1; }; \
+	done; exit $$fail
 
 # The Debian package, in $(BUILD)/.
 .PHONY: package

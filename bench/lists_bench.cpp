@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "memory/lists.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -42,4 +43,17 @@ BENCHMARK(BM_ListAppend)->RangeMultiplier(4)->Range(64, 4096)->Complexity();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Lists take their memory from the emulated PC's heap: one machine for the whole run, with
+// room for the longest list.
+int main(int argc, char** argv) {
+  pc::MachineConfig cfg;
+  cfg.headless = true;
+  cfg.virtualClock = true;
+  cfg.heapKb = 4096;
+  pc::Machine machine(cfg);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
