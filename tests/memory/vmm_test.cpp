@@ -472,7 +472,7 @@ TEST_F(VmmTest, MakingTheFileLongTestsTheFreeSpace) {
   EXPECT_EQ(h, 0);
   EXPECT_EQ(Vmm().VmmStatus, pc::kIoDiskWrite);
   EXPECT_EQ(DescriptorCount(), 0);
-  EXPECT_TRUE(fs::is_empty(SwapDir()));
+  EXPECT_FALSE(fs::exists(SwapPath(Vmm().handleCounter)));
   machine_->dos.SetDiskFree(drive, -1);
 }
 
