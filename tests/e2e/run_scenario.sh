@@ -63,13 +63,16 @@ wrap=
 # An ignored SIGXFSZ stays ignored across exec, so the write past the limit fails instead.
 # Only the soft limit is set, so that it can be lifted again.
 [ -n "$limit" ] && trap '' XFSZ && wrap="prlimit --fsize=$limit:unlimited"
-# shellcheck disable=SC2086 # the switches and the variables are words on purpose
-(cd "$work" && exec env OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T09:05:07.43 OPORPLAN_MOUSE=present \
-  OPORPLAN_INPUT="$script" OPORPLAN_SHOTS="$work/shots" TEMP="$work/temp" TMP="$work/temp" \
-  $env_words $wrap "$work/prog/oporplan" $args >"$work/out.txt" 2>"$work/err.txt") &
-pid=$!
-watcher=
+run_program() {
+  # shellcheck disable=SC2086 # the switches and the variables are words on purpose
+  cd "$work" && exec env OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T09:05:07.43 OPORPLAN_MOUSE=present \
+    OPORPLAN_INPUT="$script" OPORPLAN_SHOTS="$work/shots" TEMP="$work/temp" TMP="$work/temp" \
+    $env_words $wrap "$work/prog/oporplan" $args >"$work/out.txt" 2>"$work/err.txt"
+}
 if [ -n "$limit" ] && [ -n "$room" ]; then
+  # In the background, so that the limit of the running program can be lifted.
+  (run_program) &
+  pid=$!
   (
     while kill -0 "$pid" 2>/dev/null; do
       if [ -s "$work/shots/$room" ]; then
@@ -80,10 +83,13 @@ if [ -n "$limit" ] && [ -n "$room" ]; then
     done
   ) &
   watcher=$!
+  wait "$pid"
+  code=$?
+  wait "$watcher"
+else
+  (run_program)
+  code=$?
 fi
-wait "$pid"
-code=$?
-[ -n "$watcher" ] && wait "$watcher"
 [ "$code" -eq "$want" ] || bad "exit code $code, want $want; stderr: $(head -c 2000 "$work/err.txt")"
 
 directives out | while IFS= read -r line; do
