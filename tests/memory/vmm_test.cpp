@@ -973,7 +973,6 @@ TEST_F(VmmTest, AChangeThatKeepsTheWordSumIsWrittenToo) {
 // may free a block, answers as told, and leaves the code of the error it was asked about.
 struct Dialog {
   int answer = 1;
-  bool needsHeap = true;
   VmmHandle frees = 0;
   int errors = 0;
 };
@@ -987,10 +986,8 @@ int DialogHook() {
   const int16_t code = Vmm().VmmStatus;
   ++d.errors;
   pc::Heap& heap = pc::PC().heap;
-  if (d.needsHeap) {
-    const std::size_t n = heap.MaxAvail() + 1;
-    if (void* p = heap.GetMem(n)) heap.FreeMem(p, n);
-  }
+  const std::size_t n = heap.MaxAvail() + 1;
+  if (void* p = heap.GetMem(n)) heap.FreeMem(p, n);
   if (d.frees != 0) {
     VmmHandle h = d.frees;
     d.frees = 0;
