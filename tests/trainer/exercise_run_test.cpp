@@ -213,7 +213,9 @@ TEST_F(ExerciseRunTest, ANumberTooLargeBecomesZeroAndThePromptSaysSo) {
   EXPECT_EQ(std::count(g_statusAtKey.begin(), note, S(kNumberPromptStatus)), 5);
   // No size button: the prompt cannot become a blank full-screen window.
   for (std::size_t i = 0; i < g_statusAtKey.size(); ++i)
-    if (g_statusAtKey[i] == S(kNumberPromptStatus)) EXPECT_FALSE(g_sizeableAtKey[i]) << i;
+    if (g_statusAtKey[i] == S(kNumberPromptStatus)) {
+      EXPECT_FALSE(g_sizeableAtKey[i]) << i;
+    }
   EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kGaveUpText)}));
   EXPECT_EQ(Result(1).MethodErrors, 0);
 }
