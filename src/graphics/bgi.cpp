@@ -1,7 +1,6 @@
 #include "graphics/bgi.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -312,43 +311,30 @@ uint32_t ImageBytes(int w, int h) {
 // size ImageSize promises.
 uint32_t RowBytes(int w) { return (static_cast<uint32_t>(w) * BitsPerPixel() + 7) / 8; }
 
-static_assert(std::endian::native == std::endian::little, "pixels are packed through words");
+// The loops over pixels below are plain loops that the compiler turns into vector code
+// (this file is built with -O3).
 
-// Sixteen-colour pixels w of a row, two to a byte, the left one in the high half. Eight
-// pixels go at a time through a 64-bit word.
-void PackNibbles(const uint8_t* src, int w, uint8_t* d) {
-  int i = 0;
-  for (; i + 8 <= w; i += 8, d += 4) {
-    uint64_t v;
-    std::memcpy(&v, src + i, 8);
-    v &= 0x0F0F0F0F0F0F0F0Full;
-    // Byte 2k of t: pixel 2k in the high half, pixel 2k+1 in the low one.
-    uint64_t t = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFull;
-    t = (t | (t >> 8)) & 0x0000FFFF0000FFFFull;
-    t = (t | (t >> 16)) & 0x00000000FFFFFFFFull;
-    const uint32_t packed = static_cast<uint32_t>(t);
-    std::memcpy(d, &packed, 4);
-  }
-  for (; i + 1 < w; i += 2) *d++ = static_cast<uint8_t>(((src[i] & 15) << 4) | (src[i + 1] & 15));
-  if (i < w) *d = static_cast<uint8_t>((src[i] & 15) << 4);
+// Sixteen-colour pixels w of a row, two to a byte, the left one in the high half.
+void PackNibbles(const uint8_t* __restrict src, int w, uint8_t* __restrict d) {
+  const int pairs = w / 2;
+  for (int k = 0; k < pairs; ++k)
+    d[k] = static_cast<uint8_t>((src[2 * k] << 4) | (src[2 * k + 1] & 15));
+  if (w & 1) d[pairs] = static_cast<uint8_t>(src[w - 1] << 4);
 }
 
 // Pixels i0..i1 of a stored row of bpp bits a pixel, as colour indices into out.
-void UnpackRow(const uint8_t* src, int bpp, int i0, int i1, uint8_t* out) {
+void UnpackRow(const uint8_t* __restrict src, int bpp, int i0, int i1, uint8_t* __restrict out) {
   if (bpp == 4) {
     int i = i0;
     if (i & 1) *out++ = src[i++ >> 1] & 15;
-    for (; i + 8 <= i1 + 1; i += 8, out += 8) {
-      // Four bytes to eight pixels through a 64-bit word.
-      uint32_t b;
-      std::memcpy(&b, src + (i >> 1), 4);
-      uint64_t t = b;
-      t = (t | (t << 16)) & 0x0000FFFF0000FFFFull;
-      t = (t | (t << 8)) & 0x00FF00FF00FF00FFull;
-      const uint64_t v = ((t >> 4) & 0x000F000F000F000Full) | ((t & 0x000F000F000F000Full) << 8);
-      std::memcpy(out, &v, 8);
+    const int pairs = (i1 + 1 - i) / 2;
+    const uint8_t* from = src + (i >> 1);
+    for (int k = 0; k < pairs; ++k) {
+      out[2 * k] = from[k] >> 4;
+      out[2 * k + 1] = from[k] & 15;
     }
-    for (; i <= i1; ++i) *out++ = (i & 1) ? src[i >> 1] & 15 : src[i >> 1] >> 4;
+    i += 2 * pairs, out += 2 * pairs;
+    if (i <= i1) *out = src[i >> 1] >> 4;
     return;
   }
   const int perByte = 8 / bpp;
@@ -359,7 +345,8 @@ void UnpackRow(const uint8_t* src, int bpp, int i0, int i1, uint8_t* out) {
 
 // n pixels of a row combined with an image's in one of the PutImage operations, chosen once
 // for the row.
-void CombineRow(uint8_t* row, const uint8_t* v, std::size_t n, int op, uint8_t colors) {
+void CombineRow(uint8_t* __restrict row, const uint8_t* __restrict v, std::size_t n, int op,
+                uint8_t colors) {
   switch (op) {
     case XORPut: for (std::size_t i = 0; i < n; ++i) row[i] ^= v[i]; break;
     case OrPut: for (std::size_t i = 0; i < n; ++i) row[i] |= v[i]; break;
