@@ -525,13 +525,17 @@ void DrawText(int x, int y, std::string_view s) {
   } else {
     int cw, chh;
     BitmapCell(cw, chh);
+    // Which font row and column each pixel of the cell shows, worked out once per text.
+    std::vector<uint8_t> fontRow(static_cast<std::size_t>(chh)), fontBit(static_cast<std::size_t>(cw));
+    for (int oy = 0; oy < chh; ++oy) fontRow[oy] = static_cast<uint8_t>(oy * 8 / chh);
+    for (int ox = 0; ox < cw; ++ox) fontBit[ox] = static_cast<uint8_t>(0x80 >> (ox * 8 / cw));
     for (char ch : s) {
       const uint8_t* rows = pc::kVgaFont8[static_cast<uint8_t>(ch)];
       for (int oy = 0; oy < chh; ++oy) {
-        const uint8_t row = rows[oy * 8 / chh];
+        const uint8_t row = rows[fontRow[oy]];
         if (!row) continue;
         for (int ox = 0; ox < cw; ++ox) {
-          if (!(row & (0x80 >> (ox * 8 / cw)))) continue;
+          if (!(row & fontBit[ox])) continue;
           int qx, qy;
           fr.Map(u + ox, oy, qx, qy);
           pen.Plot(qx, qy);
