@@ -72,16 +72,23 @@ class WindowBackend final : public Backend {
 
   bool IsWindow() const override { return true; }
 
-  void Show(const Picture& p) override {
+  void Show(const Picture& p, const std::vector<RowRun>& rows) override {
+    const int pitch = p.width * static_cast<int>(sizeof(uint32_t));
     if (!texture_ || texW_ != p.width || texH_ != p.height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
       texW_ = p.width;
       texH_ = p.height;
+      if (texture_) SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), pitch);
+    } else if (texture_) {
+      // Only the rows that changed go up to the texture.
+      for (const RowRun& r : rows) {
+        const SDL_Rect area{0, r.y1, p.width, r.y2 - r.y1 + 1};
+        const uint32_t* from = p.pixels.data() + static_cast<std::size_t>(r.y1) * p.width;
+        SDL_UpdateTexture(texture_, &area, from, pitch);
+      }
     }
-    if (texture_)
-      SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), p.width * static_cast<int>(sizeof(uint32_t)));
     Redraw();
   }
 
