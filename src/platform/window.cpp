@@ -65,7 +65,6 @@ class WindowBackend final : public Backend {
     SDL_StartTextInput();
     // The driver draws its own cursor into the picture; the host's would be a second one.
     if (HasPC() && PC().mouse.Present()) SDL_ShowCursor(SDL_DISABLE);
-    OpenAudio();
     Redraw();
     return true;
   }
@@ -94,11 +93,30 @@ class WindowBackend final : public Backend {
 
   void Pump(int waitMs) override {
     SDL_Event e;
-    if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) Handle(e);
-    while (SDL_PollEvent(&e)) Handle(e);
+    // Polling loops ask many times a millisecond (every mouse read pumps); asking the
+    // window system that often only burns CPU, so between its visits within a millisecond
+    // only the events already queued here (pushed ones among them) are handled.
+    const Uint64 now = SDL_GetTicks64();
+    if (waitMs > 0) {
+      if (SDL_WaitEventTimeout(&e, waitMs)) Handle(e);
+      lastPumpMs_ = SDL_GetTicks64();
+    } else if (now != lastPumpMs_) {
+      SDL_PumpEvents();
+      lastPumpMs_ = now;
+    }
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
   }
 
-  void SetTone(int hz) override { hz_.store(hz); }
+  void SetTone(int hz) override {
+    hz_.store(hz);
+    // The audio device opens with the first tone, and a silent speaker keeps it paused:
+    // a program that waits for a key leaves the CPU alone.
+    if (hz != 0 && !audioTried_) {
+      audioTried_ = true;
+      OpenAudio();
+    }
+    if (audio_) SDL_PauseAudioDevice(audio_, hz == 0 ? 1 : 0);
+  }
 
   bool Capture(Picture& p) override {
     int w = 0, h = 0;
@@ -161,7 +179,6 @@ class WindowBackend final : public Backend {
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!audio_) return;
     rate_ = have.freq;
-    SDL_PauseAudioDevice(audio_, 0);
   }
 
   // The speaker's square wave, written from the audio thread.
@@ -264,10 +281,12 @@ class WindowBackend final : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texW_ = 0, texH_ = 0;
+  Uint64 lastPumpMs_ = ~Uint64{0};
   bool fullScreen_ = false;
   std::unique_ptr<KeyTranslator> keys_;
   Keyboard* keysOf_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
+  bool audioTried_ = false;
   std::atomic<int> hz_{0};
   double phase_ = 0;
   int rate_ = 44100;
