@@ -34,7 +34,7 @@ for _ in $(seq "$runs"); do
   if [ -z "$best_ms" ] || [ "$ms" -lt "$best_ms" ]; then best_ms=$ms; fi
   if [ -n "$kb" ] && { [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; }; then best_kb=$kb; fi
 done
-printf 'bench_session: both exercises (%s), best of %d: wall %d ms (limit 1000 ms)' \
+printf 'bench_session: both exercises (%s), best of %d: wall %d ms (target 25 ms)' \
   "$(basename "$scenario" .txt)" "$runs" "$best_ms"
 if [ -n "$best_kb" ]; then
   printf ', peak memory %d.%d MB (limit 40 MB)\n' $((best_kb / 1024)) $(((best_kb % 1024) * 10 / 1024))

@@ -210,6 +210,10 @@ void DrawLine(const Stroke& k, int x1, int y1, int x2, int y2) {
   if (x1 == x2) {
     const int ya = std::max(std::min(y1, y2), c.y1), yb = std::min(std::max(y1, y2), c.y2);
     const int xa = std::max(x1 - k.t, c.x1), xb = std::min(x1 + k.t, c.x2);
+    if (k.pat == 0xFFFF && k.t == 0 && xa == xb) {
+      for (int y = ya; y <= yb; ++y) Put<Xor>(k.Row(y)[xa], k.color);
+      return;
+    }
     for (int y = ya; y <= yb && xa <= xb; ++y) {
       if (!Bit(k.pat, std::abs(y - y1))) continue;
       uint8_t* row = k.Row(y);
