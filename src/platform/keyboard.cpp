@@ -22,7 +22,7 @@ bool Keyboard::Poll() {
     m.clock.Advance(1);
     m.Pump(0);
   } else {
-    m.Pump(10);
+    m.Pump(16);
   }
   return !st_.queue.empty();
 }
