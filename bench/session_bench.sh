@@ -5,7 +5,7 @@
 set -euo pipefail
 program=$1
 scenario=$2
-runs=${3:-5}
+runs=${3:-10}
 work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-bench-session.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # The session without its pictures: writing PNG files is the test's business, not the run's.

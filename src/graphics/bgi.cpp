@@ -437,15 +437,25 @@ void BitmapCell(int& w, int& h) {
 const ScaledFont* Scaled() {
   const bgifont::StrokeFont* f = Stroked();
   if (!f) return nullptr;
+  const BgiState& st = S();
+  // The user scale counts only at size 0.
+  const bool user = st.text.charSize == UserCharSize;
+  const int mx = user ? st.multX : 0, dx = user ? st.divX : 0;
+  const int my = user ? st.multY : 0, dy = user ? st.divY : 0;
+  auto& cache = S().scaled;
+  for (auto i = cache.rbegin(); i != cache.rend(); ++i) {
+    const ScaledFont& e = **i;
+    if (e.font == f && e.charSize == st.text.charSize && e.multX == mx && e.divX == dx &&
+        e.multY == my && e.divY == dy)
+      return &e;
+  }
   double kx, ky;
   StrokeScale(*f, kx, ky);
-  auto& cache = S().scaled;
-  for (const auto& e : cache)
-    if (e->font == f && e->kx == kx && e->ky == ky) return e.get();
   constexpr std::size_t kKept = 8;
   if (cache.size() >= kKept) cache.erase(cache.begin());
   auto e = std::make_unique<ScaledFont>();
   e->font = f, e->kx = kx, e->ky = ky;
+  e->charSize = st.text.charSize, e->multX = mx, e->divX = dx, e->multY = my, e->divY = dy;
   e->height = std::max(1, static_cast<int>(std::lround((f->bottom - f->top) * ky)));
   for (int c = 0; c < 256; ++c) {
     e->first[c] = static_cast<uint32_t>(e->points.size());
@@ -530,14 +540,29 @@ void DrawText(int x, int y, std::string_view s) {
     int cw, chh;
     BitmapCell(cw, chh);
     // Which font row and column each pixel of the cell shows, worked out once per text.
-    std::vector<uint8_t> fontRow(static_cast<std::size_t>(chh)), fontBit(static_cast<std::size_t>(cw));
+    uint8_t rowsHere[128], bitsHere[128];
+    std::vector<uint8_t> rowsFar, bitsFar;  // for cells too large to count here
+    if (chh > 128) rowsFar.resize(static_cast<std::size_t>(chh));
+    if (cw > 128) bitsFar.resize(static_cast<std::size_t>(cw));
+    uint8_t* fontRow = chh > 128 ? rowsFar.data() : rowsHere;
+    uint8_t* fontBit = cw > 128 ? bitsFar.data() : bitsHere;
     for (int oy = 0; oy < chh; ++oy) fontRow[oy] = static_cast<uint8_t>(oy * 8 / chh);
     for (int ox = 0; ox < cw; ++ox) fontBit[ox] = static_cast<uint8_t>(0x80 >> (ox * 8 / cw));
+    const Rect& c = pen.clip;
+    // A horizontal text wholly inside the clip goes straight into the rows.
+    const bool inside = !vertical && fr.ox >= c.x1 && fr.ox + w - 1 <= c.x2 && fr.oy >= c.y1 &&
+                        fr.oy + chh - 1 <= c.y2;
     for (char ch : s) {
       const uint8_t* rows = pc::kVgaFont8[static_cast<uint8_t>(ch)];
       for (int oy = 0; oy < chh; ++oy) {
         const uint8_t row = rows[fontRow[oy]];
         if (!row) continue;
+        if (inside) {
+          uint8_t* out = pen.s.px + static_cast<std::size_t>(fr.oy + oy) * pen.s.w + fr.ox + u;
+          for (int ox = 0; ox < cw; ++ox)
+            if (row & fontBit[ox]) out[ox] = pen.color;
+          continue;
+        }
         for (int ox = 0; ox < cw; ++ox) {
           if (!(row & fontBit[ox])) continue;
           int qx, qy;

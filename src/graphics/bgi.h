@@ -76,6 +76,7 @@ extern const uint8_t kCgaDriver[];
 // to the glyph's origin at the top of the font, and the advances.
 struct ScaledFont {
   const bgifont::StrokeFont* font = nullptr;
+  int charSize = 0, multX = 0, divX = 0, multY = 0, divY = 0;  // the size it was made for
   double kx = 0, ky = 0;
   int height = 1;                       // TextHeight at this scale
   std::array<int, 256> advance{};       // 0 for a glyph the font lacks
