@@ -316,9 +316,11 @@ uint32_t ImageBytes(int w, int h) {
 uint32_t RowBytes(int w) { return (static_cast<uint32_t>(w) * BitsPerPixel() + 7) / 8; }
 
 // The loops over pixels below are plain loops that the compiler turns into vector code
-// (this file is built with -O3).
+// (this file is built with -O3), once more for processors with 256-bit vectors.
+#define OPORPLAN_PIXEL_LOOPS __attribute__((target_clones("avx2", "default")))
 
 // Sixteen-colour pixels w of a row, two to a byte, the left one in the high half.
+OPORPLAN_PIXEL_LOOPS
 void PackNibbles(const uint8_t* __restrict src, int w, uint8_t* __restrict d) {
   const int pairs = w / 2;
   for (int k = 0; k < pairs; ++k)
@@ -327,6 +329,7 @@ void PackNibbles(const uint8_t* __restrict src, int w, uint8_t* __restrict d) {
 }
 
 // Pixels i0..i1 of a stored row of bpp bits a pixel, as colour indices into out.
+OPORPLAN_PIXEL_LOOPS
 void UnpackRow(const uint8_t* __restrict src, int bpp, int i0, int i1, uint8_t* __restrict out) {
   if (bpp == 4) {
     int i = i0;
@@ -349,6 +352,7 @@ void UnpackRow(const uint8_t* __restrict src, int bpp, int i0, int i1, uint8_t* 
 
 // n pixels of a row combined with an image's in one of the PutImage operations, chosen once
 // for the row.
+OPORPLAN_PIXEL_LOOPS
 void CombineRow(uint8_t* __restrict row, const uint8_t* __restrict v, std::size_t n, int op,
                 uint8_t colors) {
   switch (op) {

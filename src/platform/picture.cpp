@@ -24,7 +24,8 @@ void ColorTable(const Display& d, uint32_t (&rgb)[256]) {
 }
 
 // A row of colour indices to colours: a plain lookup loop for the vectoriser (this file
-// is built with -O3).
+// is built with -O3), once more for processors with 256-bit vectors.
+__attribute__((target_clones("avx2", "default")))
 void ConvertRow(const uint8_t* __restrict index, int w, const uint32_t* __restrict rgb,
                 uint32_t* __restrict out) {
   for (int x = 0; x < w; ++x) out[x] = rgb[index[x]];
