@@ -458,7 +458,7 @@ const ScaledFont* Scaled() {
   constexpr std::size_t kKept = 8;
   if (cache.size() >= kKept) cache.erase(cache.begin());
   auto e = std::make_unique<ScaledFont>();
-  e->font = f, e->kx = kx, e->ky = ky;
+  e->font = f;
   e->charSize = st.text.charSize, e->multX = mx, e->divX = dx, e->multY = my, e->divY = dy;
   e->height = std::max(1, static_cast<int>(std::lround((f->bottom - f->top) * ky)));
   for (int c = 0; c < 256; ++c) {

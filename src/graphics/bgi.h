@@ -77,7 +77,6 @@ extern const uint8_t kCgaDriver[];
 struct ScaledFont {
   const bgifont::StrokeFont* font = nullptr;
   int charSize = 0, multX = 0, divX = 0, multY = 0, divY = 0;  // the size it was made for
-  double kx = 0, ky = 0;
   int height = 1;                       // TextHeight at this scale
   std::array<int, 256> advance{};       // 0 for a glyph the font lacks
   std::array<uint32_t, 257> first{};    // glyph c: points first[c] .. first[c + 1] - 1

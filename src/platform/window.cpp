@@ -77,7 +77,7 @@ struct SdlApi {
 #define X(name) decltype(&::SDL_##name) name = nullptr;
   OPORPLAN_SDL_FUNCTIONS
 #undef X
-  void* library = nullptr;
+  void* library = nullptr;  // stays loaded: SDL's threads and exit handlers may outlive us
 
   // false with the reason in error when the library or one of its functions is missing.
   bool Load(std::string& error) {
@@ -142,7 +142,7 @@ class WindowBackend final : public Backend {
     if (!texture_ || texW_ != p.width || texH_ != p.height) {
       if (texture_) sdl_.DestroyTexture(texture_);
       texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+                                    SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
       texW_ = p.width;
       texH_ = p.height;
       if (texture_) sdl_.UpdateTexture(texture_, nullptr, p.pixels.data(), pitch);

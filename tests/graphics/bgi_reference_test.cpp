@@ -1,5 +1,6 @@
 // Random drawing through the library and through the per-pixel reference drawing of
-// bgi_reference.cpp: every operation must leave the same frame (and GetImage the same bytes).
+// bgi_reference.cpp: every operation must leave the same frame (and GetImage the same bytes),
+// and mark every row it changed for the next present.
 #include <cstring>
 #include <sstream>
 
@@ -124,8 +125,17 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
     before_.resize(size);
     after_.resize(size);
     std::memcpy(before_.data(), d.Active(), size);
+    d.ClearDirty();
     fast();
     std::memcpy(after_.data(), d.Active(), size);
+    // Every row the drawing changed is marked for the next present.
+    const pc::DisplayState& ds = d.State();
+    for (int y = 0; y < d.Height() && !ds.allDirty; ++y)
+      if (std::memcmp(before_.data() + y * d.Width(), after_.data() + y * d.Width(), d.Width()) &&
+          !ds.dirtyRows[y]) {
+        ADD_FAILURE() << what << ": row " << y << " changed but is not marked";
+        break;
+      }
     std::memcpy(d.Active(), before_.data(), size);
     ref();
     const uint8_t* expected = d.Active();
