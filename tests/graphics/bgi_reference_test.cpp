@@ -1,11 +1,12 @@
 // Random drawing through the library and through the per-pixel reference drawing of
 // bgi_reference.cpp: every operation must leave the same frame (and GetImage the same bytes),
 // and mark every row it changed for the next present.
+#include "bgi_reference.h"
+
 #include <cstring>
 #include <sstream>
 
 #include "bgi_fixture.h"
-#include "bgi_reference.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ struct ModeCase {
 };
 
 const ModeCase kModes[] = {
-    {VGA, VGAHi, "VGAHi"},          {EGA, EGAHi, "EGAHi"},     {IBM8514, IBM8514Lo, "IBM8514"},
-    {CGA, CGAC1, "CGAC1"},          {CGA, CGAHi, "CGAHi"},
+    {VGA, VGAHi, "VGAHi"}, {EGA, EGAHi, "EGAHi"}, {IBM8514, IBM8514Lo, "IBM8514"},
+    {CGA, CGAC1, "CGAC1"}, {CGA, CGAHi, "CGAHi"},
 };
 
 class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeCase> {
@@ -155,8 +156,8 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
       << b.line.pattern << "/" << b.line.thickness << " fill " << b.fill.pattern << "/"
       << b.fill.color << " view " << b.view.x1 << "," << b.view.y1 << "," << b.view.x2 << ","
       << b.view.y2 << "," << b.view.clip << " text " << b.text.font << "/" << b.text.direction
-      << "/" << b.text.charSize << "/" << b.text.horiz << "/" << b.text.vert << " user "
-      << b.multX << "/" << b.divX << "/" << b.multY << "/" << b.divY << "] ";
+      << "/" << b.text.charSize << "/" << b.text.horiz << "/" << b.text.vert << " user " << b.multX
+      << "/" << b.divX << "/" << b.multY << "/" << b.divY << "] ";
     return o.str();
   }
 
@@ -164,25 +165,28 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
     const int w = W(), h = H();
     int x1 = Coord(w), y1 = Coord(h), x2 = Coord(w), y2 = Coord(h);
     // Straight lines and flat or thin rectangles are what the program draws most.
-    if (Chance(30)) y2 = y1;
-    else if (Chance(30)) x2 = x1;
+    if (Chance(30))
+      y2 = y1;
+    else if (Chance(30))
+      x2 = x1;
     std::ostringstream op;
     const int kind = Rand(0, 4);
     switch (kind) {
       case 0:
         op << "Line(" << x1 << "," << y1 << "," << x2 << "," << y2 << ")";
-        Compare(ctx + op.str(),
-                [&] { Line(x1, y1, x2, y2); }, [&] { bgiref::Line(x1, y1, x2, y2); });
+        Compare(
+            ctx + op.str(), [&] { Line(x1, y1, x2, y2); }, [&] { bgiref::Line(x1, y1, x2, y2); });
         break;
       case 1:
         op << "Rectangle(" << x1 << "," << y1 << "," << x2 << "," << y2 << ")";
-        Compare(ctx + op.str(),
-                [&] { Rectangle(x1, y1, x2, y2); }, [&] { bgiref::Rectangle(x1, y1, x2, y2); });
+        Compare(
+            ctx + op.str(), [&] { Rectangle(x1, y1, x2, y2); },
+            [&] { bgiref::Rectangle(x1, y1, x2, y2); });
         break;
       case 2:
         op << "Bar(" << x1 << "," << y1 << "," << x2 << "," << y2 << ")";
-        Compare(ctx + op.str(),
-                [&] { Bar(x1, y1, x2, y2); }, [&] { bgiref::Bar(x1, y1, x2, y2); });
+        Compare(
+            ctx + op.str(), [&] { Bar(x1, y1, x2, y2); }, [&] { bgiref::Bar(x1, y1, x2, y2); });
         break;
       case 3: {
         // An image of a random area, within the 64 KB an image may take, put back somewhere.
@@ -199,16 +203,16 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
         const int px = Coord(w) - Rand(0, 100), py = Coord(h) - Rand(0, 100);
         const int bop = Rand(0, 4);
         op << " PutImage(" << px << "," << py << "," << bop << ")";
-        Compare(ctx + op.str(),
-                [&] { PutImage(px, py, mine.data(), bop); },
-                [&] { bgiref::PutImage(px, py, mine.data(), bop); });
+        Compare(
+            ctx + op.str(), [&] { PutImage(px, py, mine.data(), bop); },
+            [&] { bgiref::PutImage(px, py, mine.data(), bop); });
         break;
       }
       default: {
         const std::string s = Text();
         op << "OutTextXY(" << x1 << "," << y1 << ", " << s.size() << " bytes)";
-        Compare(ctx + op.str(),
-                [&] { OutTextXY(x1, y1, s); }, [&] { bgiref::OutTextXY(x1, y1, s); });
+        Compare(
+            ctx + op.str(), [&] { OutTextXY(x1, y1, s); }, [&] { bgiref::OutTextXY(x1, y1, s); });
         break;
       }
     }
@@ -217,7 +221,8 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
 
 TEST_P(ReferenceTest, EveryOperationDrawsTheReferencePixels) {
   // The 256-colour driver is not carried by the program: it comes as an image here.
-  const std::vector<uint8_t> driver = bgifont::EncodeDriver("IBM8514", std::vector<uint8_t>{IBM8514});
+  const std::vector<uint8_t> driver =
+      bgifont::EncodeDriver("IBM8514", std::vector<uint8_t>{IBM8514});
   ASSERT_EQ(RegisterBGIdriver(driver.data()), IBM8514);
   Init(GetParam().driver, GetParam().mode);
   for (unsigned seed = 1; seed <= 8 && !HasFailure(); ++seed) {

@@ -166,7 +166,9 @@ TEST_F(FrameTest, RandomChangesKeepThePictureWhole) {
         M().mouse.SetPos(static_cast<int>(rng() % 660) - 10, static_cast<int>(rng() % 500) - 10);
         cursor = true;
         break;
-      case 3: M().display.SetPalette(static_cast<int>(rng() % 16), static_cast<uint8_t>(rng() % 64)); break;
+      case 3:
+        M().display.SetPalette(static_cast<int>(rng() % 16), static_cast<uint8_t>(rng() % 64));
+        break;
       default: {
         const int y1 = static_cast<int>(rng() % 480);
         const int y2 = std::min(479, y1 + static_cast<int>(rng() % 40));
