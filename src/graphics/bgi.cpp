@@ -466,14 +466,18 @@ const ScaledFont* Scaled() {
     const bgifont::Glyph& g = f->glyphs[c];
     if (!g.present) continue;
     e->advance[c] = static_cast<int>(std::lround((g.right - g.left) * kx));
+    e->minX[c] = std::numeric_limits<int>::max(), e->maxX[c] = std::numeric_limits<int>::min();
     for (int i = 0; i < g.count; ++i) {
       const bgifont::Point& p = f->points[g.first + i];
       if (p.x == bgifont::kPenUp) {
         e->points.push_back({0, 0, true});
         continue;
       }
-      e->points.push_back({static_cast<int>(std::lround((p.x - g.left) * kx)),
-                           static_cast<int>(std::lround((p.y - f->top) * ky)), false});
+      const ScaledFont::Point q{static_cast<int>(std::lround((p.x - g.left) * kx)),
+                                static_cast<int>(std::lround((p.y - f->top) * ky)), false};
+      e->points.push_back(q);
+      e->minX[c] = std::min(e->minX[c], q.x), e->maxX[c] = std::max(e->maxX[c], q.x);
+      e->minY = std::min(e->minY, q.y), e->maxY = std::max(e->maxY, q.y);
     }
   }
   e->first[256] = static_cast<uint32_t>(e->points.size());
@@ -521,25 +525,48 @@ void DrawText(int x, int y, std::string_view s) {
   int u = 0;
   int top = fr.oy, bottom = fr.oy + boxH - 1;  // rows written
   if (sf) {
+    // Where the strokes can reach along the text; a text wholly inside the clip is drawn
+    // without a clip test per pixel.
+    int umin = std::numeric_limits<int>::max(), umax = std::numeric_limits<int>::min();
     for (char ch : s) {
       const uint8_t c = static_cast<uint8_t>(ch);
-      bool down = false;
-      int px = 0, py = 0;
-      for (uint32_t i = sf->first[c]; i < sf->first[c + 1]; ++i) {
-        const ScaledFont::Point& p = sf->points[i];
-        if (p.up) {
-          down = false;
-          continue;
-        }
-        int qx, qy;
-        fr.Map(u + p.x, p.y, qx, qy);
-        top = std::min(top, qy), bottom = std::max(bottom, qy);
-        if (down) Trace(px, py, qx, qy, [&](int a, int b, int) { pen.Plot(a, b); });
-        else pen.Plot(qx, qy);
-        px = qx, py = qy, down = true;
-      }
+      if (sf->first[c] != sf->first[c + 1])
+        umin = std::min(umin, u + sf->minX[c]), umax = std::max(umax, u + sf->maxX[c]);
       u += sf->advance[c];
     }
+    u = 0;
+    int xa, ya, xb, yb;
+    fr.Map(umin, sf->minY, xa, ya);
+    fr.Map(umax, sf->maxY, xb, yb);
+    const Rect& c = pen.clip;
+    const bool inside = umin > umax || (std::min(xa, xb) >= c.x1 && std::max(xa, xb) <= c.x2 &&
+                                        std::min(ya, yb) >= c.y1 && std::max(ya, yb) <= c.y2);
+    auto strokes = [&](auto plot) {
+      for (char ch : s) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        bool down = false;
+        int px = 0, py = 0;
+        for (uint32_t i = sf->first[c]; i < sf->first[c + 1]; ++i) {
+          const ScaledFont::Point& p = sf->points[i];
+          if (p.up) {
+            down = false;
+            continue;
+          }
+          int qx, qy;
+          fr.Map(u + p.x, p.y, qx, qy);
+          top = std::min(top, qy), bottom = std::max(bottom, qy);
+          if (down) Trace(px, py, qx, qy, [&](int a, int b, int) { plot(a, b); });
+          else plot(qx, qy);
+          px = qx, py = qy, down = true;
+        }
+        u += sf->advance[c];
+      }
+    };
+    auto unclipped = [&](int a, int b) {
+      pen.s.px[static_cast<std::size_t>(b) * pen.s.w + a] = pen.color;
+    };
+    if (inside) strokes(unclipped);
+    else strokes([&](int a, int b) { pen.Plot(a, b); });
   } else {
     int cw, chh;
     BitmapCell(cw, chh);

@@ -85,6 +85,9 @@ struct ScaledFont {
     bool up;                            // not a point: the pen lifts here
   };
   std::vector<Point> points;
+  // How far the points reach: per glyph along the text, for all glyphs down from the top.
+  std::array<int, 256> minX{}, maxX{};
+  int minY = 0, maxY = 0;
 };
 
 struct BgiState {
