@@ -463,10 +463,10 @@ const ScaledFont* Scaled() {
   e->height = std::max(1, static_cast<int>(std::lround((f->bottom - f->top) * ky)));
   for (int c = 0; c < 256; ++c) {
     e->first[c] = static_cast<uint32_t>(e->points.size());
+    e->minX[c] = std::numeric_limits<int>::max(), e->maxX[c] = std::numeric_limits<int>::min();
     const bgifont::Glyph& g = f->glyphs[c];
     if (!g.present) continue;
     e->advance[c] = static_cast<int>(std::lround((g.right - g.left) * kx));
-    e->minX[c] = std::numeric_limits<int>::max(), e->maxX[c] = std::numeric_limits<int>::min();
     for (int i = 0; i < g.count; ++i) {
       const bgifont::Point& p = f->points[g.first + i];
       if (p.x == bgifont::kPenUp) {
@@ -530,17 +530,20 @@ void DrawText(int x, int y, std::string_view s) {
     int umin = std::numeric_limits<int>::max(), umax = std::numeric_limits<int>::min();
     for (char ch : s) {
       const uint8_t c = static_cast<uint8_t>(ch);
-      if (sf->first[c] != sf->first[c + 1])
+      if (sf->minX[c] <= sf->maxX[c])  // the glyph draws a point
         umin = std::min(umin, u + sf->minX[c]), umax = std::max(umax, u + sf->maxX[c]);
       u += sf->advance[c];
     }
     u = 0;
-    int xa, ya, xb, yb;
-    fr.Map(umin, sf->minY, xa, ya);
-    fr.Map(umax, sf->maxY, xb, yb);
-    const Rect& c = pen.clip;
-    const bool inside = umin > umax || (std::min(xa, xb) >= c.x1 && std::max(xa, xb) <= c.x2 &&
-                                        std::min(ya, yb) >= c.y1 && std::max(ya, yb) <= c.y2);
+    bool inside = true;  // nothing to draw
+    if (umin <= umax) {
+      int xa, ya, xb, yb;
+      fr.Map(umin, sf->minY, xa, ya);
+      fr.Map(umax, sf->maxY, xb, yb);
+      const Rect& c = pen.clip;
+      inside = std::min(xa, xb) >= c.x1 && std::max(xa, xb) <= c.x2 && std::min(ya, yb) >= c.y1 &&
+               std::max(ya, yb) <= c.y2;
+    }
     auto strokes = [&](auto plot) {
       for (char ch : s) {
         const uint8_t c = static_cast<uint8_t>(ch);
