@@ -38,6 +38,8 @@
 #include "trainer/tableview.h"
 #include "trainer/trainer.h"
 
+#include "rigs.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -81,62 +83,7 @@ void BM_PresentWindow640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentWindow640x480)->Unit(benchmark::kMicrosecond);
 
-// The trainer as the program sets it up, with a problem on the screen.
-class Trainer {
- public:
-  explicit Trainer(bool hi) {
-    static const fs::path base = fs::temp_directory_path();  // before TEMP points here
-    root_ = base / ("oporplan-bench-accept-" + std::to_string(hi));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "temp");
-    setenv("TEMP", (root_ / "temp").c_str(), 1);
-    pc::MachineConfig cfg;
-    cfg.headless = true;
-    cfg.virtualClock = true;
-    cfg.clockStart = {2026, 12, 22, 2, 9, 5, 7, 43};
-    cfg.programDir = root_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    PagedArraysReset();
-    KbdEventsReset();
-    GrLayerReset();
-    TextBufReset();
-    WinsManReset();
-    WindowsLReset();
-    SettingsReset();
-    ComFaceReset();
-    IniReset();
-    ProblemReset();
-    TableViewReset();
-    TrainerReset();
-    PromptsReset();
-    StartAllModules();
-    if (hi)
-      SetCommandLineParams({ShortString("/VGA"), ShortString("/HI")});
-    else
-      SetCommandLineParams({});
-    SetUpTrainer();
-    GenerateProblem();
-    DrawTransportTable();
-    SelectMainWindow();
-  }
-  ~Trainer() {
-    VmmExitHook();
-    machine_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  pc::Machine& M() { return *machine_; }
-
- private:
-  fs::path root_;
-  std::unique_ptr<pc::Machine> machine_;
-};
+using benchrig::Trainer;
 
 const char* ModeName(bool hi) { return hi ? "640x480" : "640x350"; }
 

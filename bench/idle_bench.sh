@@ -4,7 +4,7 @@
 # Usage: idle_bench.sh PROGRAM [SECONDS]
 set -euo pipefail
 program=$1
-seconds=${2:-5}
+seconds=${2:-10}
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "bench_idle: xvfb-run not found, not measured"
   exit 0
@@ -40,5 +40,5 @@ fi
 hz=$(getconf CLK_TCK)
 # Hundredths of a per cent of one core.
 share=$((used * 10000 / (hz * seconds)))
-printf 'bench_idle: waiting for a key in a window, %d.%02d %% of a core over %d s (limit 2 %%)\n' \
+printf 'bench_idle: waiting for a key in a window, %d.%02d %% of a core over %d s (target under 1 %%)\n' \
   $((share / 100)) $((share % 100)) "$seconds"

@@ -19,62 +19,13 @@
 #include "services/exitchain.h"
 #include "services/files.h"
 
+#include "rigs.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class Rig {
- public:
-  Rig(std::size_t heapKb, uint32_t xmsKb) {
-    // Taken once: TEMP points into the previous rig's directory afterwards.
-    static const fs::path base = fs::temp_directory_path();
-    root_ = base /
-            ("oporplan-bench-regions-" + std::to_string(heapKb) + "-" + std::to_string(xmsKb));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    setenv("TEMP", root_.c_str(), 1);
-    pc::MachineConfig cfg;
-    cfg.heapKb = heapKb;
-    cfg.xmsKb = xmsKb;
-    cfg.programDir = root_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    GrLayerReset();
-    FilesStart();
-    ExitChainStart();
-    XmsStart();
-    Vmm().MsgOnMemError = false;
-    Vmm().HaltOnMemError = false;
-    VmmStart();
-    BgiStart();
-    GrLayerStart();
-    int d = VGA, m = VGAHi;
-    grInit(d, m, "P:\\");
-    std::mt19937 rng(5);
-    uint8_t* p = machine_->display.Active();
-    for (int i = 0; i < 640 * 480; ++i) p[i] = static_cast<uint8_t>(rng() & 15);
-  }
-  ~Rig() {
-    VmmExitHook();
-    machine_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  // Where the first band rests after a save.
-  uint8_t Where(VmmHandle h) const {
-    const VmmDescriptor* d = DescriptorOf(h);
-    return d ? d->state : 0;
-  }
-
- private:
-  fs::path root_;
-  std::unique_ptr<pc::Machine> machine_;
-};
+using Rig = benchrig::ScreenRig;
 
 void SaveAndRestore(benchmark::State& state, std::size_t heapKb, uint32_t xmsKb,
                     uint8_t expected) {

@@ -1,4 +1,5 @@
-# The Debian package of `make package`; its dependencies come from the libraries it links.
+# The Debian package of `make package`; its dependencies come from the libraries it links,
+# and SDL.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME oporplan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -7,6 +8,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window loads SDL when it opens, so no linked library names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drill program for the transportation problem")

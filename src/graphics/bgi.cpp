@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/display.h"
@@ -61,6 +62,9 @@ const char* DriverFile(int driver) {
 
 BgiState& S() { return g_bgi; }
 
+// The widest screen of any mode.
+constexpr int kMaxWidth = 1024;
+
 // Pixels of the active page, absolute coordinates.
 struct Surface {
   uint8_t* px;
@@ -90,24 +94,23 @@ bool Ready() {
   return false;
 }
 
-void Touched() { pc::PC().display.Touch(); }
+// Rows y1..y2 of the screen were written: only those are presented again.
+void Touched(int y1, int y2) { pc::PC().display.TouchRows(y1, y2); }
 
-// A pixel writer for lines and text: clip, then write in a mode.
+// A pixel writer for text: clip, then copy.
 struct Pen {
   Surface s;
   Rect clip;
   uint8_t color;
-  int mode;
   void Plot(int x, int y) const {
     if (x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2) return;
-    uint8_t& p = s.px[static_cast<std::size_t>(y) * s.w + x];
-    if (mode == XORPut) p ^= color; else p = color;
+    s.px[static_cast<std::size_t>(y) * s.w + x] = color;
   }
 };
 
-Pen MakePen(int mode) {
+Pen MakePen() {
   Surface s = Active();
-  return {s, ClipRect(s), static_cast<uint8_t>(S().color), mode};
+  return {s, ClipRect(s), static_cast<uint8_t>(S().color)};
 }
 
 // Bresenham from (x1, y1) to (x2, y2), both ends included; f(x, y, index).
@@ -125,23 +128,164 @@ void Trace(int x1, int y1, int x2, int y2, F&& f) {
   }
 }
 
-// The pixels of a styled line in screen coordinates; g(x, y) once per pixel.
-template <class G>
-void StyledLine(int x1, int y1, int x2, int y2, G&& g) {
+// One pixel in a write mode. The mode is a template argument so that it is chosen once per
+// line or row, never per pixel.
+template <bool Xor>
+inline void Put(uint8_t& p, uint8_t c) {
+  if constexpr (Xor) p ^= c;
+  else p = c;
+}
+
+// Pixels x1..x2 of a row in one colour.
+template <bool Xor>
+void Span(uint8_t* row, int x1, int x2, uint8_t c) {
+  if (x1 > x2) return;
+  if constexpr (Xor) {
+    for (int x = x1; x <= x2; ++x) row[x] ^= c;
+  } else {
+    std::memset(row + x1, c, static_cast<std::size_t>(x2 - x1 + 1));
+  }
+}
+
+// Whether step i of a line with this pattern is drawn; the pattern starts at its high bit.
+bool Bit(uint16_t pat, int i) { return pat & (0x8000u >> (i & 15)); }
+
+// What lines and frames are drawn with: screen, clip rectangle, colour, pattern, and the
+// half-width t (1 for thick lines, which are three pixels across their main direction).
+struct Stroke {
+  Surface s;
+  Rect c;
+  uint8_t color;
+  uint16_t pat;
+  int t;
+  uint8_t* Row(int y) const { return s.px + static_cast<std::size_t>(y) * s.w; }
+};
+
+Stroke MakeStroke() {
+  const Surface s = Active();
   const LineSettingsType& l = S().line;
-  const uint16_t pat = l.pattern;
-  const bool thick = l.thickness == ThickWidth;
+  return {s, ClipRect(s), static_cast<uint8_t>(S().color), l.pattern,
+          l.thickness == ThickWidth ? 1 : 0};
+}
+
+// A slanted line by Bresenham; Clip: test each pixel (the line leaves the clip rectangle).
+template <bool Xor, bool Clip>
+void SlantedLine(const Stroke& k, int x1, int y1, int x2, int y2) {
   const bool flat = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  auto plot = [&](int x, int y) {
+    if (Clip && (x < k.c.x1 || x > k.c.x2 || y < k.c.y1 || y > k.c.y2)) return;
+    Put<Xor>(k.Row(y)[x], k.color);
+  };
   Trace(x1, y1, x2, y2, [&](int x, int y, int i) {
-    if (!(pat & (0x8000u >> (i & 15)))) return;
-    if (!thick) {
-      g(x, y);
+    if (!Bit(k.pat, i)) return;
+    if (k.t == 0) {
+      plot(x, y);
     } else if (flat) {
-      g(x, y - 1), g(x, y), g(x, y + 1);
+      plot(x, y - 1), plot(x, y), plot(x, y + 1);
     } else {
-      g(x - 1, y), g(x, y), g(x + 1, y);
+      plot(x - 1, y), plot(x, y), plot(x + 1, y);
     }
   });
+}
+
+// A styled line in screen coordinates, clipped once: a straight line is row runs or a
+// column of steps, a slanted one is tested per pixel only when it leaves the clip rectangle.
+template <bool Xor>
+void DrawLine(const Stroke& k, int x1, int y1, int x2, int y2) {
+  const Rect& c = k.c;
+  if (y1 == y2) {
+    const int xa = std::max(std::min(x1, x2), c.x1), xb = std::min(std::max(x1, x2), c.x2);
+    if (xa > xb) return;
+    for (int y = std::max(y1 - k.t, c.y1); y <= std::min(y1 + k.t, c.y2); ++y) {
+      uint8_t* row = k.Row(y);
+      if (k.pat == 0xFFFF) {
+        Span<Xor>(row, xa, xb, k.color);
+        continue;
+      }
+      for (int x = xa; x <= xb; ++x)
+        if (Bit(k.pat, std::abs(x - x1))) Put<Xor>(row[x], k.color);
+    }
+    return;
+  }
+  if (x1 == x2) {
+    const int ya = std::max(std::min(y1, y2), c.y1), yb = std::min(std::max(y1, y2), c.y2);
+    const int xa = std::max(x1 - k.t, c.x1), xb = std::min(x1 + k.t, c.x2);
+    if (k.pat == 0xFFFF && k.t == 0 && xa == xb) {
+      for (int y = ya; y <= yb; ++y) Put<Xor>(k.Row(y)[xa], k.color);
+      return;
+    }
+    for (int y = ya; y <= yb && xa <= xb; ++y) {
+      if (!Bit(k.pat, std::abs(y - y1))) continue;
+      uint8_t* row = k.Row(y);
+      for (int x = xa; x <= xb; ++x) Put<Xor>(row[x], k.color);
+    }
+    return;
+  }
+  const int bx1 = std::min(x1, x2) - k.t, bx2 = std::max(x1, x2) + k.t;
+  const int by1 = std::min(y1, y2) - k.t, by2 = std::max(y1, y2) + k.t;
+  if (bx2 < c.x1 || bx1 > c.x2 || by2 < c.y1 || by1 > c.y2) return;
+  if (bx1 >= c.x1 && bx2 <= c.x2 && by1 >= c.y1 && by2 <= c.y2)
+    SlantedLine<Xor, false>(k, x1, y1, x2, y2);
+  else
+    SlantedLine<Xor, true>(k, x1, y1, x2, y2);
+}
+
+// The four sides of a rectangle, each pixel written once where they meet or overlap, so
+// that XOR drawing twice takes the frame away again.
+template <bool Xor>
+void DrawFrame(const Stroke& k, int x1, int y1, int x2, int y2) {
+  const Rect& c = k.c;
+  const int xl = std::min(x1, x2), xr = std::max(x1, x2);
+  const int yt = std::min(y1, y2), yb = std::max(y1, y2);
+  if (k.pat == 0xFFFF && k.t == 0) {
+    // Two rows and two columns.
+    const int xa = std::max(xl, c.x1), xb = std::min(xr, c.x2);
+    if (xa > xb) return;
+    if (yt >= c.y1 && yt <= c.y2) Span<Xor>(k.Row(yt), xa, xb, k.color);
+    if (yb != yt && yb >= c.y1 && yb <= c.y2) Span<Xor>(k.Row(yb), xa, xb, k.color);
+    const bool left = xl >= c.x1 && xl <= c.x2, right = xr != xl && xr >= c.x1 && xr <= c.x2;
+    const int ya = std::max(yt + 1, c.y1), yz = std::min(yb - 1, c.y2);
+    if (left && right) {
+      for (int y = ya; y <= yz; ++y) {
+        uint8_t* row = k.Row(y);
+        Put<Xor>(row[xl], k.color);
+        Put<Xor>(row[xr], k.color);
+      }
+    } else if (left || right) {
+      const int x = left ? xl : xr;
+      for (int y = ya; y <= yz; ++y) Put<Xor>(k.Row(y)[x], k.color);
+    }
+    return;
+  }
+  // Styled or thick sides, row by row: a stamp per column says the row already has it.
+  struct Side {
+    int ax, ay, bx, by;
+  };
+  const Side sides[4] = {{x1, y1, x2, y1}, {x2, y1, x2, y2}, {x2, y2, x1, y2}, {x1, y2, x1, y1}};
+  const int xa = std::max(xl - k.t, c.x1), xb = std::min(xr + k.t, c.x2);
+  if (xa > xb) return;
+  std::vector<int> stamp(static_cast<std::size_t>(xb - xa + 1), std::numeric_limits<int>::min());
+  for (int y = std::max(yt - k.t, c.y1); y <= std::min(yb + k.t, c.y2); ++y) {
+    uint8_t* row = k.Row(y);
+    auto put = [&](int x) {
+      if (x < xa || x > xb || stamp[x - xa] == y) return;
+      stamp[x - xa] = y;
+      Put<Xor>(row[x], k.color);
+    };
+    for (const Side& sd : sides) {
+      if (sd.ay == sd.by) {
+        // Flat (a single point too): thick means the rows above and below.
+        if (std::abs(y - sd.ay) > k.t) continue;
+        const int lo = std::max(std::min(sd.ax, sd.bx), xa);
+        const int hi = std::min(std::max(sd.ax, sd.bx), xb);
+        for (int x = lo; x <= hi; ++x)
+          if (Bit(k.pat, std::abs(x - sd.ax))) put(x);
+      } else if (y >= std::min(sd.ay, sd.by) && y <= std::max(sd.ay, sd.by) &&
+                 Bit(k.pat, std::abs(y - sd.ay))) {
+        for (int x = sd.ax - k.t; x <= sd.ax + k.t; ++x) put(x);
+      }
+    }
+  }
 }
 
 const FillPatternType& CurrentPattern() {
@@ -170,6 +314,57 @@ uint32_t ImageBytes(int w, int h) {
 // How we store a row: bpp bits a pixel, packed from the high bits; never more than the
 // size ImageSize promises.
 uint32_t RowBytes(int w) { return (static_cast<uint32_t>(w) * BitsPerPixel() + 7) / 8; }
+
+// The loops over pixels below are plain loops that the compiler turns into vector code
+// (this file is built with -O3), once more for processors with 256-bit vectors.
+#define OPORPLAN_PIXEL_LOOPS __attribute__((target_clones("avx2", "default")))
+
+// Sixteen-colour pixels w of a row, two to a byte, the left one in the high half.
+OPORPLAN_PIXEL_LOOPS
+void PackNibbles(const uint8_t* __restrict src, int w, uint8_t* __restrict d) {
+  const int pairs = w / 2;
+  for (int k = 0; k < pairs; ++k)
+    d[k] = static_cast<uint8_t>((src[2 * k] << 4) | (src[2 * k + 1] & 15));
+  if (w & 1) d[pairs] = static_cast<uint8_t>(src[w - 1] << 4);
+}
+
+// Pixels i0..i1 of a stored row of bpp bits a pixel, as colour indices into out.
+OPORPLAN_PIXEL_LOOPS
+void UnpackRow(const uint8_t* __restrict src, int bpp, int i0, int i1, uint8_t* __restrict out) {
+  if (bpp == 4) {
+    int i = i0;
+    if (i & 1) *out++ = src[i++ >> 1] & 15;
+    const int pairs = (i1 + 1 - i) / 2;
+    const uint8_t* from = src + (i >> 1);
+    for (int k = 0; k < pairs; ++k) {
+      out[2 * k] = from[k] >> 4;
+      out[2 * k + 1] = from[k] & 15;
+    }
+    i += 2 * pairs, out += 2 * pairs;
+    if (i <= i1) *out = src[i >> 1] >> 4;
+    return;
+  }
+  const int perByte = 8 / bpp;
+  const uint8_t mask = static_cast<uint8_t>((1 << bpp) - 1);
+  for (int i = i0; i <= i1; ++i)
+    *out++ = static_cast<uint8_t>((src[i / perByte] >> (8 - bpp * (i % perByte + 1))) & mask);
+}
+
+// n pixels of a row combined with an image's in one of the PutImage operations, chosen once
+// for the row.
+OPORPLAN_PIXEL_LOOPS
+void CombineRow(uint8_t* __restrict row, const uint8_t* __restrict v, std::size_t n, int op,
+                uint8_t colors) {
+  switch (op) {
+    case XORPut: for (std::size_t i = 0; i < n; ++i) row[i] ^= v[i]; break;
+    case OrPut: for (std::size_t i = 0; i < n; ++i) row[i] |= v[i]; break;
+    case AndPut: for (std::size_t i = 0; i < n; ++i) row[i] &= v[i]; break;
+    case NotPut:
+      for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(~v[i] & colors);
+      break;
+    default: std::memcpy(row, v, n); break;
+  }
+}
 
 // ---- fonts ----
 
@@ -207,6 +402,7 @@ int LoadFont(int n) {
   auto f = std::make_unique<bgifont::StrokeFont>();
   if (bgifont::Parse(bytes, *f) != bgifont::kOk || f->number != n) return grInvalidFont;
   S().fonts[n] = std::move(f);
+  S().scaled.clear();
   return grOk;
 }
 
@@ -240,9 +436,66 @@ void BitmapCell(int& w, int& h) {
   }
 }
 
-int Advance(const bgifont::StrokeFont& f, double kx, uint8_t c) {
-  const bgifont::Glyph& g = f.glyphs[c];
-  return g.present ? static_cast<int>(std::lround((g.right - g.left) * kx)) : 0;
+// The current stroked font at the current scale, scaled when first asked for; nullptr for
+// the bitmap font. A handful of scales are kept: the program draws with few.
+const ScaledFont* Scaled() {
+  const bgifont::StrokeFont* f = Stroked();
+  if (!f) return nullptr;
+  const BgiState& st = S();
+  // The user scale counts only at size 0.
+  const bool user = st.text.charSize == UserCharSize;
+  const int mx = user ? st.multX : 0, dx = user ? st.divX : 0;
+  const int my = user ? st.multY : 0, dy = user ? st.divY : 0;
+  auto& cache = S().scaled;
+  for (auto i = cache.rbegin(); i != cache.rend(); ++i) {
+    const ScaledFont& e = **i;
+    if (e.font == f && e.charSize == st.text.charSize && e.multX == mx && e.divX == dx &&
+        e.multY == my && e.divY == dy)
+      return &e;
+  }
+  double kx, ky;
+  StrokeScale(*f, kx, ky);
+  constexpr std::size_t kKept = 8;
+  if (cache.size() >= kKept) cache.erase(cache.begin());
+  auto e = std::make_unique<ScaledFont>();
+  e->font = f;
+  e->charSize = st.text.charSize, e->multX = mx, e->divX = dx, e->multY = my, e->divY = dy;
+  e->height = std::max(1, static_cast<int>(std::lround((f->bottom - f->top) * ky)));
+  for (int c = 0; c < 256; ++c) {
+    e->first[c] = static_cast<uint32_t>(e->points.size());
+    e->minX[c] = std::numeric_limits<int>::max(), e->maxX[c] = std::numeric_limits<int>::min();
+    const bgifont::Glyph& g = f->glyphs[c];
+    if (!g.present) continue;
+    e->advance[c] = static_cast<int>(std::lround((g.right - g.left) * kx));
+    for (int i = 0; i < g.count; ++i) {
+      const bgifont::Point& p = f->points[g.first + i];
+      if (p.x == bgifont::kPenUp) {
+        e->points.push_back({0, 0, true});
+        continue;
+      }
+      const ScaledFont::Point q{static_cast<int>(std::lround((p.x - g.left) * kx)),
+                                static_cast<int>(std::lround((p.y - f->top) * ky)), false};
+      e->points.push_back(q);
+      e->minX[c] = std::min(e->minX[c], q.x), e->maxX[c] = std::max(e->maxX[c], q.x);
+      e->minY = std::min(e->minY, q.y), e->maxY = std::max(e->maxY, q.y);
+    }
+  }
+  e->first[256] = static_cast<uint32_t>(e->points.size());
+  cache.push_back(std::move(e));
+  return cache.back().get();
+}
+
+// Width and height of a text in the current font and size.
+void Measure(const ScaledFont* sf, std::string_view s, int& w, int& h) {
+  if (sf) {
+    w = 0;
+    for (char c : s) w += sf->advance[static_cast<uint8_t>(c)];
+    h = sf->height;
+    return;
+  }
+  int cw;
+  BitmapCell(cw, h);
+  w = cw * static_cast<int>(s.size());
 }
 
 // Local text coordinates (u along the text, v down from the top of the box) to the screen.
@@ -258,7 +511,9 @@ struct TextFrame {
 
 void DrawText(int x, int y, std::string_view s) {
   BgiState& st = S();
-  const int w = TextWidth(s), h = TextHeight(s);
+  const ScaledFont* sf = Scaled();
+  int w, h;
+  Measure(sf, s, w, h);
   const bool vertical = st.text.direction != HorizDir;
   const int boxW = vertical ? h : w, boxH = vertical ? w : h;
   const int hj = st.text.horiz, vj = st.text.vert;
@@ -266,39 +521,84 @@ void DrawText(int x, int y, std::string_view s) {
                y - (vj == CenterJust ? boxH / 2 : vj == BottomText ? boxH : 0), w, vertical};
   fr.ox += st.view.x1;
   fr.oy += st.view.y1;
-  const Pen pen = MakePen(CopyPut);
+  const Pen pen = MakePen();
   int u = 0;
-  if (const bgifont::StrokeFont* f = Stroked()) {
-    double kx, ky;
-    StrokeScale(*f, kx, ky);
+  int top = fr.oy, bottom = fr.oy + boxH - 1;  // rows written
+  if (sf) {
+    // Where the strokes can reach along the text; a text wholly inside the clip is drawn
+    // without a clip test per pixel.
+    int umin = std::numeric_limits<int>::max(), umax = std::numeric_limits<int>::min();
     for (char ch : s) {
       const uint8_t c = static_cast<uint8_t>(ch);
-      const bgifont::Glyph& g = f->glyphs[c];
-      if (!g.present) continue;
-      bool down = false;
-      int px = 0, py = 0;
-      for (int i = 0; i < g.count; ++i) {
-        const bgifont::Point& p = f->points[g.first + i];
-        if (p.x == bgifont::kPenUp) { down = false; continue; }
-        int qx, qy;
-        fr.Map(u + static_cast<int>(std::lround((p.x - g.left) * kx)),
-               static_cast<int>(std::lround((p.y - f->top) * ky)), qx, qy);
-        if (down) Trace(px, py, qx, qy, [&](int a, int b, int) { pen.Plot(a, b); });
-        else pen.Plot(qx, qy);
-        px = qx, py = qy, down = true;
-      }
-      u += Advance(*f, kx, c);
+      if (sf->minX[c] <= sf->maxX[c])  // the glyph draws a point
+        umin = std::min(umin, u + sf->minX[c]), umax = std::max(umax, u + sf->maxX[c]);
+      u += sf->advance[c];
     }
+    u = 0;
+    bool inside = true;  // nothing to draw
+    if (umin <= umax) {
+      int xa, ya, xb, yb;
+      fr.Map(umin, sf->minY, xa, ya);
+      fr.Map(umax, sf->maxY, xb, yb);
+      const Rect& c = pen.clip;
+      inside = std::min(xa, xb) >= c.x1 && std::max(xa, xb) <= c.x2 && std::min(ya, yb) >= c.y1 &&
+               std::max(ya, yb) <= c.y2;
+    }
+    auto strokes = [&](auto plot) {
+      for (char ch : s) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        bool down = false;
+        int px = 0, py = 0;
+        for (uint32_t i = sf->first[c]; i < sf->first[c + 1]; ++i) {
+          const ScaledFont::Point& p = sf->points[i];
+          if (p.up) {
+            down = false;
+            continue;
+          }
+          int qx, qy;
+          fr.Map(u + p.x, p.y, qx, qy);
+          top = std::min(top, qy), bottom = std::max(bottom, qy);
+          if (down) Trace(px, py, qx, qy, [&](int a, int b, int) { plot(a, b); });
+          else plot(qx, qy);
+          px = qx, py = qy, down = true;
+        }
+        u += sf->advance[c];
+      }
+    };
+    auto unclipped = [&](int a, int b) {
+      pen.s.px[static_cast<std::size_t>(b) * pen.s.w + a] = pen.color;
+    };
+    if (inside) strokes(unclipped);
+    else strokes([&](int a, int b) { pen.Plot(a, b); });
   } else {
     int cw, chh;
     BitmapCell(cw, chh);
+    // Which font row and column each pixel of the cell shows, worked out once per text.
+    uint8_t rowsHere[128], bitsHere[128];
+    std::vector<uint8_t> rowsFar, bitsFar;  // for cells too large to count here
+    if (chh > 128) rowsFar.resize(static_cast<std::size_t>(chh));
+    if (cw > 128) bitsFar.resize(static_cast<std::size_t>(cw));
+    uint8_t* fontRow = chh > 128 ? rowsFar.data() : rowsHere;
+    uint8_t* fontBit = cw > 128 ? bitsFar.data() : bitsHere;
+    for (int oy = 0; oy < chh; ++oy) fontRow[oy] = static_cast<uint8_t>(oy * 8 / chh);
+    for (int ox = 0; ox < cw; ++ox) fontBit[ox] = static_cast<uint8_t>(0x80 >> (ox * 8 / cw));
+    const Rect& c = pen.clip;
+    // A horizontal text wholly inside the clip goes straight into the rows.
+    const bool inside = !vertical && fr.ox >= c.x1 && fr.ox + w - 1 <= c.x2 && fr.oy >= c.y1 &&
+                        fr.oy + chh - 1 <= c.y2;
     for (char ch : s) {
       const uint8_t* rows = pc::kVgaFont8[static_cast<uint8_t>(ch)];
       for (int oy = 0; oy < chh; ++oy) {
-        const uint8_t row = rows[oy * 8 / chh];
+        const uint8_t row = rows[fontRow[oy]];
         if (!row) continue;
+        if (inside) {
+          uint8_t* out = pen.s.px + static_cast<std::size_t>(fr.oy + oy) * pen.s.w + fr.ox + u;
+          for (int ox = 0; ox < cw; ++ox)
+            if (row & fontBit[ox]) out[ox] = pen.color;
+          continue;
+        }
         for (int ox = 0; ox < cw; ++ox) {
-          if (!(row & (0x80 >> (ox * 8 / cw)))) continue;
+          if (!(row & fontBit[ox])) continue;
           int qx, qy;
           fr.Map(u + ox, oy, qx, qy);
           pen.Plot(qx, qy);
@@ -307,7 +607,7 @@ void DrawText(int x, int y, std::string_view s) {
       u += cw;
     }
   }
-  Touched();
+  Touched(top, bottom);
 }
 
 }  // namespace
@@ -394,6 +694,7 @@ void CloseGraph() {
   }
   if (pc::HasPC()) pc::PC().display.SetTextMode();
   st.graphics = false;
+  st.scaled.clear();
   for (int n = 1; n <= 10; ++n)
     if (!st.fontRegistered[n]) st.fonts[n].reset();
   st.text.font = DefaultFont;
@@ -466,6 +767,7 @@ int RegisterBGIfont(const void* font) {
   const int num = f->number;
   S().fonts[num] = std::move(f);
   S().fontRegistered[num] = true;
+  S().scaled.clear();
   return num;
 }
 
@@ -553,9 +855,11 @@ int GetY() { return S().cpY; }
 void Line(int x1, int y1, int x2, int y2) {
   if (!Ready()) return;
   const int vx = S().view.x1, vy = S().view.y1;
-  const Pen pen = MakePen(S().writeMode);
-  StyledLine(x1 + vx, y1 + vy, x2 + vx, y2 + vy, [&](int x, int y) { pen.Plot(x, y); });
-  Touched();
+  x1 += vx, x2 += vx, y1 += vy, y2 += vy;
+  const Stroke k = MakeStroke();
+  if (S().writeMode == XORPut) DrawLine<true>(k, x1, y1, x2, y2);
+  else DrawLine<false>(k, x1, y1, x2, y2);
+  Touched(std::min(y1, y2) - k.t, std::max(y1, y2) + k.t);
 }
 
 void LineTo(int x, int y) {
@@ -569,19 +873,10 @@ void Rectangle(int x1, int y1, int x2, int y2) {
   if (!Ready()) return;
   const int vx = S().view.x1, vy = S().view.y1;
   x1 += vx, x2 += vx, y1 += vy, y2 += vy;
-  // Sides meet at the corners; each pixel is written once so that XOR drawing twice
-  // takes the frame away again.
-  std::vector<std::pair<int, int>> pixels;
-  auto add = [&](int x, int y) { pixels.push_back({y, x}); };
-  StyledLine(x1, y1, x2, y1, add);
-  StyledLine(x2, y1, x2, y2, add);
-  StyledLine(x2, y2, x1, y2, add);
-  StyledLine(x1, y2, x1, y1, add);
-  std::sort(pixels.begin(), pixels.end());
-  pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
-  const Pen pen = MakePen(S().writeMode);
-  for (auto [y, x] : pixels) pen.Plot(x, y);
-  Touched();
+  const Stroke k = MakeStroke();
+  if (S().writeMode == XORPut) DrawFrame<true>(k, x1, y1, x2, y2);
+  else DrawFrame<false>(k, x1, y1, x2, y2);
+  Touched(std::min(y1, y2) - k.t, std::max(y1, y2) + k.t);
 }
 
 void Bar(int x1, int y1, int x2, int y2) {
@@ -596,18 +891,24 @@ void Bar(int x1, int y1, int x2, int y2) {
   if (r.empty()) return;
   const FillPatternType& pat = CurrentPattern();
   const uint8_t color = static_cast<uint8_t>(st.fill.color);
-  for (int y = r.y1; y <= r.y2; ++y) {
-    uint8_t* row = s.px + static_cast<std::size_t>(y) * s.w;
+  const std::size_t n = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  // The patterned rows are built once, then copied into every row they fall on.
+  uint8_t built[8][kMaxWidth];
+  for (int k = 0; k < 8 && r.y1 + k <= r.y2; ++k) {
+    const int y = r.y1 + k;
     const uint8_t bits = pat[y & 7];
-    if (bits == 0xFF || bits == 0) {
-      std::memset(row + r.x1, bits ? color : 0, static_cast<std::size_t>(r.x2 - r.x1 + 1));
-      continue;
-    }
+    if (bits == 0xFF || bits == 0) continue;
     uint8_t cell[8];
-    for (int k = 0; k < 8; ++k) cell[k] = (bits & (0x80 >> k)) ? color : 0;
-    for (int x = r.x1; x <= r.x2; ++x) row[x] = cell[x & 7];
+    for (int b = 0; b < 8; ++b) cell[b] = (bits & (0x80 >> b)) ? color : 0;
+    for (std::size_t i = 0; i < n; ++i) built[y & 7][i] = cell[(r.x1 + i) & 7];
   }
-  Touched();
+  for (int y = r.y1; y <= r.y2; ++y) {
+    uint8_t* row = s.px + static_cast<std::size_t>(y) * s.w + r.x1;
+    const uint8_t bits = pat[y & 7];
+    if (bits == 0xFF || bits == 0) std::memset(row, bits ? color : 0, n);
+    else std::memcpy(row, built[y & 7], n);
+  }
+  Touched(r.y1, r.y2);
 }
 
 void PutPixel(int x, int y, int color) {
@@ -617,7 +918,7 @@ void PutPixel(int x, int y, int color) {
   x += S().view.x1, y += S().view.y1;
   if (x < c.x1 || x > c.x2 || y < c.y1 || y > c.y2) return;
   s.px[static_cast<std::size_t>(y) * s.w + x] = static_cast<uint8_t>(MaskColor(color));
-  Touched();
+  Touched(y, y);
 }
 
 int GetPixel(int x, int y) {
@@ -633,7 +934,7 @@ void ClearDevice() {
   const Surface s = Active();
   std::memset(s.px, 0, static_cast<std::size_t>(s.w) * s.h);
   S().cpX = S().cpY = 0;
-  Touched();
+  Touched(0, s.h - 1);
 }
 
 void ClearViewPort() {
@@ -645,7 +946,7 @@ void ClearViewPort() {
     std::memset(s.px + static_cast<std::size_t>(y) * s.w + r.x1, 0,
                 static_cast<std::size_t>(r.x2 - r.x1 + 1));
   S().cpX = S().cpY = 0;
-  Touched();
+  Touched(r.y1, r.y2);
 }
 
 unsigned ImageSize(int x1, int y1, int x2, int y2) {
@@ -674,34 +975,30 @@ void GetImage(int x1, int y1, int x2, int y2, void* bitmap) {
   const int bpp = BitsPerPixel();
   const uint32_t rb = RowBytes(w);
   const int ax = x1 + S().view.x1, ay = y1 + S().view.y1;
+  // Pixels off the screen read as 0; the columns i0..i1 of every row are on it.
+  const int i0 = std::max(0, -ax), i1 = std::min(w - 1, s.w - 1 - ax);
+  const bool whole = i0 == 0 && i1 == w - 1;
   uint8_t* d = out + 4;
   for (int j = 0; j < h; ++j, d += rb) {
-    std::memset(d, 0, rb);
     const int y = ay + j;
-    if (y < 0 || y >= s.h) continue;
-    const uint8_t* row = s.px + static_cast<std::size_t>(y) * s.w;
+    if (y < 0 || y >= s.h || i0 > i1) {
+      std::memset(d, 0, rb);
+      continue;
+    }
+    const uint8_t* src = s.px + static_cast<std::size_t>(y) * s.w + ax + i0;  // pixel i0
     if (bpp == 8) {
-      for (int i = 0; i < w; ++i) {
-        const int x = ax + i;
-        d[i] = x >= 0 && x < s.w ? row[x] : 0;
+      if (!whole) std::memset(d, 0, rb);
+      std::memcpy(d + i0, src, static_cast<std::size_t>(i1 - i0 + 1));
+    } else if (bpp == 4 && whole) {
+      PackNibbles(src, w, d);
+    } else {
+      std::memset(d, 0, rb);
+      const int perByte = 8 / bpp;
+      const uint8_t mask = static_cast<uint8_t>((1 << bpp) - 1);
+      for (int i = i0; i <= i1; ++i) {
+        const int shift = 8 - bpp * (i % perByte + 1);
+        d[i / perByte] |= static_cast<uint8_t>((src[i - i0] & mask) << shift);
       }
-      continue;
-    }
-    if (bpp == 4 && ax >= 0 && ax + w <= s.w) {
-      const uint8_t* src = row + ax;
-      int i = 0;
-      for (; i + 1 < w; i += 2)
-        d[i / 2] = static_cast<uint8_t>(((src[i] & 15) << 4) | (src[i + 1] & 15));
-      if (i < w) d[i / 2] = static_cast<uint8_t>((src[i] & 15) << 4);
-      continue;
-    }
-    const int perByte = 8 / bpp;
-    const uint8_t mask = static_cast<uint8_t>((1 << bpp) - 1);
-    for (int i = 0; i < w; ++i) {
-      const int x = ax + i;
-      if (x < 0 || x >= s.w) continue;
-      const int shift = 8 - bpp * (i % perByte + 1);
-      d[i / perByte] |= static_cast<uint8_t>((row[x] & mask) << shift);
     }
   }
 }
@@ -714,35 +1011,32 @@ void PutImage(int x, int y, const void* bitmap, int op) {
   const Rect c = ClipRect(s);
   const int bpp = BitsPerPixel();
   const uint32_t rb = RowBytes(w);
-  const int perByte = 8 / bpp;
-  const uint8_t mask = static_cast<uint8_t>(bpp == 8 ? 0xFF : (1 << bpp) - 1);
   const uint8_t colors = static_cast<uint8_t>(S().maxColor);
   const int ax = x + S().view.x1, ay = y + S().view.y1;
   const int i0 = std::max(0, c.x1 - ax), i1 = std::min(w - 1, c.x2 - ax);
   const int j0 = std::max(0, c.y1 - ay), j1 = std::min(h - 1, c.y2 - ay);
+  if (i0 > i1 || j0 > j1) return;
+  const std::size_t n = static_cast<std::size_t>(i1 - i0 + 1);
+  uint8_t pixels[kMaxWidth];
   for (int j = j0; j <= j1; ++j) {
     const uint8_t* src = in + 4 + static_cast<std::size_t>(j) * rb;
-    uint8_t* row = s.px + static_cast<std::size_t>(ay + j) * s.w + ax;
-    if (bpp == 4 && op == CopyPut) {
-      for (int i = i0; i <= i1; ++i)
-        row[i] = static_cast<uint8_t>((i & 1) ? src[i >> 1] & 15 : src[i >> 1] >> 4);
-      continue;
-    }
-    for (int i = i0; i <= i1; ++i) {
-      const uint8_t v = bpp == 8 ? src[i]
-                                 : static_cast<uint8_t>(
-                                       (src[i / perByte] >> (8 - bpp * (i % perByte + 1))) & mask);
-      uint8_t& p = row[i];
-      switch (op) {
-        case XORPut: p ^= v; break;
-        case OrPut: p |= v; break;
-        case AndPut: p &= v; break;
-        case NotPut: p = static_cast<uint8_t>(~v & colors); break;
-        default: p = v; break;
+    uint8_t* row = s.px + static_cast<std::size_t>(ay + j) * s.w + ax + i0;
+    // The row's pixels i0..i1 as colour indices, straight into the screen where they
+    // replace it.
+    const uint8_t* v = pixels;
+    if (bpp == 8) {
+      if (op == CopyPut) {
+        std::memcpy(row, src + i0, n);
+        continue;
       }
+      v = src + i0;
+    } else {
+      UnpackRow(src, bpp, i0, i1, op == CopyPut ? row : pixels);
+      if (op == CopyPut) continue;
     }
+    CombineRow(row, v, n, op, colors);
   }
-  Touched();
+  Touched(ay + j0, ay + j1);
 }
 
 void SetTextStyle(int font, int direction, int charSize) {
@@ -791,25 +1085,13 @@ void OutText(std::string_view s) {
 }
 
 int TextWidth(std::string_view s) {
-  if (const bgifont::StrokeFont* f = Stroked()) {
-    double kx, ky;
-    StrokeScale(*f, kx, ky);
-    int w = 0;
-    for (char c : s) w += Advance(*f, kx, static_cast<uint8_t>(c));
-    return w;
-  }
-  int cw, ch;
-  BitmapCell(cw, ch);
-  return cw * static_cast<int>(s.size());
+  int w, h;
+  Measure(Scaled(), s, w, h);
+  return w;
 }
 
 int TextHeight(std::string_view) {
-  if (const bgifont::StrokeFont* f = Stroked()) {
-    double kx, ky;
-    StrokeScale(*f, kx, ky);
-    return std::max(1, static_cast<int>(std::lround((f->bottom - f->top) * ky)));
-  }
-  int cw, ch;
-  BitmapCell(cw, ch);
-  return ch;
+  int w, h;
+  Measure(Scaled(), {}, w, h);
+  return h;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/bgifont.h"
 #include "services/shortstr.h"
@@ -71,6 +72,24 @@ extern const std::size_t kSmallFontSize;
 extern const uint8_t kEgaVgaDriver[];
 extern const uint8_t kCgaDriver[];
 
+// A stroked font drawn at one scale: the points of every glyph already in pixels, relative
+// to the glyph's origin at the top of the font, and the advances.
+struct ScaledFont {
+  const bgifont::StrokeFont* font = nullptr;
+  int charSize = 0, multX = 0, divX = 0, multY = 0, divY = 0;  // the size it was made for
+  int height = 1;                       // TextHeight at this scale
+  std::array<int, 256> advance{};       // 0 for a glyph the font lacks
+  std::array<uint32_t, 257> first{};    // glyph c: points first[c] .. first[c + 1] - 1
+  struct Point {
+    int32_t x, y;
+    bool up;                            // not a point: the pen lifts here
+  };
+  std::vector<Point> points;
+  // How far the points reach: per glyph along the text, for all glyphs down from the top.
+  std::array<int, 256> minX{}, maxX{};
+  int minY = 0, maxY = 0;
+};
+
 struct BgiState {
   bool graphics = false;         // between a successful InitGraph and CloseGraph
   int result = grOk;             // GraphResult; reading clears it
@@ -95,6 +114,8 @@ struct BgiState {
   // Stroked fonts 1..10 once registered or loaded; registered ones survive CloseGraph.
   std::array<std::unique_ptr<bgifont::StrokeFont>, 11> fonts;
   std::array<bool, 11> fontRegistered{};
+  // The scales texts were drawn at lately; emptied whenever a font is replaced or freed.
+  std::vector<std::unique_ptr<ScaledFont>> scaled;
 
   void reset();
 };

@@ -317,8 +317,28 @@ void grDefaultColors() {
 // ---- fonts ----
 
 FontRole* FindFontRole(int role) {
-  List* list = L().FontRoles;
+  GrLayerState& st = L();
+  List* list = st.FontRoles;
   if (!list) return nullptr;
+  // Records never move while they are in the list; every insertion takes a new serial and
+  // every removal lowers the count, so these four tell whether the index still holds.
+  if (list != st.roleIndexList || list->first != st.roleIndexFirst ||
+      list->count != st.roleIndexCount || Lists().serial != st.roleIndexSerial) {
+    st.roleIndex.clear();
+    for (int32_t i = 1; i <= list->count; ++i) {
+      FontRole* r = ListRecord<FontRole>(list, i);
+      if (!r || r->index < 0) continue;
+      const auto at = static_cast<std::size_t>(r->index);
+      if (at >= st.roleIndex.size()) st.roleIndex.resize(at + 1, nullptr);
+      if (!st.roleIndex[at]) st.roleIndex[at] = r;  // the first of a kind, as a walk finds
+    }
+    st.roleIndexList = list;
+    st.roleIndexFirst = list->first;
+    st.roleIndexCount = list->count;
+    st.roleIndexSerial = Lists().serial;
+  }
+  if (role >= 0)
+    return static_cast<std::size_t>(role) < st.roleIndex.size() ? st.roleIndex[role] : nullptr;
   for (int32_t i = 1; i <= list->count; ++i) {
     FontRole* r = ListRecord<FontRole>(list, i);
     if (r && r->index == role) return r;
@@ -475,8 +495,11 @@ int16_t grTextWidth(std::string_view s) {
 
 double grTextHeight(std::string_view s) {
   const FontRole role = RoleForText(L().CurrentFont);
-  GraphicsState* saved = nullptr;
-  grSaveState(saved);
+  // The measure runs on a copy of the drawing state, which then comes back whole: the text
+  // may change the font, and the state comes back as this layer keeps it (font role, user
+  // scale, write mode), whatever was set beside it. The copy needs no block of the heap.
+  GraphicsState saved;
+  grGetState(saved);
   WalkMarkup(
       s, [](std::size_t) {},
       [](uint8_t kind, uint8_t value) {
@@ -486,7 +509,7 @@ double grTextHeight(std::string_view s) {
   const double h = role.proportional
                        ? static_cast<double>(TextHeight(s))
                        : static_cast<double>(role.nominalHeight) * role.multy / role.divy;
-  grDropState(saved);
+  grRestoreState(&saved);
   return h;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "graphics/bgi.h"
 #include "memory/lists.h"
@@ -100,6 +101,14 @@ struct GrLayerState {
   int16_t ClearColor = 7;       // windows and the screen are cleared with it
 
   GraphicsState* pushSlot = nullptr;  // grPushState's single spare record
+
+  // FontRoles by role index, so that a role is found without walking the list; built
+  // again whenever the list is another one or was changed (see FindFontRole).
+  std::vector<FontRole*> roleIndex;
+  const List* roleIndexList = nullptr;
+  const ListEntry* roleIndexFirst = nullptr;
+  int32_t roleIndexCount = -1;
+  uint32_t roleIndexSerial = 0;
 
   void reset();
 };

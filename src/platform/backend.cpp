@@ -11,7 +11,7 @@ namespace {
 class HeadlessBackend final : public Backend {
  public:
   bool IsWindow() const override { return false; }
-  void Show(const Picture&) override {}
+  void Show(const Picture&, const std::vector<RowRun>&) override {}
   void Pump(int waitMs) override {
     if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
   }

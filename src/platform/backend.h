@@ -13,6 +13,12 @@ struct Picture {
   std::vector<uint32_t> pixels;
 };
 
+// Rows y1..y2 of a picture.
+struct RowRun {
+  int y1 = 0, y2 = 0;
+  bool operator==(const RowRun&) const = default;
+};
+
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Rect&) const = default;
@@ -25,8 +31,9 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool IsWindow() const = 0;
-  // Shows the picture (the window keeps 4:3 whatever the picture's size).
-  virtual void Show(const Picture& picture) = 0;
+  // Shows the picture (the window keeps 4:3 whatever the picture's size). rows: the rows
+  // that changed since the last picture shown; all of them when its size changed.
+  virtual void Show(const Picture& picture, const std::vector<RowRun>& rows) = 0;
   // Handles waiting host events; waits up to waitMs for the first one.
   virtual void Pump(int waitMs) = 0;
   // The speaker's square wave; 0 is silence.

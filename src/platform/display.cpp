@@ -69,6 +69,28 @@ void Display::SetTextMode() {
   Touch();
 }
 
+void Display::TouchRows(int y1, int y2) {
+  ++st_.generation;
+  if (st_.allDirty) return;
+  y1 = std::max(y1, 0);
+  y2 = std::min(y2, static_cast<int>(st_.dirtyRows.size()) - 1);
+  if (y1 > y2) return;
+  std::fill(st_.dirtyRows.begin() + y1, st_.dirtyRows.begin() + y2 + 1, uint8_t{1});
+  st_.dirtyFirst = std::min(st_.dirtyFirst, y1);
+  st_.dirtyLast = std::max(st_.dirtyLast, y2);
+}
+
+void Display::ClearDirty() {
+  if (st_.dirtyRows.size() != static_cast<std::size_t>(st_.mode.height))
+    st_.dirtyRows.assign(static_cast<std::size_t>(st_.mode.height), 0);
+  else if (st_.dirtyFirst <= st_.dirtyLast)
+    std::fill(st_.dirtyRows.begin() + st_.dirtyFirst, st_.dirtyRows.begin() + st_.dirtyLast + 1,
+              uint8_t{0});
+  st_.dirtyFirst = st_.mode.height;
+  st_.dirtyLast = -1;
+  st_.allDirty = false;
+}
+
 uint8_t* Display::Page(int n) {
   if (n == 1 && st_.mode.pages > 1) return st_.pages[1].data();
   return st_.pages[0].data();

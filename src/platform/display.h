@@ -30,6 +30,11 @@ struct DisplayState {
   int activePage = 0, visualPage = 0;
   std::array<uint8_t, 16> palette{};  // EGA colour numbers (0..63) of the 16 entries
   uint64_t generation = 0;     // bumped on every change that could alter the picture
+  // Rows written since the presenter last took them, so that a present redoes only those;
+  // allDirty: everything (mode, page flip, palette, or a writer that does not say where).
+  std::vector<uint8_t> dirtyRows;
+  int dirtyFirst = 0, dirtyLast = -1;
+  bool allDirty = true;
   WindowCloseHook closeHook = nullptr;
 };
 
@@ -58,8 +63,16 @@ class Display {
   // 0xRRGGBB shown for a colour index of the current mode.
   uint32_t ColorRgb(int index) const;
 
-  // Whoever writes video memory says so, so that presenting knows something changed.
-  void Touch() { ++st_.generation; }
+  // Whoever writes video memory says so, so that presenting knows something changed:
+  // Touch for anything, TouchRows for rows y1..y2 of a page (clipped to the screen).
+  void Touch() {
+    ++st_.generation;
+    st_.allDirty = true;
+  }
+  void TouchRows(int y1, int y2);
+  // The presenter takes the rows changed since it last asked: all, or the marked ones
+  // between dirtyFirst and dirtyLast; afterwards nothing is marked.
+  void ClearDirty();
   uint64_t Generation() const { return st_.generation; }
 
   DisplayState& State() { return st_; }

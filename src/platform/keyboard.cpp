@@ -15,12 +15,14 @@ bool Keyboard::Poll() {
     return true;
   }
   m.Present();
-  // Nothing waiting: let time pass so that waiting loops neither spin nor freeze time.
+  // Nothing waiting: let time pass so that waiting loops neither spin nor freeze time. A
+  // host event ends the wait at once; every wake-up costs the host a task switch, so the
+  // wait is long enough that a program waiting for a key stays well under 1 % of a core.
   if (m.clock.IsVirtual()) {
     m.clock.Advance(1);
     m.Pump(0);
   } else {
-    m.Pump(4);
+    m.Pump(16);
   }
   return !st_.queue.empty();
 }

@@ -190,10 +190,12 @@ void Machine::Present(bool force) {
   const int64_t now = RealMs();
   if (!force && now - lastShowMs_ < 16) return;  // at most about 60 a second
   lastShowMs_ = now;
+  const bool cursorChanged = cursor != shownCursor_ || mouseGen != shownMouseGen_;
   shownDisplayGen_ = display.Generation();
   shownMouseGen_ = mouseGen;
   shownCursor_ = cursor;
-  backend_->Show(ComposePicture(*this));
+  UpdateFrame(*this, frame_, cursorChanged);
+  backend_->Show(frame_.picture, frame_.runs);
   ++presents_;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/mousedrv.h"
 #include "platform/netshell.h"
+#include "platform/picture.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
 #include "platform/xms.h"
@@ -66,6 +67,8 @@ class Machine {
   void Present(bool force = false);
   // How many pictures went to the window so far.
   uint64_t PresentCount() const { return presents_; }
+  // The picture the window shows and the rows the last present redid.
+  const ShownFrame& Shown() const { return frame_; }
   // Sleeps and pumps events (real clock) or advances the virtual clock.
   void Delay(int ms);
   // Writes the visible screen with the cursor at the mode's own resolution as PNG.
@@ -93,6 +96,7 @@ class Machine {
   bool shownCursor_ = false;
   int64_t lastShowMs_ = -1000;
   uint64_t presents_ = 0;
+  ShownFrame frame_;
   bool holding_ = false, closed_ = false;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<InputScript> script_;

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/machine.h"
@@ -11,32 +12,61 @@ namespace pc {
 
 namespace {
 
-void ComposeGraphics(Machine& m, Picture& p) {
-  Display& d = m.display;
-  const uint8_t* page = d.Page(d.VisualPage());
-  const int w = d.Width(), h = d.Height();
-  std::vector<uint8_t> index(page, page + static_cast<std::size_t>(w) * h);
-  // The cursor is combined with the picture, never with video memory.
-  MouseDriver& mouse = m.mouse;
-  if (mouse.Visible()) {
-    const MouseDriverState& ms = mouse.State();
-    const uint8_t all = static_cast<uint8_t>(d.Mode().colors - 1);
-    for (int r = 0; r < 16; ++r) {
-      const int y = ms.y - ms.hotY + r;
-      if (y < 0 || y >= h) continue;
-      for (int c = 0; c < 16; ++c) {
-        const int x = ms.x - ms.hotX + c;
-        if (x < 0 || x >= w) continue;
-        const uint16_t bit = static_cast<uint16_t>(0x8000 >> c);
-        uint8_t& px = index[static_cast<std::size_t>(y) * w + x];
-        px = static_cast<uint8_t>(((ms.screenMask[r] & bit) ? px : 0) ^
-                                  ((ms.cursorMask[r] & bit) ? all : 0));
-      }
-    }
+// The colours of the current mode's indices, for a lookup per pixel.
+void ColorTable(const Display& d, uint32_t (&rgb)[256]) {
+  if (d.Mode().colors <= 16) {
+    uint32_t base[16];
+    for (int c = 0; c < 16; ++c) base[c] = d.ColorRgb(c);
+    for (int c = 0; c < 256; ++c) rgb[c] = base[c & 15];
+    return;
   }
-  uint32_t rgb[256];
   for (int c = 0; c < 256; ++c) rgb[c] = d.ColorRgb(c);
-  for (std::size_t i = 0; i < index.size(); ++i) p.pixels[i] = rgb[index[i]];
+}
+
+// A row of colour indices to colours: a plain lookup loop for the vectoriser (this file
+// is built with -O3), once more for processors with 256-bit vectors.
+__attribute__((target_clones("avx2", "default")))
+void ConvertRow(const uint8_t* __restrict index, int w, const uint32_t* __restrict rgb,
+                uint32_t* __restrict out) {
+  for (int x = 0; x < w; ++x) out[x] = rgb[index[x]];
+}
+
+// Rows of the cursor on the screen, top..bottom; empty when it is hidden.
+void CursorRows(Machine& m, int& top, int& bottom) {
+  const MouseDriverState& ms = m.mouse.State();
+  top = 0, bottom = -1;
+  if (!m.mouse.Visible()) return;
+  top = std::max(0, ms.y - ms.hotY);
+  bottom = std::min(m.display.Height() - 1, ms.y - ms.hotY + 15);
+}
+
+// Row y of the visible page into the picture, with the cursor on top where it crosses the
+// row: the cursor is combined with the picture, never with video memory.
+void ComposeRow(Machine& m, int y, const uint32_t (&rgb)[256], Picture& p) {
+  Display& d = m.display;
+  const int w = d.Width();
+  const uint8_t* row = d.Page(d.VisualPage()) + static_cast<std::size_t>(y) * w;
+  uint32_t* out = p.pixels.data() + static_cast<std::size_t>(y) * w;
+  ConvertRow(row, w, rgb, out);
+  if (!m.mouse.Visible()) return;
+  const MouseDriverState& ms = m.mouse.State();
+  const int r = y - (ms.y - ms.hotY);
+  if (r < 0 || r >= 16) return;
+  const uint8_t all = static_cast<uint8_t>(d.Mode().colors - 1);
+  for (int c = 0; c < 16; ++c) {
+    const int x = ms.x - ms.hotX + c;
+    if (x < 0 || x >= w) continue;
+    const uint16_t bit = static_cast<uint16_t>(0x8000 >> c);
+    const uint8_t px = static_cast<uint8_t>(((ms.screenMask[r] & bit) ? row[x] : 0) ^
+                                            ((ms.cursorMask[r] & bit) ? all : 0));
+    out[x] = rgb[px];
+  }
+}
+
+void ComposeGraphics(Machine& m, Picture& p) {
+  uint32_t rgb[256];
+  ColorTable(m.display, rgb);
+  for (int y = 0; y < p.height; ++y) ComposeRow(m, y, rgb, p);
 }
 
 void ComposeText(Machine& m, Picture& p) {
@@ -78,6 +108,57 @@ Picture ComposePicture(Machine& m) {
     ComposeText(m, p);
   }
   return p;
+}
+
+void UpdateFrame(Machine& m, ShownFrame& f, bool cursorChanged) {
+  Display& d = m.display;
+  Picture& p = f.picture;
+  f.runs.clear();
+  if (!d.InGraphics()) {
+    p = ComposePicture(m);
+    f.valid = false;  // the next graphics picture starts afresh
+    f.runs.push_back({0, p.height - 1});
+    f.rowsRedone = p.height;
+    d.ClearDirty();
+    return;
+  }
+  const int w = d.Width(), h = d.Height();
+  const DisplayState& ds = d.State();
+  const bool all = !f.valid || p.width != w || p.height != h || ds.allDirty;
+  if (p.width != w || p.height != h) {
+    p.width = w, p.height = h;
+    p.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+  }
+  int top, bottom;
+  CursorRows(m, top, bottom);
+  // Rows to redo: the marked ones, and where the cursor was and is when it changed.
+  auto redo = [&](int y) {
+    if (all || ds.dirtyRows[y]) return true;
+    return cursorChanged &&
+           ((y >= f.cursorTop && y <= f.cursorBottom) || (y >= top && y <= bottom));
+  };
+  int first = 0, last = h - 1;
+  if (!all) {
+    first = ds.dirtyFirst, last = ds.dirtyLast;
+    if (cursorChanged) {
+      if (f.cursorTop <= f.cursorBottom)
+        first = std::min(first, f.cursorTop), last = std::max(last, f.cursorBottom);
+      if (top <= bottom) first = std::min(first, top), last = std::max(last, bottom);
+    }
+  }
+  uint32_t rgb[256];
+  ColorTable(d, rgb);
+  f.rowsRedone = 0;
+  for (int y = std::max(first, 0); y <= std::min(last, h - 1); ++y) {
+    if (!redo(y)) continue;
+    ComposeRow(m, y, rgb, p);
+    ++f.rowsRedone;
+    if (!f.runs.empty() && f.runs.back().y2 == y - 1) f.runs.back().y2 = y;
+    else f.runs.push_back({y, y});
+  }
+  f.cursorTop = top, f.cursorBottom = bottom;
+  f.valid = true;
+  d.ClearDirty();
 }
 
 bool WritePng(const Picture& p, const std::string& hostPath) {

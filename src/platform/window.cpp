@@ -1,5 +1,6 @@
 // The window backend: SDL2 video, input and audio. Only this file talks to SDL.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstring>
@@ -34,72 +35,162 @@ Uint16 SdlModsOf(unsigned m) {
   return r;
 }
 
+// SDL is loaded when the first window opens, so that a run without a window (headless,
+// the tests, scripted sessions) never maps it and the many libraries it pulls in.
+#define OPORPLAN_SDL_FUNCTIONS \
+  X(CloseAudioDevice) \
+  X(CreateRenderer) \
+  X(CreateTexture) \
+  X(CreateWindow) \
+  X(DestroyRenderer) \
+  X(DestroyTexture) \
+  X(DestroyWindow) \
+  X(GetError) \
+  X(GetKeyFromScancode) \
+  X(GetModState) \
+  X(GetRendererOutputSize) \
+  X(GetTicks64) \
+  X(GetWindowID) \
+  X(GetWindowSize) \
+  X(Init) \
+  X(InitSubSystem) \
+  X(OpenAudioDevice) \
+  X(PauseAudioDevice) \
+  X(PeepEvents) \
+  X(PumpEvents) \
+  X(PushEvent) \
+  X(Quit) \
+  X(RenderClear) \
+  X(RenderCopy) \
+  X(RenderPresent) \
+  X(RenderReadPixels) \
+  X(SetHint) \
+  X(SetRenderDrawColor) \
+  X(SetWindowFullscreen) \
+  X(SetWindowSize) \
+  X(ShowCursor) \
+  X(StartTextInput) \
+  X(UpdateTexture) \
+  X(WaitEventTimeout)
+
+struct SdlApi {
+#define X(name) decltype(&::SDL_##name) name = nullptr;
+  OPORPLAN_SDL_FUNCTIONS
+#undef X
+  void* library = nullptr;  // stays loaded: SDL's threads and exit handlers may outlive us
+
+  // false with the reason in error when the library or one of its functions is missing.
+  bool Load(std::string& error) {
+    library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = dlerror();
+      error = why ? why : "libSDL2-2.0.so.0 cannot be loaded";
+      return false;
+    }
+#define X(name)                                                                   \
+  name = reinterpret_cast<decltype(name)>(dlsym(library, "SDL_" #name));          \
+  if (!name) {                                                                    \
+    error = "libSDL2-2.0.so.0 lacks SDL_" #name;                                  \
+    return false;                                                                 \
+  }
+    OPORPLAN_SDL_FUNCTIONS
+#undef X
+    return true;
+  }
+};
+
 class WindowBackend final : public Backend {
  public:
   ~WindowBackend() override {
-    if (audio_) SDL_CloseAudioDevice(audio_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (audio_) sdl_.CloseAudioDevice(audio_);
+    if (texture_) sdl_.DestroyTexture(texture_);
+    if (renderer_) sdl_.DestroyRenderer(renderer_);
+    if (window_) sdl_.DestroyWindow(window_);
+    if (sdl_.Quit) sdl_.Quit();
   }
 
   bool Open(const std::string& title, std::string& error) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is the run time's Ctrl-Break
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      error = SDL_GetError();
+    if (!sdl_.Load(error)) return false;
+    sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT is the run time's Ctrl-Break
+    if (sdl_.Init(SDL_INIT_VIDEO) != 0) {
+      error = sdl_.GetError();
       return false;
     }
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
-                               720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = sdl_.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                960, 720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-      error = SDL_GetError();
+      error = sdl_.GetError();
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
-      error = SDL_GetError();
+      error = sdl_.GetError();
       return false;
     }
-    SDL_StartTextInput();
+    sdl_.StartTextInput();
     // The driver draws its own cursor into the picture; the host's would be a second one.
-    if (HasPC() && PC().mouse.Present()) SDL_ShowCursor(SDL_DISABLE);
-    OpenAudio();
+    if (HasPC() && PC().mouse.Present()) sdl_.ShowCursor(SDL_DISABLE);
     Redraw();
     return true;
   }
 
   bool IsWindow() const override { return true; }
 
-  void Show(const Picture& p) override {
+  void Show(const Picture& p, const std::vector<RowRun>& rows) override {
+    const int pitch = p.width * static_cast<int>(sizeof(uint32_t));
     if (!texture_ || texW_ != p.width || texH_ != p.height) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+      if (texture_) sdl_.DestroyTexture(texture_);
+      texture_ = sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
       texW_ = p.width;
       texH_ = p.height;
+      if (texture_) sdl_.UpdateTexture(texture_, nullptr, p.pixels.data(), pitch);
+    } else if (texture_) {
+      // Only the rows that changed go up to the texture.
+      for (const RowRun& r : rows) {
+        const SDL_Rect area{0, r.y1, p.width, r.y2 - r.y1 + 1};
+        const uint32_t* from = p.pixels.data() + static_cast<std::size_t>(r.y1) * p.width;
+        sdl_.UpdateTexture(texture_, &area, from, pitch);
+      }
     }
-    if (texture_)
-      SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), p.width * static_cast<int>(sizeof(uint32_t)));
     Redraw();
   }
 
   void Pump(int waitMs) override {
     SDL_Event e;
-    if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) Handle(e);
-    while (SDL_PollEvent(&e)) Handle(e);
+    // Polling loops ask many times a millisecond (every mouse read pumps); asking the
+    // window system that often only burns CPU, so between its visits within a millisecond
+    // only the events already queued here (pushed ones among them) are handled.
+    const Uint64 now = sdl_.GetTicks64();
+    if (waitMs > 0) {
+      if (sdl_.WaitEventTimeout(&e, waitMs)) Handle(e);
+      lastPumpMs_ = sdl_.GetTicks64();
+    } else if (now != lastPumpMs_) {
+      sdl_.PumpEvents();
+      lastPumpMs_ = now;
+    }
+    while (sdl_.PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
   }
 
-  void SetTone(int hz) override { hz_.store(hz); }
+  void SetTone(int hz) override {
+    hz_.store(hz);
+    // The audio device opens with the first tone, and a silent speaker keeps it paused:
+    // a program that waits for a key leaves the CPU alone.
+    if (hz != 0 && !audioTried_) {
+      audioTried_ = true;
+      OpenAudio();
+    }
+    if (audio_) sdl_.PauseAudioDevice(audio_, hz == 0 ? 1 : 0);
+  }
 
   bool Capture(Picture& p) override {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+    if (sdl_.GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
     p.width = w;
     p.height = h;
     p.pixels.assign(static_cast<std::size_t>(w) * h, 0);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, p.pixels.data(),
+    if (sdl_.RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, p.pixels.data(),
                              w * static_cast<int>(sizeof(uint32_t))) != 0)
       return false;
     for (uint32_t& c : p.pixels) c &= 0xFFFFFF;
@@ -109,32 +200,32 @@ class WindowBackend final : public Backend {
   void PushHostKey(int hid, unsigned mods, const char* text) override {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
-    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.windowID = sdl_.GetWindowID(window_);
     e.key.state = SDL_PRESSED;
     e.key.keysym.scancode = static_cast<SDL_Scancode>(hid);
-    e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+    e.key.keysym.sym = sdl_.GetKeyFromScancode(e.key.keysym.scancode);
     e.key.keysym.mod = SdlModsOf(mods);
-    SDL_PushEvent(&e);
+    sdl_.PushEvent(&e);
     if (text) {
       SDL_Event t{};
       t.type = SDL_TEXTINPUT;
       t.text.windowID = e.key.windowID;
       std::strncpy(t.text.text, text, sizeof t.text.text - 1);
-      SDL_PushEvent(&t);
+      sdl_.PushEvent(&t);
     }
     e.type = SDL_KEYUP;
     e.key.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
+    sdl_.PushEvent(&e);
   }
 
   void PushClose() override {
     SDL_Event e{};
     e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
+    sdl_.PushEvent(&e);
   }
 
   void SetWindowSize(int w, int h) override {
-    SDL_SetWindowSize(window_, w, h);
+    sdl_.SetWindowSize(window_, w, h);
     Pump(0);
     Redraw();
   }
@@ -143,7 +234,7 @@ class WindowBackend final : public Backend {
 
  private:
   void OpenAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound device: silence
+    if (sdl_.InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound device: silence
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -151,10 +242,9 @@ class WindowBackend final : public Backend {
     want.samples = 512;
     want.callback = &WindowBackend::Fill;
     want.userdata = this;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    audio_ = sdl_.OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!audio_) return;
     rate_ = have.freq;
-    SDL_PauseAudioDevice(audio_, 0);
   }
 
   // The speaker's square wave, written from the audio thread.
@@ -166,26 +256,26 @@ class WindowBackend final : public Backend {
 
   Rect Target() {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    sdl_.GetRendererOutputSize(renderer_, &w, &h);
     return FitFourByThree(w, h);
   }
 
   void Redraw() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_.RenderClear(renderer_);
     if (texture_) {
       const Rect r = Target();
       SDL_Rect dst{r.x, r.y, r.w, r.h};
-      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+      sdl_.RenderCopy(renderer_, texture_, nullptr, &dst);
     }
-    SDL_RenderPresent(renderer_);
+    sdl_.RenderPresent(renderer_);
   }
 
   // A window position to a screen pixel of the picture.
   void ToPicture(int wx, int wy, int& px, int& py) {
     int ww = 1, wh = 1, ow = 1, oh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    sdl_.GetWindowSize(window_, &ww, &wh);
+    sdl_.GetRendererOutputSize(renderer_, &ow, &oh);
     const Rect r = Target();
     const double ox = static_cast<double>(wx) * ow / ww, oy = static_cast<double>(wy) * oh / wh;
     px = r.w > 0 ? static_cast<int>((ox - r.x) * texW_ / r.w) : 0;
@@ -207,7 +297,7 @@ class WindowBackend final : public Backend {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           m.WindowClosed();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          keys_->SyncModifiers(ModsOf(static_cast<Uint16>(SDL_GetModState())));
+          keys_->SyncModifiers(ModsOf(static_cast<Uint16>(sdl_.GetModState())));
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           Redraw();
@@ -220,7 +310,7 @@ class WindowBackend final : public Backend {
         if (e.key.repeat && lockKey) break;  // holding a lock key toggles it once
         if (!keys_->KeyDown(hid, ModsOf(e.key.keysym.mod)) && !e.key.repeat) {
           fullScreen_ = !fullScreen_;  // Alt-Enter
-          SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+          sdl_.SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
           Redraw();
         }
         break;
@@ -253,14 +343,17 @@ class WindowBackend final : public Backend {
     }
   }
 
+  SdlApi sdl_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texW_ = 0, texH_ = 0;
+  Uint64 lastPumpMs_ = ~Uint64{0};
   bool fullScreen_ = false;
   std::unique_ptr<KeyTranslator> keys_;
   Keyboard* keysOf_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
+  bool audioTried_ = false;
   std::atomic<int> hz_{0};
   double phase_ = 0;
   int rate_ = 44100;

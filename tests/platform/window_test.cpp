@@ -66,6 +66,29 @@ TEST_F(WindowTest, PresentsThePictureAndReceivesKeysAsBiosPairs) {
   EXPECT_EQ(m_->keyboard.Read(), (KeyPair{0, 45}));
 }
 
+// A present uploads only the rows that changed; they land where they belong and the rest
+// of the window keeps what it showed.
+TEST_F(WindowTest, ChangedRowsAloneGoUpAndLandInPlace) {
+  Display& d = m_->display;
+  ASSERT_TRUE(d.SetGraphicsMode(kVGA, 2));
+  for (int i = 0; i < 640 * 480; ++i) d.Page(0)[i] = 4;  // red screen
+  d.Touch();
+  Backend* b = m_->backend();
+  b->SetWindowSize(640, 480);
+  m_->Present(true);
+  for (int i = 200 * 640; i < 240 * 640; ++i) d.Page(0)[i] = 1;  // a blue band
+  d.TouchRows(200, 239);
+  m_->Present(true);
+  EXPECT_EQ(m_->Shown().runs, (std::vector<RowRun>{{200, 239}}));
+  Picture shown;
+  ASSERT_TRUE(b->Capture(shown));
+  ASSERT_EQ(shown.width, 640);
+  auto at = [&](int y) { return shown.pixels[static_cast<std::size_t>(y) * shown.width + 320]; };
+  EXPECT_EQ(at(100), 0xAA0000u);
+  EXPECT_EQ(at(220), 0x0000AAu);
+  EXPECT_EQ(at(400), 0xAA0000u);
+}
+
 TEST_F(WindowTest, NothingChangedNothingPresented) {
   // A real clock: the rate limit is real time, and a virtual wait takes none of it.
   m_.reset();

@@ -1,0 +1,244 @@
+// Random drawing through the library and through the per-pixel reference drawing of
+// bgi_reference.cpp: every operation must leave the same frame (and GetImage the same bytes),
+// and mark every row it changed for the next present.
+#include "bgi_reference.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "bgi_fixture.h"
+
+namespace {
+
+struct ModeCase {
+  int driver, mode;
+  const char* name;
+};
+
+const ModeCase kModes[] = {
+    {VGA, VGAHi, "VGAHi"}, {EGA, EGAHi, "EGAHi"}, {IBM8514, IBM8514Lo, "IBM8514"},
+    {CGA, CGAC1, "CGAC1"}, {CGA, CGAHi, "CGAHi"},
+};
+
+class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeCase> {
+ protected:
+  std::mt19937 rng{1};
+  int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  bool Chance(int percent) { return Rand(0, 99) < percent; }
+
+  // A coordinate that is mostly on the screen, sometimes just off it or far off it.
+  int Coord(int extent) {
+    const int r = Rand(0, 99);
+    if (r < 80) return Rand(0, extent - 1);
+    if (r < 95) return Rand(-20, extent + 20);
+    return Rand(-3000, 3000);
+  }
+
+  // Random drawing settings: colour, write mode, line and fill styles, viewport, text.
+  void Settings(std::ostream& log) {
+    const int what = Rand(0, 7);
+    switch (what) {
+      case 0: {
+        const int c = Rand(0, 255);
+        SetColor(c);
+        log << "SetColor(" << c << ") ";
+        break;
+      }
+      case 1: {
+        const int m = Chance(50) ? CopyPut : XORPut;
+        SetWriteMode(m);
+        log << "SetWriteMode(" << m << ") ";
+        break;
+      }
+      case 2: {
+        const int style = Rand(0, 4), thick = Chance(30) ? ThickWidth : NormWidth;
+        const auto pat = static_cast<uint16_t>(Rand(0, 0xFFFF));
+        SetLineStyle(style, pat, thick);
+        log << "SetLineStyle(" << style << "," << pat << "," << thick << ") ";
+        break;
+      }
+      case 3: {
+        if (Chance(80)) {
+          const int p = Rand(0, 11), c = Rand(0, 255);
+          SetFillStyle(p, c);
+          log << "SetFillStyle(" << p << "," << c << ") ";
+        } else {
+          FillPatternType p;
+          for (auto& b : p) b = static_cast<uint8_t>(Rand(0, 255));
+          SetFillPattern(p, Rand(0, 255));
+          log << "SetFillPattern ";
+        }
+        break;
+      }
+      case 4: {
+        if (Chance(30)) {
+          SetViewPort(0, 0, GetMaxX(), GetMaxY(), ClipOn);
+          log << "SetViewPort(full) ";
+          break;
+        }
+        int x1 = Rand(0, GetMaxX()), x2 = Rand(0, GetMaxX());
+        int y1 = Rand(0, GetMaxY()), y2 = Rand(0, GetMaxY());
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+        const bool clip = Chance(80);
+        SetViewPort(x1, y1, x2, y2, clip);
+        log << "SetViewPort(" << x1 << "," << y1 << "," << x2 << "," << y2 << "," << clip << ") ";
+        break;
+      }
+      case 5: {
+        const int font = Rand(0, 2), dir = Chance(25) ? VertDir : HorizDir, size = Rand(0, 10);
+        SetTextStyle(font, dir, size);
+        log << "SetTextStyle(" << font << "," << dir << "," << size << ") ";
+        break;
+      }
+      case 6: {
+        const int mx = Rand(1, 300), dx = Rand(1, 200), my = Rand(1, 300), dy = Rand(1, 200);
+        SetUserCharSize(mx, dx, my, dy);
+        log << "SetUserCharSize(" << mx << "," << dx << "," << my << "," << dy << ") ";
+        break;
+      }
+      default: {
+        const int h = Rand(0, 2), v = Rand(0, 2);
+        SetTextJustify(h, v);
+        log << "SetTextJustify(" << h << "," << v << ") ";
+        break;
+      }
+    }
+    GraphResult();
+  }
+
+  std::string Text() {
+    std::string s;
+    const int n = Rand(0, 10);
+    for (int i = 0; i < n; ++i) {
+      const int r = Rand(0, 9);
+      s += static_cast<char>(r < 5 ? Rand(32, 126) : r < 9 ? Rand(0x80, 0xF1) : Rand(0, 255));
+    }
+    return s;
+  }
+
+  // Runs draw with the library and with the reference from the same frame; both frames
+  // must agree.
+  template <class New, class Ref>
+  void Compare(const std::string& what, New&& fast, Ref&& ref) {
+    pc::Display& d = machine_->display;
+    const std::size_t size = static_cast<std::size_t>(d.Width()) * d.Height();
+    before_.resize(size);
+    after_.resize(size);
+    std::memcpy(before_.data(), d.Active(), size);
+    d.ClearDirty();
+    fast();
+    std::memcpy(after_.data(), d.Active(), size);
+    // Every row the drawing changed is marked for the next present.
+    const pc::DisplayState& ds = d.State();
+    for (int y = 0; y < d.Height() && !ds.allDirty; ++y)
+      if (std::memcmp(before_.data() + y * d.Width(), after_.data() + y * d.Width(), d.Width()) &&
+          !ds.dirtyRows[y]) {
+        ADD_FAILURE() << what << ": row " << y << " changed but is not marked";
+        break;
+      }
+    std::memcpy(d.Active(), before_.data(), size);
+    ref();
+    const uint8_t* expected = d.Active();
+    if (std::memcmp(after_.data(), expected, size) == 0) return;
+    std::size_t i = 0;
+    while (after_[i] == expected[i]) ++i;
+    ADD_FAILURE() << what << ": first difference at (" << i % d.Width() << ", " << i / d.Width()
+                  << "): " << int(after_[i]) << " instead of " << int(expected[i]);
+  }
+  std::vector<uint8_t> before_, after_;
+
+  // The settings in force, for the failure message.
+  static std::string StateText() {
+    const BgiState& b = Bgi();
+    std::ostringstream o;
+    o << "[color " << b.color << " mode " << b.writeMode << " line " << b.line.lineStyle << "/"
+      << b.line.pattern << "/" << b.line.thickness << " fill " << b.fill.pattern << "/"
+      << b.fill.color << " view " << b.view.x1 << "," << b.view.y1 << "," << b.view.x2 << ","
+      << b.view.y2 << "," << b.view.clip << " text " << b.text.font << "/" << b.text.direction
+      << "/" << b.text.charSize << "/" << b.text.horiz << "/" << b.text.vert << " user " << b.multX
+      << "/" << b.divX << "/" << b.multY << "/" << b.divY << "] ";
+    return o.str();
+  }
+
+  void Draw(const std::string& ctx) {
+    const int w = W(), h = H();
+    int x1 = Coord(w), y1 = Coord(h), x2 = Coord(w), y2 = Coord(h);
+    // Straight lines and flat or thin rectangles are what the program draws most.
+    if (Chance(30))
+      y2 = y1;
+    else if (Chance(30))
+      x2 = x1;
+    std::ostringstream op;
+    const int kind = Rand(0, 4);
+    switch (kind) {
+      case 0:
+        op << "Line(" << x1 << "," << y1 << "," << x2 << "," << y2 << ")";
+        Compare(
+            ctx + op.str(), [&] { Line(x1, y1, x2, y2); }, [&] { bgiref::Line(x1, y1, x2, y2); });
+        break;
+      case 1:
+        op << "Rectangle(" << x1 << "," << y1 << "," << x2 << "," << y2 << ")";
+        Compare(
+            ctx + op.str(), [&] { Rectangle(x1, y1, x2, y2); },
+            [&] { bgiref::Rectangle(x1, y1, x2, y2); });
+        break;
+      case 2:
+        op << "Bar(" << x1 << "," << y1 << "," << x2 << "," << y2 << ")";
+        Compare(
+            ctx + op.str(), [&] { Bar(x1, y1, x2, y2); }, [&] { bgiref::Bar(x1, y1, x2, y2); });
+        break;
+      case 3: {
+        // An image of a random area, within the 64 KB an image may take, put back somewhere.
+        x2 = x1 + Rand(-300, 300);
+        y2 = y1 + Rand(-150, 150);
+        const unsigned size = ImageSize(x1, y1, x2, y2);
+        GraphResult();
+        if (size == 0) break;
+        std::vector<uint8_t> mine(size + 16, 0xA5), theirs(size + 16, 0xA5);
+        op << "GetImage(" << x1 << "," << y1 << "," << x2 << "," << y2 << ")";
+        GetImage(x1, y1, x2, y2, mine.data());
+        bgiref::GetImage(x1, y1, x2, y2, theirs.data());
+        EXPECT_EQ(mine, theirs) << ctx << op.str();
+        const int px = Coord(w) - Rand(0, 100), py = Coord(h) - Rand(0, 100);
+        const int bop = Rand(0, 4);
+        op << " PutImage(" << px << "," << py << "," << bop << ")";
+        Compare(
+            ctx + op.str(), [&] { PutImage(px, py, mine.data(), bop); },
+            [&] { bgiref::PutImage(px, py, mine.data(), bop); });
+        break;
+      }
+      default: {
+        const std::string s = Text();
+        op << "OutTextXY(" << x1 << "," << y1 << ", " << s.size() << " bytes)";
+        Compare(
+            ctx + op.str(), [&] { OutTextXY(x1, y1, s); }, [&] { bgiref::OutTextXY(x1, y1, s); });
+        break;
+      }
+    }
+  }
+};
+
+TEST_P(ReferenceTest, EveryOperationDrawsTheReferencePixels) {
+  // The 256-colour driver is not carried by the program: it comes as an image here.
+  const std::vector<uint8_t> driver =
+      bgifont::EncodeDriver("IBM8514", std::vector<uint8_t>{IBM8514});
+  ASSERT_EQ(RegisterBGIdriver(driver.data()), IBM8514);
+  Init(GetParam().driver, GetParam().mode);
+  for (unsigned seed = 1; seed <= 8 && !HasFailure(); ++seed) {
+    rng.seed(seed);
+    GraphDefaults();
+    Noise(seed);
+    for (int step = 0; step < 300 && !HasFailure(); ++step) {
+      std::ostringstream log;
+      log << "seed " << seed << " step " << step << ": ";
+      while (Chance(40)) Settings(log);
+      Draw(log.str() + StateText());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReferenceTest, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
