@@ -28,10 +28,13 @@
 #include "shell/textbuf.h"
 #include "trainer/cmdline.h"
 #include "trainer/doublepref.h"
+#include "trainer/journal.h"
+#include "trainer/journalview.h"
 #include "trainer/northwest.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
 #include "trainer/trainer.h"
+#include "trainer/variant.h"
 
 namespace {
 
@@ -89,24 +92,31 @@ void RunMainSequence() {
   WinsMan().SaveBack = true;
   WinsMan().UsePages = false;
   WinsMan().RedrawAll = false;
+  ChooseVariant();
   SetUpTrainer();
   SetYesNoTexts(kTrainerYesText, kTrainerNoText);
   // A mouse the shell's start left alone (/NoMouse) still works in the exercises.
   if (ResetMouse()) ShowMouse();
   SelectPointingHand();
-  GenerateProblem();
+  if (HasSwitch(kJournalViewSwitch)) {
+    RunJournalView();
+    ShowClosingScreen();
+  }
+  IdentifyStudent();
+  BeginExercise(kMethodNorthWest);
   RunNorthWest();
   SelectPointingHand();  // the first exercise may have left the error shape
-  GenerateProblem();
+  BeginExercise(kMethodDoublePreference);
   RunDoublePreference();
   SetTrainerHelpTopic(kHelpIndexTopic);
-  ShowSummary();
+  ShowRunSummary();
   ResetMouse();
   ShowClosingScreen();
 }
 
 int RunOporplan(int argc, char** argv) {
   if (const int code = GnuOptions(argc, argv, stdout, stderr); code >= 0) return code;
+  if (const int code = VariantOption(argc, argv, stderr); code >= 0) return code;
   pc::Machine machine(pc::Machine::FromEnvironment(argc > 0 ? argv[0] : "oporplan"));
   StartAllModules();
   // The strings unit's start begins with no parameters; the switches are read from set-up on.

@@ -2,6 +2,7 @@
 
 #include "graphics/gridcur.h"
 #include "input/mouse.h"
+#include "trainer/journal.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
 #include "trainer/trainer.h"
@@ -66,6 +67,8 @@ AnswerVerdict NorthWestAnswer(TransportProblem& p, NorthWestRun& run, int16_t an
 void RecordExerciseEnd(MethodResultEntry& result, int16_t errors, ExerciseEnd end) {
   if (end == ExerciseEnd::Stopped) result.MethodUnfinished = true;
   result.MethodErrors = errors;
+  // Every ending passes here: the class journal gets its record.
+  JournalExerciseEnd(errors, end);
 }
 
 ShortString ChoiceText(std::string_view question, bool emptyLine, const std::string_view* items, int count) {
@@ -159,6 +162,7 @@ void ShowNoStockChoice(std::string_view title) {
 }
 
 void ShowCellFault(std::string_view title, CellFault fault) {
+  NoteWrongCell();
   if (FaultAsksChoice(fault)) {
     if (Prompts().ChoiceBox(title, CellFaultText(fault).view(), 1) != 0) Prompts().MessageBox("", kNuNuText);
   } else {

@@ -22,6 +22,7 @@
 #include "shell/textbuf.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
+#include "trainer/variant.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ void SetUpTrainer() {
   // The switches and the graphics start may have chosen otherwise.
   WinsMan().SaveBack = true;
   WinsMan().RedrawAll = false;
-  CreateWindow(r.left, r.top, r.right, r.bottom, "", kMainWindowStatus, kMainWindowStyle, g_trainer.MainWindow);
+  CreateWindow(r.left, r.top, r.right, r.bottom, "", MainStatusText().view(), kMainWindowStyle,
+               g_trainer.MainWindow);
   // Whatever a hot key or a box does to the screen, the table can be painted again.
   AddPainter(g_trainer.MainWindow, PaintMainWindow, nullptr);
   OpenWindow(g_trainer.MainWindow);

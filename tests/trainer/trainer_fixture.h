@@ -36,11 +36,14 @@
 #include "shell/netmsg.h"
 #include "shell/settings.h"
 #include "shell/textbuf.h"
+#include "trainer/journal.h"
+#include "trainer/journalview.h"
 #include "trainer/mainseq.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
 #include "trainer/trainer.h"
+#include "trainer/variant.h"
 
 class TrainerMachineTest : public ::testing::Test {
  protected:
@@ -105,6 +108,9 @@ class TrainerMachineTest : public ::testing::Test {
     TableViewReset();
     TrainerReset();
     PromptsReset();
+    VariantReset();
+    JournalReset();
+    JournalViewReset();
     StartAllModules();
   }
 

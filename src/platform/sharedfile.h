@@ -1,0 +1,41 @@
+#pragma once
+// Files that several stations write into at once (a class's journal in the shared
+// directory) and that are read back as untrusted input. Below the given directory nothing
+// is followed as a symbolic link, only plain files are opened (never waiting on a FIFO),
+// every read is bounded, and a record goes to its file whole in one write, so records of
+// stations appending together never interleave.
+//
+// Every call returns 0 or an errno value; names are host names (UTF-8) of one component.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// How long an append waits for another station's lock before it writes all the same.
+inline constexpr int kAppendLockWaitMs = 2000;
+
+// Appends record to hostDir/folder/name ("" folder: hostDir itself). The folder is made
+// when missing and must be a directory itself, not a link; the file is made when missing
+// and must be a plain file. When the file is empty, header goes in front of the record in
+// the same write. A write that cannot be done whole is an error (ENOSPC for a short one).
+int AppendWholeRecord(const std::string& hostDir, std::string_view folder, std::string_view name,
+                      std::string_view header, std::string_view record);
+
+// The plain files of hostDir/folder, sorted, at most maxEntries; links, directories and
+// anything else are passed over and counted in skipped. ENOENT when the folder is missing.
+int ListPlainFiles(const std::string& hostDir, std::string_view folder, std::size_t maxEntries,
+                   std::vector<std::string>& names, int& skipped);
+
+// At most maxBytes of the plain file hostDir/folder/name; cut tells whether there was more.
+int ReadPlainFile(const std::string& hostDir, std::string_view folder, std::string_view name,
+                  std::size_t maxBytes, std::string& out, bool& cut);
+
+// The host's name for records of who wrote them ("localhost" when it has none).
+std::string StationHostName();
+
+// The text of an errno value.
+std::string SharedFileError(int error);
+
+}  // namespace pc

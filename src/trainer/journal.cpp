@@ -1,0 +1,281 @@
+#include "trainer/journal.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dialogs/gredstr.h"
+#include "graphics/bgi.h"
+#include "graphics/buttons.h"
+#include "graphics/grlayer.h"
+#include "graphics/winsman.h"
+#include "input/mouse.h"
+#include "platform/cp866.h"
+#include "platform/machine.h"
+#include "platform/sharedfile.h"
+#include "services/error.h"
+#include "services/strnum.h"
+#include "shell/settings.h"
+#include "trainer/csvtext.h"
+#include "trainer/prompts.h"
+#include "trainer/trainer.h"
+#include "trainer/variant.h"
+
+namespace {
+
+JournalState g_journal;
+
+ShortString Number(int64_t v) { return ShortString(std::to_string(v)); }
+
+ShortString TwoDigits(int v) {
+  ShortString s = Number(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+// Date, time, name, station and variant: the same in every record of the run.
+std::vector<ShortString> RecordStart() {
+  pc::Machine& m = pc::PC();
+  const pc::DosDateTime t = m.clock.Now();
+  std::vector<ShortString> f(kJournalColumns);
+  f[kJcDate] = Number(t.year) + "-" + TwoDigits(t.month) + "-" + TwoDigits(t.day);
+  f[kJcTime] = TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+  f[kJcName] = g_journal.StudentName;
+  ShortString station = CleanStudentName(pc::Utf8ToCp866(pc::StationHostName()));
+  if (m.net.Present()) station += "/" + Number(m.net.Connection());
+  f[kJcStation] = station;
+  if (Variant().Number != 0) f[kJcVariant] = Number(Variant().Number);
+  return f;
+}
+
+int64_t SecondsSince(int64_t startMs) { return (pc::PC().clock.MonotonicMs() - startMs) / 1000; }
+
+}  // namespace
+
+JournalState& Journal() { return g_journal; }
+
+ShortString JournalMethodName(int method) {
+  ShortString s = method >= 1 && method <= 3 ? ShortString(kMethodTitles[method - 1]) : Number(method);
+  StripHotkey(s);
+  return s;
+}
+
+void JournalReset() { g_journal = JournalState{}; }
+
+int32_t PlanCost(const TransportProblem& p) {
+  int32_t sum = 0;
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c)
+      if (p.Plan[r][c] > 0) sum += p.Cost[r][c] * p.Plan[r][c];
+  return sum;
+}
+
+TransportProblem MethodPlan(const TransportProblem& given, int method) {
+  TransportProblem p = given;
+  auto place = [&p](int r, int c) {
+    const int16_t q = LargestQuantity(p, r, c);
+    p.Plan[r][c] = q;
+    p.Stock[r] = static_cast<int16_t>(p.Stock[r] - q);
+    p.Demand[c] = static_cast<int16_t>(p.Demand[c] - q);
+  };
+  if (method == kMethodNorthWest) {
+    int r = 1, c = 1;
+    while (r <= p.SupplierCount && c <= p.ConsumerCount) {
+      place(r, c);
+      const bool rowDone = p.Stock[r] == 0, columnDone = p.Demand[c] == 0;
+      if (rowDone) ++r;
+      if (columnDone) ++c;
+    }
+    return p;
+  }
+  while (!AllDemandsMet(p) && !AllStocksShipped(p)) {
+    int bestRow = 0, bestColumn = 0;
+    for (int r = 1; r <= p.SupplierCount && bestRow == 0; ++r)
+      for (int c = 1; c <= p.ConsumerCount; ++c) {
+        const bool fits = method == kMethodDoublePreference
+                              ? IsCrossMinimum(p, r, c)
+                              : IsOpenCell(p, r, c) && (bestRow == 0 || p.Cost[r][c] < p.Cost[bestRow][bestColumn]);
+        if (!fits) continue;
+        bestRow = r;
+        bestColumn = c;
+        if (method == kMethodDoublePreference) break;
+      }
+    if (bestRow == 0) break;
+    place(bestRow, bestColumn);
+  }
+  return p;
+}
+
+bool SamePlan(const TransportProblem& a, const TransportProblem& b) {
+  if (a.SupplierCount != b.SupplierCount || a.ConsumerCount != b.ConsumerCount) return false;
+  for (int r = 1; r <= a.SupplierCount; ++r)
+    for (int c = 1; c <= a.ConsumerCount; ++c)
+      if (std::max<int16_t>(a.Plan[r][c], 0) != std::max<int16_t>(b.Plan[r][c], 0)) return false;
+  return true;
+}
+
+ShortString ProblemField(const TransportProblem& given) {
+  ShortString s = Number(given.SupplierCount) + "x" + Number(given.ConsumerCount) + " C:";
+  for (int r = 1; r <= given.SupplierCount; ++r) {
+    if (r > 1) s += '/';
+    for (int c = 1; c <= given.ConsumerCount; ++c) s += Number(given.Cost[r][c]).view();
+  }
+  s += " A:";
+  for (int r = 1; r <= given.SupplierCount; ++r) s += (r > 1 ? "/" : "") + Number(given.Stock[r]);
+  s += " B:";
+  for (int c = 1; c <= given.ConsumerCount; ++c) s += (c > 1 ? "/" : "") + Number(given.Demand[c]);
+  return s;
+}
+
+ShortString CleanStudentName(std::string_view cp866) {
+  static constexpr std::string_view kBad = "\\/:;,*?\"<>|[]=+~.'` ";
+  ShortString name;
+  for (char c : Trim(cp866).view()) {
+    if (name.size() >= kStudentNameMax) break;
+    const auto b = static_cast<uint8_t>(c);
+    name += b < 0x20 || b == 0x7F || b == 0xFF || kBad.find(c) != std::string_view::npos ? '_' : c;
+  }
+  if (name.empty()) name = "GUEST";
+  return name;
+}
+
+std::string JournalFileName(std::string_view cleanName) { return pc::Cp866ToUtf8(cleanName) + ".csv"; }
+
+std::string JournalHeaderText() {
+  std::vector<ShortString> header(kJournalHeader.begin(), kJournalHeader.end());
+  return JournalRecordText(header);
+}
+
+std::string JournalRecordText(const std::vector<ShortString>& fields) {
+  std::vector<std::string> utf8;
+  for (const ShortString& f : fields) utf8.push_back(pc::Cp866ToUtf8(f.view()));
+  return CsvRecord(utf8);
+}
+
+ShortString DefaultStudentName() {
+  pc::Machine& m = pc::PC();
+  if (m.net.Present()) return ShortString(m.net.Login());
+  return ShortString(pc::NetLoginName(m.Config().login));
+}
+
+bool AskNameWanted() {
+  return UpCaseStr(Trim(ReadTeacherSetting(kAskNameKey, "No").view()).view()) == "YES";
+}
+
+ShortString AskStudentName() {
+  WindowHandle window = 0;
+  CreateWindow(kNamePromptLeft, kNamePromptTop, kNamePromptRight, kNamePromptBottom, kGreetingTitle,
+               kNamePromptStatus, kNumberPromptStyle, window);
+  OpenWindow(window);
+  SelectWindow(window);
+  SetColor(kNumberPromptColor);
+  grOutTextXY(kNumberPromptTextX, kNumberPromptTextY, kNamePrompt);
+  const auto x = static_cast<int16_t>(grTextWidth(kNamePrompt) + kNumberEditGap);
+  ShortString name;
+  for (;;) {
+    bool escaped = false;
+    ShortString text;
+    GrEdStrUnit().SimpleLineEditHook(x, kNumberPromptTextY, kStudentNameMax, text, escaped, window);
+    // Empty or given up: the journal needs a name, so it is asked again.
+    name = Trim(text.view());
+    if (!escaped && !name.empty()) break;
+  }
+  CloseWindow(window);
+  return name.substr(0, kStudentNameMax);
+}
+
+void IdentifyStudent() {
+  g_journal.RunStartMs = pc::PC().clock.MonotonicMs();
+  g_journal.StudentName = DefaultStudentName();
+  if (!AskNameWanted()) return;
+  ShowGreeting();
+  g_journal.StudentName = CleanStudentName(AskStudentName().view());
+}
+
+void BeginExercise(int method) {
+  GenerateRunProblem();
+  g_journal.Given = Transport();
+  g_journal.Method = method;
+  g_journal.ExerciseStartMs = pc::PC().clock.MonotonicMs();
+  if (method >= 1 && method <= 3) g_journal.WrongCells[method] = 0;
+}
+
+void NoteWrongCell() {
+  const int m = g_journal.Method;
+  if (m >= 1 && m <= 3) ++g_journal.WrongCells[m];
+}
+
+void JournalExerciseEnd(int16_t errors, ExerciseEnd end) {
+  const int m = g_journal.Method;
+  if (m < 1 || m > 3) return;
+  std::vector<ShortString> f = RecordStart();
+  const TransportProblem& built = Transport();
+  const TransportProblem own = MethodPlan(g_journal.Given, m);
+  const int16_t cells = g_journal.WrongCells[m];
+  f[kJcProblem] = ProblemField(g_journal.Given);
+  f[kJcMethod] = JournalMethodName(m);
+  f[kJcErrors] = Number(errors);
+  f[kJcWrongCells] = Number(cells);
+  f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
+  f[kJcState] = end == ExerciseEnd::Completed ? kStateFinished
+                : end == ExerciseEnd::Stopped ? kStateStopped : kStateEnded;
+  f[kJcSeconds] = Number(SecondsSince(g_journal.ExerciseStartMs));
+  f[kJcPlanCost] = Number(PlanCost(built));
+  f[kJcMethodPlanCost] = Number(PlanCost(own));
+  f[kJcSamePlan] = SamePlan(built, own) ? kYes : kNo;
+  WriteJournalRecord(f);
+}
+
+void ShowRunSummary() {
+  const auto& results = Problem().MethodResult;
+  int32_t errors = 0, cells = 0;
+  for (int m = 1; m <= 3; ++m) {
+    errors += results[m].MethodErrors;
+    cells += g_journal.WrongCells[m];
+  }
+  std::vector<ShortString> f = RecordStart();
+  f[kJcMethod] = kSummaryMethod;
+  f[kJcErrors] = Number(errors);
+  f[kJcWrongCells] = Number(cells);
+  f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
+  f[kJcState] = kStateSummary;
+  f[kJcSeconds] = Number(SecondsSince(g_journal.RunStartMs));
+  WriteJournalRecord(f);
+  ShortString text = SummaryText(results);
+  if (Variant().Number != 0) text += "\r\r" + VariantText();
+  Prompts().MessageBox(kSummaryTitle, text.view());
+}
+
+void ShowJournalStatus(std::string_view text) {
+  GraphicsState* saved = nullptr;
+  grSaveState(saved);
+  const int color = GetColor();
+  SetColor(1);
+  grSetTextStyle(Settings().MenuFont, HorizDir, Settings().MenuFontSize);
+  HideMouse();
+  DrawStatusBar(text);
+  SetColor(color);
+  grDropState(saved);
+  ShowMouse();
+}
+
+bool WriteJournalRecord(const std::vector<ShortString>& fields) {
+  pc::Machine& m = pc::PC();
+  const std::string header = JournalHeaderText(), record = JournalRecordText(fields);
+  int error = 0;
+  if (m.net.Present()) {
+    error = pc::AppendWholeRecord(m.net.State().dir, kJournalFolder,
+                                  JournalFileName(CleanStudentName(g_journal.StudentName.view())), header, record);
+  } else {
+    m.dos.MkDir(kLocalJournalDir);  // there already, as a rule
+    const auto dir = m.dos.ToHost(kLocalJournalDir);
+    error = dir ? pc::AppendWholeRecord(*dir, "", kLocalJournalName, header, record) : ENOENT;
+  }
+  if (error == 0) {
+    ++g_journal.Written;
+    return true;
+  }
+  g_journal.LastError = ShortString(pc::Utf8ToCp866(pc::SharedFileError(error)));
+  const ShortString text = ShortString(kJournalFailedText) + g_journal.LastError.view();
+  if (ErrorUnit().WriteLog) WriteErrorLog(0, text.view(), "reported from module Journal");
+  if (Bgi().graphics) ShowJournalStatus(text.view());
+  return false;
+}

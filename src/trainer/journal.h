@@ -1,0 +1,97 @@
+#pragma once
+// The class journal: who the student is, and one record at the end of every exercise and
+// at the summary. Records are CSV in UTF-8; with the network shell each student has a file
+// in journal/ of the shared directory, without it they go to SAVE\journal.csv. A journal
+// that cannot be written is reported on the status line and in the error log; the run goes
+// on.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/shortstr.h"
+#include "trainer/northwest.h"
+#include "trainer/problem.h"
+
+inline constexpr std::size_t kStudentNameMax = 40;
+inline constexpr std::string_view kAskNameKey = "AskName";
+inline constexpr std::string_view kNamePrompt = "Фамилия и имя :"_cp;
+inline constexpr std::string_view kNamePromptStatus = "Введите фамилию и имя, Enter - Ввод"_cp;
+inline constexpr int kNamePromptLeft = 60, kNamePromptTop = 96, kNamePromptRight = 580, kNamePromptBottom = 168;
+inline constexpr std::string_view kJournalFolder = "journal";
+inline constexpr std::string_view kLocalJournalDir = "P:\\SAVE";
+inline constexpr std::string_view kLocalJournalName = "journal.csv";
+inline constexpr std::string_view kJournalFailedText = "Журнал не записан: "_cp;
+inline constexpr std::string_view kSummaryMethod = "ИТОГ"_cp;
+
+// The columns of a journal record, in order.
+enum JournalColumn : int {
+  kJcDate, kJcTime, kJcName, kJcStation, kJcVariant, kJcProblem, kJcMethod, kJcErrors, kJcWrongCells,
+  kJcWrongQuantities, kJcState, kJcSeconds, kJcPlanCost, kJcMethodPlanCost, kJcSamePlan, kJournalColumns
+};
+inline constexpr std::array<std::string_view, kJournalColumns> kJournalHeader = {
+    "Дата"_cp, "Время"_cp, "Ученик"_cp, "Станция"_cp, "Вариант"_cp, "Задача"_cp, "Метод"_cp, "Ошибок"_cp,
+    "Неверных клеток"_cp, "Неверных количеств"_cp, "Состояние"_cp, "Секунд"_cp, "Стоимость плана"_cp,
+    "Стоимость плана метода"_cp, "План метода"_cp};
+// How an exercise ended, and the summary's own state.
+inline constexpr std::string_view kStateFinished = "закончен"_cp;
+inline constexpr std::string_view kStateStopped = "прекращен"_cp;
+inline constexpr std::string_view kStateEnded = "прерван"_cp;
+inline constexpr std::string_view kStateSummary = "итог"_cp;
+inline constexpr std::string_view kYes = "да"_cp, kNo = "нет"_cp;
+
+struct JournalState {
+  ShortString StudentName;  // CP866
+  TransportProblem Given;   // the exercise's problem as it was generated
+  int Method = 0;           // the running exercise's method; 0 before the first
+  int64_t ExerciseStartMs = 0, RunStartMs = 0;
+  std::array<int16_t, 4> WrongCells{};  // per method, index 1..3
+  ShortString LastError;    // why the last record could not be written
+  int Written = 0;          // records written in this run
+};
+
+JournalState& Journal();
+void JournalReset();
+
+// --- Plain rules ------------------------------------------------------------------------------
+
+// A method's name in records: its title without markup.
+ShortString JournalMethodName(int method);
+// Σ cost × quantity over the filled cells.
+int32_t PlanCost(const TransportProblem& p);
+// The method's own plan for a problem as it was given (ties: the first cell row by row).
+TransportProblem MethodPlan(const TransportProblem& given, int method);
+bool SamePlan(const TransportProblem& a, const TransportProblem& b);
+// The problem in one field: "7x5 C:72715/... A:650/... B:800/...".
+ShortString ProblemField(const TransportProblem& given);
+// A name as it may go into a file name and a journal field: no control characters, path
+// separators, wildcards or blanks (they become '_'), at most 40 characters, "GUEST" for none.
+ShortString CleanStudentName(std::string_view cp866);
+// The file of a student in journal/ (host name, UTF-8).
+std::string JournalFileName(std::string_view cleanName);
+// The header and one record as CSV text (UTF-8, CR LF).
+std::string JournalHeaderText();
+std::string JournalRecordText(const std::vector<ShortString>& fields);
+
+// --- The run ----------------------------------------------------------------------------------
+
+// The network login, else the user's own name; the teacher's AskName=Yes asks instead.
+ShortString DefaultStudentName();
+bool AskNameWanted();
+// The prompt "Фамилия и имя :" until a name is given.
+ShortString AskStudentName();
+// Before the first exercise: the name, and with AskName the greeting and the prompt.
+void IdentifyStudent();
+// The next exercise's problem and the start of its clock.
+void BeginExercise(int method);
+// A wrong cell of the running exercise (the rest of its errors are wrong quantities).
+void NoteWrongCell();
+// The record of the running exercise's end; nothing before BeginExercise.
+void JournalExerciseEnd(int16_t errors, ExerciseEnd end);
+// The summary's record, then the summary box with the variant.
+void ShowRunSummary();
+// A report on the screen's status bar, over whatever it showed.
+void ShowJournalStatus(std::string_view text);
+// Appends one record to the student's journal; false (reported) when it cannot be written.
+bool WriteJournalRecord(const std::vector<ShortString>& fields);

@@ -1,0 +1,140 @@
+#include "trainer/variant.h"
+
+#include <string>
+
+#include "services/error.h"
+#include "services/strnum.h"
+#include "shell/ini.h"
+#include "trainer/problem.h"
+#include "trainer/trainer.h"
+
+namespace {
+
+VariantState g_variant;
+
+constexpr uint64_t kClockHundredths = 24ull * 60 * 60 * 100;  // the times of one day
+// Odd and not a multiple of 3 or 5, so n -> n * kVariantStep mod a day is one to one.
+constexpr uint64_t kVariantStep = 2654435761ull;
+constexpr uint64_t kProblemStep = 4321987ull;
+
+pc::DosDateTime ReadVariantClock() { return VariantClock(g_variant.Number, g_variant.ProblemNumber); }
+
+void LogBadSetting(std::string_view key, std::string_view value) {
+  if (ErrorUnit().WriteLog)
+    WriteErrorLog(0, ShortString(kBadVariantSetting) + key + "=" + value, "reported from module Variant");
+}
+
+}  // namespace
+
+VariantState& Variant() { return g_variant; }
+
+void VariantReset() { g_variant = VariantState{}; }
+
+bool ParseVariantNumber(std::string_view text, int32_t& n) {
+  if (text.empty() || text.size() > 9) return false;
+  int32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < kVariantMin || v > kVariantMax) return false;
+  n = v;
+  return true;
+}
+
+bool ParseVariantRange(std::string_view text, int32_t& first, int32_t& last) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) return false;
+  int32_t a = 0, b = 0;
+  if (!ParseVariantNumber(Trim(text.substr(0, dash)).view(), a) ||
+      !ParseVariantNumber(Trim(text.substr(dash + 1)).view(), b) || a > b)
+    return false;
+  first = a;
+  last = b;
+  return true;
+}
+
+int32_t DrawVariant(int32_t first, int32_t last, uint32_t clockSeed) {
+  const auto count = static_cast<uint64_t>(last - first + 1);
+  return first + static_cast<int32_t>((static_cast<uint64_t>(NextSeed(clockSeed)) * count) >> 32);
+}
+
+pc::DosDateTime VariantClock(int32_t n, int problem) {
+  const uint64_t t = (static_cast<uint64_t>(n) * kVariantStep + static_cast<uint64_t>(problem) * kProblemStep) %
+                     kClockHundredths;
+  pc::DosDateTime at{};
+  at.hundredths = static_cast<int>(t % 100);
+  at.second = static_cast<int>(t / 100 % 60);
+  at.minute = static_cast<int>(t / 6000 % 60);
+  at.hour = static_cast<int>(t / 360000);
+  return at;
+}
+
+int VariantOption(int argc, const char* const* argv, std::FILE* err) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = UpCaseStr(argv[i]).str();
+    if (word.compare(0, kVariantSwitch.size(), kVariantSwitch) != 0) continue;
+    int32_t n = 0;
+    if (ParseVariantNumber(std::string_view(word).substr(kVariantSwitch.size()), n)) continue;
+    std::fprintf(err, "oporplan: '%s': a variant is a number from %d to %d\n", argv[i], kVariantMin, kVariantMax);
+    std::fflush(err);
+    return 2;
+  }
+  return -1;
+}
+
+void ChooseVariant() {
+  g_variant.Number = 0;
+  g_variant.ProblemNumber = 0;
+  int32_t n = 0;
+  if (ParseVariantNumber(SwitchValue(kVariantSwitch).view(), n)) {
+    g_variant.Number = n;
+    return;
+  }
+  // A fixed variant and a range are one setting: the first file that gives either decides,
+  // so the class's file in the shared directory wins over one beside the program.
+  for (const ShortString& file : TeacherIniFiles()) {
+    ShortString value;
+    if (FindIniString(kScreenLockSection, kVariantKey, file.view(), value) && !Trim(value.view()).empty()) {
+      if (!ParseVariantNumber(Trim(value.view()).view(), n)) {
+        LogBadSetting(kVariantKey, value.view());
+        return;
+      }
+      g_variant.Number = n;
+      return;
+    }
+    value = ShortString();
+    if (FindIniString(kScreenLockSection, kVariantRangeKey, file.view(), value) && !Trim(value.view()).empty()) {
+      int32_t first = 0, last = 0;
+      if (!ParseVariantRange(value.view(), first, last)) {
+        LogBadSetting(kVariantRangeKey, value.view());
+        return;
+      }
+      g_variant.Number = DrawVariant(first, last, ClockSeed(Problem().ReadDosTime()));
+      return;
+    }
+  }
+}
+
+void GenerateRunProblem() {
+  ++g_variant.ProblemNumber;
+  if (g_variant.Number == 0) {
+    GenerateProblem();
+    return;
+  }
+  ProblemState& p = Problem();
+  const DosTimeFunc clock = p.ReadDosTime;
+  p.ReadDosTime = ReadVariantClock;
+  GenerateProblem();
+  p.ReadDosTime = clock;
+}
+
+ShortString VariantText() {
+  if (g_variant.Number == 0) return {};
+  return ShortString(kVariantLabel) + std::to_string(g_variant.Number);
+}
+
+ShortString MainStatusText() {
+  if (g_variant.Number == 0) return ShortString(kMainWindowStatus);
+  return VariantText() + ". " + kMainWindowStatus;
+}

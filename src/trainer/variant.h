@@ -1,0 +1,50 @@
+#pragma once
+// Variants: a number that fixes the run's problems, so a whole class can work on the same
+// ones. /VAR=n on the command line wins over the teacher's [Trainer] Variant=n or
+// Variants=a-b (a range each run draws one from by the clock). With a variant the
+// generator runs unchanged, its clock replaced by a time derived from the variant and the
+// problem's number; without one the problems come from the clock as always.
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "services/shortstr.h"
+
+inline constexpr int32_t kVariantMin = 1, kVariantMax = 99999;
+inline constexpr std::string_view kVariantSwitch = "/VAR=";
+inline constexpr std::string_view kVariantKey = "Variant";
+inline constexpr std::string_view kVariantRangeKey = "Variants";
+inline constexpr std::string_view kVariantLabel = "Вариант "_cp;
+inline constexpr std::string_view kBadVariantSetting = "Неверный вариант в OPORPLAN.INI: "_cp;
+
+struct VariantState {
+  int32_t Number = 0;  // 0: no variant
+  int ProblemNumber = 0;  // which problem of the run the generator is making
+};
+
+VariantState& Variant();
+void VariantReset();
+
+// 1..99999 in decimal digits, nothing else.
+bool ParseVariantNumber(std::string_view text, int32_t& n);
+// "a-b" with a <= b, both variants; blanks around the numbers are allowed.
+bool ParseVariantRange(std::string_view text, int32_t& first, int32_t& last);
+// The variant a run draws from first..last with the clock's seed.
+int32_t DrawVariant(int32_t first, int32_t last, uint32_t clockSeed);
+// The time the generator reads for problem 1, 2, ... of variant n: different variants give
+// different times for the same problem.
+pc::DosDateTime VariantClock(int32_t n, int problem);
+
+// A /VAR= word that cannot be read ends the program before it starts: the message on err
+// and exit code 2; else -1.
+int VariantOption(int argc, const char* const* argv, std::FILE* err);
+// The run's variant: /VAR=, else the first teacher's file that sets Variant or Variants.
+// A teacher's value that cannot be read goes to the error log and sets no variant.
+void ChooseVariant();
+// The next problem of the run in Transport(), from the variant when there is one.
+void GenerateRunProblem();
+// "Вариант 17", or empty without a variant.
+ShortString VariantText();
+// The main window's status line: the variant in front when there is one.
+ShortString MainStatusText();
