@@ -126,18 +126,24 @@ ShortString ProblemField(const TransportProblem& given) {
 }
 
 ShortString CleanStudentName(std::string_view cp866) {
-  static constexpr std::string_view kBad = "\\/:;,*?\"<>|[]=+~.'` ";
   ShortString name;
   for (char c : Trim(cp866).view()) {
     if (name.size() >= kStudentNameMax) break;
     const auto b = static_cast<uint8_t>(c);
-    name += b < 0x20 || b == 0x7F || b == 0xFF || kBad.find(c) != std::string_view::npos ? '_' : c;
+    name += b < 0x20 || b == 0x7F || b == 0xFF || c == '~' ? '_' : c;
   }
+  name = Trim(name.view());
   if (name.empty()) name = "GUEST";
   return name;
 }
 
-std::string JournalFileName(std::string_view cleanName) { return pc::Cp866ToUtf8(cleanName) + ".csv"; }
+std::string JournalFileName(std::string_view cleanName) {
+  static constexpr std::string_view kBad = "\\/:;,*?\"<>|[]=+~.'` ";
+  std::string name(CleanStudentName(cleanName).view());
+  for (char& c : name)
+    if (kBad.find(c) != std::string_view::npos) c = '_';
+  return pc::Cp866ToUtf8(name) + ".csv";
+}
 
 std::string JournalHeaderText() {
   std::vector<ShortString> header(kJournalHeader.begin(), kJournalHeader.end());
@@ -263,7 +269,7 @@ bool WriteJournalRecord(const std::vector<ShortString>& fields) {
   int error = 0;
   if (m.net.Present()) {
     error = pc::AppendWholeRecord(m.net.State().dir, kJournalFolder,
-                                  JournalFileName(CleanStudentName(g_journal.StudentName.view())), header, record);
+                                  JournalFileName(g_journal.StudentName.view()), header, record);
   } else {
     m.dos.MkDir(kLocalJournalDir);  // there already, as a rule
     const auto dir = m.dos.ToHost(kLocalJournalDir);

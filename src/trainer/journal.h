@@ -65,11 +65,12 @@ TransportProblem MethodPlan(const TransportProblem& given, int method);
 bool SamePlan(const TransportProblem& a, const TransportProblem& b);
 // The problem in one field: "7x5 C:72715/... A:650/... B:800/...".
 ShortString ProblemField(const TransportProblem& given);
-// A name as it may go into a file name and a journal field: no control characters, path
-// separators, wildcards or blanks (they become '_'), at most 40 characters, "GUEST" for none.
+// A name as it goes into a journal field and on screen: no control characters or markup
+// (they become '_'), no blanks around it, at most 40 characters, "GUEST" for none.
 ShortString CleanStudentName(std::string_view cp866);
-// The file of a student in journal/ (host name, UTF-8).
-std::string JournalFileName(std::string_view cleanName);
+// The student's file in journal/ (host name, UTF-8): the clean name with separators,
+// wildcards, quotes, dots and blanks made '_', and ".csv".
+std::string JournalFileName(std::string_view name);
 // The header and one record as CSV text (UTF-8, CR LF).
 std::string JournalHeaderText();
 std::string JournalRecordText(const std::vector<ShortString>& fields);

@@ -1,0 +1,149 @@
+#!/bin/sh
+# A classroom: three programs at once on one shared directory, each with its own login, its
+# own clock and /VAR=17. All three get the same two problems (their pictures are equal),
+# each student's journal holds exactly that student's records, and the teacher's /JOURNAL
+# shows the class (golden picture) and writes SAVE/class.csv, read back with python's csv
+# module. Hostile entries in journal/ (a link, a FIFO, a folder, damaged lines) are passed
+# over and counted.
+# Usage: run_classroom.sh PROGRAM SOURCE_DIR
+# OPORPLAN_UPDATE_GOLDEN=1 writes the journal picture into the golden directory instead.
+set -u
+program=$1
+src=$2
+fail=0
+work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-classroom.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/net"
+
+bad() {
+  echo "FAIL: $*"
+  fail=1
+}
+
+station() {  # login, clock, switches...
+  who=$1
+  clock=$2
+  shift 2
+  dir="$work/$who"
+  mkdir -p "$dir/prog" "$dir/temp" "$dir/shots"
+  cp "$program" "$dir/prog/oporplan"
+  cp "$(dirname "$program")"/*.VRL "$dir/prog/" 2>/dev/null || true
+  OPORPLAN_VIDEO=headless OPORPLAN_CLOCK="$clock" OPORPLAN_MOUSE=none OPORPLAN_NET_DIR="$work/net" \
+    OPORPLAN_LOGIN="$who" OPORPLAN_INPUT="$src/classroom/$who.script" OPORPLAN_SHOTS="$dir/shots" \
+    TEMP="$dir/temp" TMP="$dir/temp" "$dir/prog/oporplan" "$@" >"$dir/out.txt" 2>"$dir/err.txt"
+  echo $? >"$dir/rc"
+}
+
+station anna 2026-12-22T09:05:07.43 /VAR=17 &
+station boris 2026-12-22T10:11:12.13 /VAR=17 &
+station clara 2026-12-22T11:22:33.44 /var=17 &
+wait
+for who in anna boris clara; do
+  [ "$(cat "$work/$who/rc")" = 0 ] || bad "$who: exit code $(cat "$work/$who/rc"): $(head -c 2000 "$work/$who/err.txt")"
+  for shot in table1.png table2.png; do
+    cmp -s "$work/anna/shots/$shot" "$work/$who/shots/$shot" || bad "$who: $shot differs from anna's"
+  done
+done
+
+python3 - "$work/net/journal" <<'PY' || fail=1
+import csv, os, sys
+d = sys.argv[1]
+header = ["Дата", "Время", "Ученик", "Станция", "Вариант", "Задача", "Метод", "Ошибок", "Неверных клеток",
+          "Неверных количеств", "Состояние", "Секунд", "Стоимость плана", "Стоимость плана метода", "План метода"]
+nw, dp, total = "СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "ИТОГ"
+# method, errors, wrong cells, wrong quantities, state, plan cost, method's plan cost, same plan
+want = {
+    "ANNA": [[nw, "0", "0", "0", "закончен", "5550", "5550", "да"],
+             [dp, "0", "0", "0", "прекращен", "0", "3500", "нет"],
+             [total, "0", "0", "0", "итог", "", "", ""]],
+    "BORIS": [[nw, "2", "1", "1", "прерван", "0", "5550", "нет"],
+              [dp, "0", "0", "0", "прерван", "0", "3500", "нет"],
+              [total, "2", "1", "1", "итог", "", "", ""]],
+    "CLARA": [[nw, "2", "2", "0", "прекращен", "0", "5550", "нет"],
+              [dp, "0", "0", "0", "прерван", "0", "3500", "нет"],
+              [total, "2", "2", "0", "итог", "", "", ""]],
+}
+ok = True
+def fail(msg):
+    global ok
+    print("FAIL:", msg)
+    ok = False
+names = sorted(os.listdir(d))
+if names != [n + ".csv" for n in sorted(want)]:
+    fail("journal files %r" % names)
+problems = set()
+for name, records in want.items():
+    raw = open(os.path.join(d, name + ".csv"), "rb").read()
+    if raw.count(b"\r\n") != len(records) + 1 or raw.replace(b"\r\n", b"").count(b"\n"):
+        fail(name + ": not one CR LF line per record")
+    rows = list(csv.reader(raw.decode("utf-8").splitlines()))
+    if rows[0] != header:
+        fail(name + ": header %r" % rows[0])
+    got = [[r[6], r[7], r[8], r[9], r[10], r[12], r[13], r[14]] for r in rows[1:]]
+    if got != records:
+        fail(name + ": records %r" % got)
+    for r in rows[1:]:
+        if r[2] != name or r[4] != "17" or not r[3].endswith(tuple("/%d" % n for n in range(1, 4))):
+            fail(name + ": name, variant or station in %r" % r)
+        if r[5]:
+            problems.add((r[6], r[5]))
+    if int(rows[1][11]) < 75 and name == "ANNA":
+        fail("ANNA: the seconds of the first exercise %r" % rows[1][11])
+# Three students, the same two problems.
+if len(problems) != 2:
+    fail("problems %r" % problems)
+PY
+
+# What other stations may leave in journal/: a link out of it, a FIFO, a folder, a hand-edited
+# file with a formula for a name, a broken line and an unknown method.
+j="$work/net/journal"
+ln -s /etc/passwd "$j/LINK.csv"
+mkfifo "$j/FIFO.csv"
+mkdir "$j/FOLDER.csv"
+head -n 1 "$j/ANNA.csv" >"$j/DORA.csv"
+printf '%s\r\n' '2026-12-22,09:00:00,"=SUM(1,2)",pc9,17,x,СЕВЕРО-ЗАПАД,3,1,2,закончен,60,5550,5550,да' \
+  '2026-12-22,09:00:00,"DORA,pc9' '2026-12-22,09:00:00,DORA,pc9,17,x,ЗАПАД,1,1,0,закончен,1,1,1,да' >>"$j/DORA.csv"
+
+teacher="$work/teacher"
+mkdir -p "$teacher/prog" "$teacher/temp" "$teacher/shots"
+cp "$program" "$teacher/prog/oporplan"
+cp "$(dirname "$program")"/*.VRL "$teacher/prog/" 2>/dev/null || true
+OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T12:00:00 OPORPLAN_MOUSE=none OPORPLAN_NET_DIR="$work/net" \
+  OPORPLAN_LOGIN=teacher OPORPLAN_INPUT="$src/classroom/teacher.script" OPORPLAN_SHOTS="$teacher/shots" \
+  TEMP="$teacher/temp" TMP="$teacher/temp" "$teacher/prog/oporplan" /JOURNAL >"$teacher/out.txt" 2>"$teacher/err.txt"
+code=$?
+[ "$code" -eq 0 ] || bad "teacher: exit code $code: $(head -c 2000 "$teacher/err.txt")"
+golden="$src/golden/classroom-journal.png"
+if [ ! -s "$teacher/shots/journal.png" ]; then
+  bad "the journal picture was not taken"
+elif [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
+  cp "$teacher/shots/journal.png" "$golden"
+elif ! cmp -s "$teacher/shots/journal.png" "$golden"; then
+  bad "the journal picture differs from $golden"
+fi
+
+python3 - "$teacher/prog/SAVE/class.csv" "$work/net/journal/ANNA.csv" <<'PY' || fail=1
+import csv, sys
+with open(sys.argv[2], encoding="utf-8", newline="") as f:
+    anna_seconds = list(csv.reader(f))[3][11]
+with open(sys.argv[1], encoding="utf-8", newline="") as f:
+    rows = list(csv.reader(f))
+want = [
+    ["Ученик", "Вариант", "Ошибок СЕВЕРО-ЗАПАД", "Ошибок ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "Ошибок МИНИМАЛЬНЫЙ ЭЛЕМЕНТ",
+     "Состояние", "Секунд", "Стоимость плана СЕВЕРО-ЗАПАД", "Стоимость плана ДВОЙНОЕ ПРЕДПОЧТЕНИЕ",
+     "Стоимость плана МИНИМАЛЬНЫЙ ЭЛЕМЕНТ"],
+    ["'=SUM(1,2)", "17", "3", "", "", "закончен", "60", "5550", "", ""],
+    ["ANNA", "17", "0", "0", "", "прекращен", anna_seconds, "5550", "0", ""],
+    ["BORIS", "17", "2", "0", "", "прерван", "0", "0", "0", ""],
+    ["CLARA", "17", "2", "0", "", "прекращен", "0", "0", "0", ""],
+]
+if rows != want:
+    print("FAIL: class.csv reads back as", rows)
+    sys.exit(1)
+PY
+
+if [ "$fail" -ne 0 ]; then
+  echo "work files kept in $work"
+  trap - EXIT
+fi
+exit "$fail"
