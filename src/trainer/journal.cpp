@@ -126,8 +126,9 @@ ShortString ProblemField(const TransportProblem& given) {
 }
 
 ShortString CleanStudentName(std::string_view cp866) {
+  const ShortString trimmed = Trim(cp866);
   ShortString name;
-  for (char c : Trim(cp866).view()) {
+  for (char c : trimmed.view()) {
     if (name.size() >= kStudentNameMax) break;
     const auto b = static_cast<uint8_t>(c);
     name += b < 0x20 || b == 0x7F || b == 0xFF || c == '~' ? '_' : c;

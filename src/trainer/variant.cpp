@@ -94,25 +94,25 @@ void ChooseVariant() {
   // A fixed variant and a range are one setting: the first file that gives either decides,
   // so the class's file in the shared directory wins over one beside the program.
   for (const ShortString& file : TeacherIniFiles()) {
-    ShortString value;
-    if (FindIniString(kScreenLockSection, kVariantKey, file.view(), value) && !Trim(value.view()).empty()) {
-      if (!ParseVariantNumber(Trim(value.view()).view(), n)) {
-        LogBadSetting(kVariantKey, value.view());
-        return;
-      }
-      g_variant.Number = n;
-      return;
+    ShortString fixed, range;
+    const bool hasFixed = FindIniString(kScreenLockSection, kVariantKey, file.view(), fixed);
+    const bool hasRange = FindIniString(kScreenLockSection, kVariantRangeKey, file.view(), range);
+    if (!hasFixed && !hasRange) continue;
+    fixed = Trim(fixed.view());
+    range = Trim(range.view());
+    int32_t first = 0, last = 0;
+    if (!fixed.empty()) {
+      if (ParseVariantNumber(fixed.view(), n))
+        g_variant.Number = n;
+      else
+        LogBadSetting(kVariantKey, fixed.view());
+    } else if (!range.empty()) {
+      if (ParseVariantRange(range.view(), first, last))
+        g_variant.Number = DrawVariant(first, last, ClockSeed(Problem().ReadDosTime()));
+      else
+        LogBadSetting(kVariantRangeKey, range.view());
     }
-    value = ShortString();
-    if (FindIniString(kScreenLockSection, kVariantRangeKey, file.view(), value) && !Trim(value.view()).empty()) {
-      int32_t first = 0, last = 0;
-      if (!ParseVariantRange(value.view(), first, last)) {
-        LogBadSetting(kVariantRangeKey, value.view());
-        return;
-      }
-      g_variant.Number = DrawVariant(first, last, ClockSeed(Problem().ReadDosTime()));
-      return;
-    }
+    return;
   }
 }
 

@@ -39,7 +39,8 @@ pc::DosDateTime VariantClock(int32_t n, int problem);
 // A /VAR= word that cannot be read ends the program before it starts: the message on err
 // and exit code 2; else -1.
 int VariantOption(int argc, const char* const* argv, std::FILE* err);
-// The run's variant: /VAR=, else the first teacher's file that sets Variant or Variants.
+// The run's variant: /VAR=, else the first teacher's file that has Variant or Variants
+// (a fixed one before a range; both empty there: none).
 // A teacher's value that cannot be read goes to the error log and sets no variant.
 void ChooseVariant();
 // The next problem of the run in Transport(), from the variant when there is one.
