@@ -6,7 +6,8 @@
 # module. Hostile entries in journal/ (a link, a FIFO, a folder, damaged lines) are passed
 # over and counted.
 # Usage: run_classroom.sh PROGRAM SOURCE_DIR
-# OPORPLAN_UPDATE_GOLDEN=1 writes the journal picture into the golden directory instead.
+# OPORPLAN_UPDATE_GOLDEN=1 writes the first table and the journal picture into the golden
+# directory instead.
 set -u
 program=$1
 src=$2
@@ -44,6 +45,14 @@ for who in anna boris clara; do
     cmp -s "$work/anna/shots/$shot" "$work/$who/shots/$shot" || bad "$who: $shot differs from anna's"
   done
 done
+
+# The variant on the status line, the same picture for all three.
+golden="$src/golden/classroom-table1.png"
+if [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
+  cp "$work/anna/shots/table1.png" "$golden"
+elif ! cmp -s "$work/anna/shots/table1.png" "$golden"; then
+  bad "the first table differs from $golden"
+fi
 
 python3 - "$work/net/journal" <<'PY' || fail=1
 import csv, os, sys
