@@ -138,12 +138,9 @@ ShortString CleanStudentName(std::string_view cp866) {
   return name;
 }
 
-std::string JournalFileName(std::string_view cleanName) {
-  static constexpr std::string_view kBad = "\\/:;,*?\"<>|[]=+~.'` ";
-  std::string name(CleanStudentName(cleanName).view());
-  for (char& c : name)
-    if (kBad.find(c) != std::string_view::npos) c = '_';
-  return pc::Cp866ToUtf8(name) + ".csv";
+std::string JournalFileName(std::string_view name) {
+  // The shell's own cleaning of login names, so a login's journal is named as the login.
+  return pc::Cp866ToUtf8(pc::CleanNetLogin(CleanStudentName(name).view())) + ".csv";
 }
 
 std::string JournalHeaderText() {
@@ -228,6 +225,8 @@ void JournalExerciseEnd(int16_t errors, ExerciseEnd end) {
   f[kJcPlanCost] = Number(PlanCost(built));
   f[kJcMethodPlanCost] = Number(PlanCost(own));
   f[kJcSamePlan] = SamePlan(built, own) ? kYes : kNo;
+  // An exercise ends once; whatever ends later without a start of its own is not recorded.
+  g_journal.Method = 0;
   WriteJournalRecord(f);
 }
 

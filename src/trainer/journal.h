@@ -68,8 +68,8 @@ ShortString ProblemField(const TransportProblem& given);
 // A name as it goes into a journal field and on screen: no control characters or markup
 // (they become '_'), no blanks around it, at most 40 characters, "GUEST" for none.
 ShortString CleanStudentName(std::string_view cp866);
-// The student's file in journal/ (host name, UTF-8): the clean name with separators,
-// wildcards, quotes, dots and blanks made '_', and ".csv".
+// The student's file in journal/ (host name, UTF-8): the clean name as the network shell
+// cleans login names (upper case; separators, wildcards, dots and blanks made '_'), ".csv".
 std::string JournalFileName(std::string_view name);
 // The header and one record as CSV text (UTF-8, CR LF).
 std::string JournalHeaderText();

@@ -159,15 +159,18 @@ std::vector<ShortString> TeacherIniFiles() {
 // cannot hold up every station at its start.
 constexpr int64_t kSharedIniMax = 64 * 1024;
 
-ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText) {
+bool TeacherIniReadable(std::size_t index, std::string_view file) {
   pc::Machine& m = pc::PC();
+  if (index != 0 || m.Config().netDir.empty()) return true;
+  const int64_t size = m.dos.PlainFileSize(file);
+  return size >= 0 && size <= kSharedIniMax;
+}
+
+ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText) {
   ShortString value = defaultText;
   const std::vector<ShortString> files = TeacherIniFiles();
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i == 0 && !m.Config().netDir.empty()) {
-      const int64_t size = m.dos.PlainFileSize(files[i].view());
-      if (size < 0 || size > kSharedIniMax) continue;
-    }
+    if (!TeacherIniReadable(i, files[i].view())) continue;
     if (FindIniString(kScreenLockSection, key, files[i], value)) break;
   }
   return value;

@@ -109,6 +109,9 @@ void SetScreenLockCode(std::string_view code);
 // The teacher's OPORPLAN.INI files, the one that wins first: in the shared network
 // directory, beside the program, in the system's settings directory (an installed copy).
 std::vector<ShortString> TeacherIniFiles();
+// Whether the file at that place of TeacherIniFiles may be read: the shared directory's only
+// when it is a plain file of a settings file's size.
+bool TeacherIniReadable(std::size_t index, std::string_view file);
 // A key of the teacher's [Trainer] section from the first of those files that has it;
 // the default when none has. The program never writes these files.
 ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText);

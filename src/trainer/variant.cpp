@@ -1,6 +1,7 @@
 #include "trainer/variant.h"
 
 #include <string>
+#include <vector>
 
 #include "services/error.h"
 #include "services/strnum.h"
@@ -93,7 +94,10 @@ void ChooseVariant() {
   }
   // A fixed variant and a range are one setting: the first file that gives either decides,
   // so the class's file in the shared directory wins over one beside the program.
-  for (const ShortString& file : TeacherIniFiles()) {
+  const std::vector<ShortString> files = TeacherIniFiles();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const ShortString& file = files[i];
+    if (!TeacherIniReadable(i, file.view())) continue;
     ShortString fixed, range;
     const bool hasFixed = FindIniString(kScreenLockSection, kVariantKey, file.view(), fixed);
     const bool hasRange = FindIniString(kScreenLockSection, kVariantRangeKey, file.view(), range);

@@ -174,10 +174,10 @@ TEST(JournalRules, NamesAreCleanedForFieldsAndForFileNames) {
   struct Case {
     std::string_view name, field, file;
   };
-  for (const Case& c : {Case{"  Иванов Пётр  "_cp, "Иванов Пётр"_cp, "Иванов_Пётр.csv"},
-                        Case{"a\x07~b", "a__b", "a__b.csv"}, Case{"../etc/passwd", "../etc/passwd", "___etc_passwd.csv"},
+  for (const Case& c : {Case{"  Иванов Пётр  "_cp, "Иванов Пётр"_cp, "ИВАНОВ_ПЁТР.csv"},
+                        Case{"a\x07~b", "a__b", "A__B.csv"}, Case{"../etc/passwd", "../etc/passwd", "___ETC_PASSWD.csv"},
                         Case{"", "GUEST", "GUEST.csv"}, Case{"   ", "GUEST", "GUEST.csv"},
-                        Case{"=cmd|' /c calc'!A0", "=cmd|' /c calc'!A0", "_cmd____c_calc_!A0.csv"},
+                        Case{"=cmd|' /c calc'!A0", "=cmd|' /c calc'!A0", "_CMD_'__C_CALC'!A0.csv"},
                         Case{std::string_view("1234567890123456789012345678901234567890XYZ"),
                              "1234567890123456789012345678901234567890",
                              "1234567890123456789012345678901234567890.csv"}}) {
@@ -313,6 +313,12 @@ TEST_F(ClassroomTest, WithTheNetworkEachStudentHasAFileInTheSharedJournalFolder)
   f[kJcName] = "ANNA";
   ASSERT_TRUE(WriteJournalRecord(f));
   EXPECT_EQ(ReadAll(net / "journal" / "ANNA.csv"), JournalHeaderText() + JournalRecordText(f));
+  // The class's file in the shared directory is read only when it is a plain file.
+  std::ofstream(root_ / "planted.ini") << "[Trainer]\r\nVariant=5\r\n";
+  fs::create_symlink(root_ / "planted.ini", net / "OPORPLAN.INI");
+  std::ofstream(root_ / "OPORPLAN.INI") << "[Trainer]\r\nVariant=17\r\n";
+  ChooseVariant();
+  EXPECT_EQ(Variant().Number, 17);
   // journal/ itself a link: refused, nothing written where it points.
   const fs::path away = root_ / "away";
   fs::create_directories(away);
