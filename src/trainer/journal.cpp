@@ -31,7 +31,7 @@ ShortString TwoDigits(int v) {
   return s.size() < 2 ? "0" + s : s;
 }
 
-// Date, time, name, station and variant: the same in every record of the run.
+// The fields every record starts with: when, who, where, which variant.
 std::vector<ShortString> RecordStart() {
   pc::Machine& m = pc::PC();
   const pc::DosDateTime t = m.clock.Now();
