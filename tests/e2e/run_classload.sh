@@ -48,7 +48,8 @@ for r in rows[1:]:
     seen[(r[4], r[6])] += 1
 want = {(str(v), m): 1 for v in range(1, 211) for m in ("СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "ИТОГ")}
 if dict(seen) != want or len(rows) != 631:
-    sys.exit("FAIL: records %r" % sorted(seen.items()))
+    wrong = sorted(k for k in set(want) | set(seen) if seen[k] != 1)
+    sys.exit("FAIL: %d lines; missing or repeated: %r" % (len(rows), wrong[:20]))
 PY
 if [ "$fail" -ne 0 ]; then
   echo "work files kept in $work"
