@@ -262,7 +262,7 @@ void RunJournalView() {
   const ShortString title = ShortString(kJournalViewTitle) + std::to_string(g_view.Skipped);
   WindowHandle window = 0;
   CreateWindow(10, 10, GetMaxX() - 10, GetMaxY() - 30, title.view(), kJournalViewStatus, kStyleScrollAll, window);
-  if (window != 0) {
+  if (window != 0 && list != nullptr) {
     OpenWindow(window);
     g_view.NextFilter = KbdEvents().KeyFilter;
     KbdEvents().KeyFilter = JournalViewFilter;

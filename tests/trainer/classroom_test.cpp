@@ -328,6 +328,30 @@ TEST_F(ClassroomTest, WithTheNetworkEachStudentHasAFileInTheSharedJournalFolder)
   EXPECT_TRUE(fs::is_empty(away));
 }
 
+TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheClassTable) {
+  Boot();
+  LoadClassJournal();  // no journal yet: nothing to show and nothing wrong
+  EXPECT_TRUE(JournalView().Lines.empty());
+  EXPECT_EQ(JournalView().Skipped, 0);
+  Journal().StudentName = "ANNA";
+  std::vector<ShortString> f(kJournalColumns);
+  f[kJcName] = "ANNA";
+  f[kJcMethod] = JournalMethodName(kMethodNorthWest);
+  f[kJcErrors] = "3";
+  f[kJcState] = kStateFinished;
+  f[kJcSeconds] = "61";
+  f[kJcPlanCost] = "700";
+  ASSERT_TRUE(WriteJournalRecord(f));
+  std::ofstream(root_ / "SAVE" / "journal.csv", std::ios::app) << "junk\r\n";
+  LoadClassJournal();
+  ASSERT_EQ(JournalView().Lines.size(), 1u);
+  EXPECT_EQ(JournalView().Lines[0].Errors[kMethodNorthWest], 3);
+  EXPECT_EQ(JournalView().Skipped, 1);
+  ShortString reason;
+  ASSERT_TRUE(WriteClassFile(reason)) << reason.str();
+  EXPECT_EQ(ReadAll(root_ / "SAVE" / "class.csv"), ClassCsvText(JournalView().Lines));
+}
+
 // Records of two runs of one student and variant, one of another variant, and junk.
 TEST(JournalViewRules, RecordsMergeIntoOneLinePerStudentAndVariant) {
   auto record = [](const char* name, const char* variant, int method, int errors, const char* state,
