@@ -7,6 +7,7 @@
 #include "graphics/bgi.h"
 #include "graphics/buttons.h"
 #include "graphics/grlayer.h"
+#include "graphics/regions.h"
 #include "graphics/winsman.h"
 #include "input/mouse.h"
 #include "platform/cp866.h"
@@ -44,6 +45,19 @@ std::vector<ShortString> RecordStart() {
   f[kJcStation] = station;
   if (Variant().Number != 0) f[kJcVariant] = Number(Variant().Number);
   return f;
+}
+
+void PaintNamePromptText() {
+  SetColor(kNumberPromptColor);
+  grOutTextXY(kNumberPromptTextX, kNumberPromptTextY, kNamePrompt);
+}
+
+// The prompt paints itself, so that a window redrawn under a hot key's dialog keeps it.
+void PaintNamePrompt(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
+  if (FindPainterSlot(region, PaintNamePrompt) == 0) return;
+  RedrawFrame(region);
+  grClearView();
+  PaintNamePromptText();
 }
 
 int64_t SecondsSince(int64_t startMs) { return (pc::PC().clock.MonotonicMs() - startMs) / 1000; }
@@ -168,10 +182,10 @@ ShortString AskStudentName() {
   WindowHandle window = 0;
   CreateWindow(kNamePromptLeft, kNamePromptTop, kNamePromptRight, kNamePromptBottom, kGreetingTitle,
                kNamePromptStatus, kNumberPromptStyle, window);
+  AddPainter(window, PaintNamePrompt, nullptr);
   OpenWindow(window);
   SelectWindow(window);
-  SetColor(kNumberPromptColor);
-  grOutTextXY(kNumberPromptTextX, kNumberPromptTextY, kNamePrompt);
+  PaintNamePromptText();
   const auto x = static_cast<int16_t>(grTextWidth(kNamePrompt) + kNumberEditGap);
   ShortString name;
   for (;;) {
