@@ -58,9 +58,12 @@ bool KnownState(const ShortString& s) {
 bool MergeRecord(const std::vector<std::string>& row, std::vector<ClassLine>& lines) {
   if (row.size() != static_cast<std::size_t>(kJournalColumns)) return false;
   const ShortString name = CleanStudentName(ShownField(row[kJcName]).view());
-  const ShortString variant = ShownField(row[kJcVariant]);
+  ShortString variant = ShownField(row[kJcVariant]);
   int32_t variantNumber = 0;
-  if (!variant.empty() && !ParseVariantNumber(variant.view(), variantNumber)) return false;
+  if (!variant.empty()) {
+    if (!ParseVariantNumber(variant.view(), variantNumber)) return false;
+    variant = std::to_string(variantNumber);  // "017" is variant 17 too
+  }
   const int method = MethodOf(ShownField(row[kJcMethod]));
   const ShortString state = ShownField(row[kJcState]);
   int64_t errors = 0, seconds = 0, cost = -1;
