@@ -11,7 +11,7 @@ build=${2:?build directory}
 seconds=${3:-600}
 here="$(cd "$(dirname "$0")" && pwd)"
 src="$(dirname "$here")"
-targets=(ini keyfile script netmsg help)
+targets=(ini keyfile script netmsg help journal)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not found, fuzz targets skipped (tools/install-deps installs it)"
