@@ -49,7 +49,9 @@ TEST(VariantRules, NumbersAndRanges) {
                              RangeCase{"1-100000", false, 0, 0}, RangeCase{"17", false, 0, 0}}) {
     int32_t a = 0, b = 0;
     EXPECT_EQ(ParseVariantRange(c.text, a, b), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(std::make_pair(a, b), std::make_pair(c.first, c.last)) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(a, b), std::make_pair(c.first, c.last)) << c.text;
+    }
   }
 }
 
@@ -98,7 +100,9 @@ TEST(VariantRules, ASwitchThatCannotBeReadEndsTheProgramBeforeItStarts) {
     char buf[200] = {};
     const std::size_t got = std::fread(buf, 1, sizeof buf - 1, err);
     EXPECT_EQ(got > 0, c.code == 2) << c.argv.back();
-    if (c.code == 2) EXPECT_NE(std::string(buf).find("1 to 99999"), std::string::npos) << buf;
+    if (c.code == 2) {
+      EXPECT_NE(std::string(buf).find("1 to 99999"), std::string::npos) << buf;
+    }
     std::fclose(err);
   }
 }
