@@ -1,6 +1,8 @@
 #include "platform/picture.h"
 
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -161,6 +163,8 @@ void UpdateFrame(Machine& m, ShownFrame& f, bool cursorChanged) {
   d.ClearDirty();
 }
 
+// The browser has a PNG coder of its own (webpage.cpp).
+#ifndef __EMSCRIPTEN__
 bool WritePng(const Picture& p, const std::string& hostPath) {
   std::FILE* f = std::fopen(hostPath.c_str(), "wb");
   if (!f) return false;
@@ -213,5 +217,6 @@ bool ReadPng(const std::string& hostPath, Picture& p) {
     p.pixels[i] = static_cast<uint32_t>(buf[i * 3] << 16 | buf[i * 3 + 1] << 8 | buf[i * 3 + 2]);
   return true;
 }
+#endif
 
 }  // namespace pc

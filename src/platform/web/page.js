@@ -1,0 +1,164 @@
+// The page around the program: query parameters for the switches and settings, the page's
+// events for the program's polls, the speaker, P:\SAVE kept in the browser's storage.
+(function () {
+  const query = new URLSearchParams(location.search);
+  const canvas = document.getElementById("screen-canvas");
+  const area = document.getElementById("screen");
+  const status = document.getElementById("status");
+  Module.canvas = canvas;
+  Module.thisProgram = "/prog/oporplan";  // P: is the program's own directory
+  Module.arguments = (query.get("args") || "").split(/\s+/).filter(Boolean);
+  Module.pageEvents = [];
+  Module.wakeProgram = null;
+
+  const settings = { clock: "OPORPLAN_CLOCK", mouse: "OPORPLAN_MOUSE", heap_kb: "OPORPLAN_HEAP_KB",
+                     xms_kb: "OPORPLAN_XMS_KB", login: "OPORPLAN_LOGIN" };
+  const shotsUrl = query.get("shots");
+  const output = [];
+  const plain = text => text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, "");
+  Module.print = text => { output.push(plain(text)); console.log(plain(text)); };
+  Module.printErr = text => { output.push(plain(text)); console.warn(plain(text)); };
+  const say = text => { status.textContent = text; };
+
+  function queue(kind, v, text) {
+    Module.pageEvents.push({ kind: kind, v: v, text: text });
+    if (Module.wakeProgram) Module.wakeProgram();
+  }
+
+  // KeyboardEvent.code -> USB HID usage code.
+  const hid = {
+    Enter: 0x28, Escape: 0x29, Backspace: 0x2a, Tab: 0x2b, Space: 0x2c, Minus: 0x2d, Equal: 0x2e,
+    BracketLeft: 0x2f, BracketRight: 0x30, Backslash: 0x31, Semicolon: 0x33, Quote: 0x34,
+    Backquote: 0x35, Comma: 0x36, Period: 0x37, Slash: 0x38, CapsLock: 0x39, PrintScreen: 0x46,
+    ScrollLock: 0x47, Pause: 0x48, Insert: 0x49, Home: 0x4a, PageUp: 0x4b, Delete: 0x4c, End: 0x4d,
+    PageDown: 0x4e, ArrowRight: 0x4f, ArrowLeft: 0x50, ArrowDown: 0x51, ArrowUp: 0x52,
+    NumLock: 0x53, NumpadDivide: 0x54, NumpadMultiply: 0x55, NumpadSubtract: 0x56,
+    NumpadAdd: 0x57, NumpadEnter: 0x58, Numpad0: 0x62, NumpadDecimal: 0x63, IntlBackslash: 0x64,
+    ControlLeft: 0xe0, ShiftLeft: 0xe1, AltLeft: 0xe2, ControlRight: 0xe4, ShiftRight: 0xe5,
+    AltRight: 0xe6,
+  };
+  for (let i = 0; i < 26; ++i) hid["Key" + String.fromCharCode(65 + i)] = 0x04 + i;
+  for (let i = 1; i <= 9; ++i) {
+    hid["Digit" + i] = 0x1d + i;
+    hid["Numpad" + i] = 0x58 + i;
+  }
+  hid.Digit0 = 0x27;
+  for (let i = 1; i <= 12; ++i) hid["F" + i] = 0x39 + i;
+  // The modifier bits of the keymap: left/right Shift, Ctrl, Alt.
+  const modBit = { ShiftLeft: 1, ShiftRight: 2, ControlLeft: 4, ControlRight: 8, AltLeft: 16, AltRight: 32 };
+  let mods = 0;
+
+  function onKey(e, down) {
+    const code = hid[e.code];
+    if (code === undefined) return;
+    e.preventDefault();
+    startAudio();
+    if (modBit[e.code]) mods = down ? mods | modBit[e.code] : mods & ~modBit[e.code];
+    if (!e.shiftKey) mods &= ~3;
+    if (!e.ctrlKey) mods &= ~12;
+    if (!e.altKey) mods &= ~48;
+    if (!down) {
+      queue(2, [code, mods, 0, 0], "");
+      return;
+    }
+    if (code === 0x28 && (mods & 48) && !e.repeat) toggleFullScreen();
+    // The key's character (Russian letters of the page's layout too) as its text.
+    const text = [...e.key].length === 1 && !e.ctrlKey && !e.altKey ? e.key : "";
+    queue(1, [code, mods, e.repeat ? 1 : 0, 0], text);
+  }
+  window.addEventListener("keydown", e => onKey(e, true));
+  window.addEventListener("keyup", e => onKey(e, false));
+  window.addEventListener("blur", () => { mods = 0; queue(7, [0, 0, 0, 0], ""); });
+
+  canvas.addEventListener("mousemove", e => queue(3, [e.offsetX, e.offsetY, 0, 0], ""));
+  canvas.addEventListener("mousedown", e => { startAudio(); queue(4, [e.button, 0, 0, 0], ""); e.preventDefault(); });
+  window.addEventListener("mouseup", e => queue(5, [e.button, 0, 0, 0], ""));
+  canvas.addEventListener("contextmenu", e => e.preventDefault());
+  new ResizeObserver(() => queue(6, [area.clientWidth, area.clientHeight, 0, 0], "")).observe(area);
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else area.requestFullscreen().catch(() => {});
+  }
+  document.getElementById("full-screen").addEventListener("click", e => {
+    toggleFullScreen();
+    e.currentTarget.blur();
+  });
+
+  // The speaker: a square wave, silent until the page may play sound (after a key or click).
+  let audio = null, osc = null, tone = 0;
+  function startAudio() {
+    if (!audio && window.AudioContext) audio = new AudioContext();
+    if (audio && audio.state === "suspended") audio.resume().then(() => Module.setTone(tone));
+  }
+  Module.setTone = hz => {
+    tone = hz;
+    if (!audio || audio.state !== "running") return;
+    if (hz <= 0) {
+      if (osc) osc.stop();
+      osc = null;
+      return;
+    }
+    if (!osc) {
+      const gain = audio.createGain();
+      gain.gain.value = 0.05;
+      gain.connect(audio.destination);
+      osc = audio.createOscillator();
+      osc.type = "square";
+      osc.connect(gain);
+      osc.start();
+    }
+    osc.frequency.value = hz;
+  };
+
+  // P:\SAVE lives in IndexedDB; it is written back now and then and at the end.
+  let syncing = false;
+  function save(done) {
+    if (syncing) return;
+    syncing = true;
+    FS.syncfs(false, () => { syncing = false; if (done) done(); });
+  }
+
+  Module.preRun = [function () {
+    FS.mkdirTree("/prog/SAVE");
+    FS.mount(IDBFS, {}, "/prog/SAVE");
+    addRunDependency("save");
+    FS.syncfs(true, () => removeRunDependency("save"));
+    ENV.TEMP = ENV.TMP = "/tmp";
+    for (const name in settings)
+      if (query.has(name)) ENV[settings[name]] = query.get(name);
+    if (shotsUrl) {
+      FS.mkdirTree("/shots");
+      ENV.OPORPLAN_SHOTS = "/shots";
+    }
+    if (query.has("input")) {
+      addRunDependency("input");
+      fetch(query.get("input"))
+        .then(r => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status + " " + r.statusText))))
+        .then(data => {
+          FS.writeFile("/input.script", new Uint8Array(data));
+          ENV.OPORPLAN_INPUT = "/input.script";
+          removeRunDependency("input");
+        }, e => say("Нет входного сценария: " + e.message));
+    }
+    setInterval(save, 3000);
+  }];
+
+  // The program has ended: its pictures and output go to whoever asked for them.
+  async function ended(code) {
+    save();
+    say("Программа завершена (код " + code + "). Чтобы начать снова, обновите страницу.");
+    if (!shotsUrl) return;
+    for (const name of FS.readdir("/shots")) {
+      if (name === "." || name === "..") continue;
+      await fetch(shotsUrl + encodeURIComponent(name), { method: "POST", body: FS.readFile("/shots/" + name) });
+    }
+    await fetch(shotsUrl + "exit?code=" + code, { method: "POST", body: output.join("\n") + "\n" });
+  }
+  Module.quit = (code, toThrow) => {
+    // main returning while it sleeps in a wait is not the end of the program.
+    if (!Asyncify.currData) ended(code);
+    throw toThrow;
+  };
+  Module.onAbort = what => say("Сбой программы: " + what);
+})();

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The browser build solves both exercises from the input script, in headless Chromium, and
+its pictures equal the headless run's golden ones pixel for pixel.
+
+Usage: web_both_exercises.py WEB_BUILD_DIR E2E_SOURCE_DIR [CHROMIUM]
+A small server on 127.0.0.1 serves the page and the script and takes the pictures and the
+console output the page sends back when the program ends. Exit 77: no browser (skipped)."""
+import http.server
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.parse
+import zlib
+
+RUNS = [("640x350", ""), ("640x480", "/VGA /HI")]
+CONSOLE_LINES = ["Сохраняю файл инициализации... Ok!",
+                 "Программа завершена нормально. Код завершения : 0."]
+TIMEOUT_S = 240
+
+
+def read_png(data):
+    """(width, height, [(r, g, b), ...]) of an 8-bit RGB or RGBA PNG."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, color, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or color not in (2, 6) or interlace:
+                raise ValueError("unexpected PNG format %d/%d/%d" % (depth, color, interlace))
+            channels = 3 if color == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    prev = bytearray(stride)
+    pixels = []
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        pixels.extend(tuple(line[x * channels:x * channels + 3]) for x in range(width))
+        prev = line
+    return width, height, pixels
+
+
+class Results:
+    def __init__(self):
+        self.files = {}
+        self.done = threading.Event()
+
+
+def make_handler(web_dir, script, results):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            path = urllib.parse.urlparse(self.path).path
+            if path == "/both_exercises.script":
+                file = script
+            else:
+                name = path.lstrip("/") or "index.html"
+                file = os.path.join(web_dir, name)
+                if "/" in name or not os.path.isfile(file):
+                    self.send_error(404)
+                    return
+            types = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
+                     ".wasm": "application/wasm"}
+            with open(file, "rb") as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", types.get(os.path.splitext(file)[1], "application/octet-stream"))
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_POST(self):
+            url = urllib.parse.urlparse(self.path)
+            body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+            name = urllib.parse.unquote(url.path.rsplit("/", 1)[-1])
+            results.files[name] = body
+            if name == "exit":
+                results.files["exit-code"] = urllib.parse.parse_qs(url.query).get("code", ["?"])[0]
+                results.done.set()
+            self.send_response(200)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+    return Handler
+
+
+def main():
+    web_dir, src = sys.argv[1], sys.argv[2]
+    chromium = sys.argv[3] if len(sys.argv) > 3 else shutil.which("chromium")
+    if not chromium or not os.path.exists(chromium):
+        print("SKIP: no Chromium to run the browser build in")
+        return 77
+    fail = False
+    for name, args in RUNS:
+        results = Results()
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), make_handler(web_dir, os.path.join(src, "both_exercises.script"), results))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        query = urllib.parse.urlencode({"clock": "2026-12-22T09:05:07.43", "mouse": "present",
+                                        "input": "/both_exercises.script", "shots": "/shots/",
+                                        "args": args})
+        url = "http://127.0.0.1:%d/index.html?%s" % (server.server_address[1], query)
+        profile = tempfile.mkdtemp(prefix="oporplan-web-")
+        browser = subprocess.Popen([chromium, "--headless", "--no-sandbox", "--disable-gpu",
+                                    "--no-first-run", "--user-data-dir=" + profile, url],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            finished = results.done.wait(TIMEOUT_S)
+        finally:
+            browser.kill()
+            browser.wait()
+            server.shutdown()
+            shutil.rmtree(profile, ignore_errors=True)
+
+        def bad(msg):
+            nonlocal fail
+            print("FAIL %s: %s" % (name, msg))
+            fail = True
+
+        if not finished:
+            bad("the page did not report the program's end within %d s" % TIMEOUT_S)
+            continue
+        output = results.files.get("exit", b"").decode("utf-8", "replace")
+        if results.files["exit-code"] != "0":
+            bad("exit code %s; output:\n%s" % (results.files["exit-code"], output[-2000:]))
+        for line in CONSOLE_LINES:
+            if line not in output:
+                bad("no console line '%s'" % line)
+        if not results.files.get("summary.png"):
+            bad("no summary picture")
+        shot = results.files.get("table.png")
+        if not shot:
+            bad("no table picture")
+            continue
+        with open(os.path.join(src, "golden", "table-%s.png" % name), "rb") as f:
+            want = read_png(f.read())
+        got = read_png(shot)
+        if got[:2] != want[:2]:
+            bad("table picture is %dx%d, want %dx%d" % (got[0], got[1], want[0], want[1]))
+        elif got[2] != want[2]:
+            diff = sum(1 for a, b in zip(got[2], want[2]) if a != b)
+            bad("table picture differs from the golden one in %d pixels" % diff)
+        else:
+            print("ok %s: table picture equals the golden one" % name)
+    return 1 if fail else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
