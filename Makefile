@@ -9,7 +9,7 @@ CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz clean web serve-web
 
 deps:
 	@tools/install-deps
@@ -45,5 +45,15 @@ FUZZ_SECONDS ?= 600
 fuzz: deps
 	bash fuzz/run.sh long build-fuzz $(FUZZ_SECONDS)
 
+# The browser version in build-web/: index.html, oporplan.js, oporplan.wasm and the packed
+# files (oporplan.data). The generated tables come from the native build.
+WEB_PORT ?= 8066
+web: build
+	tools/build-web $(CURDIR)/$(BUILD) build-web $(JOBS)
+
+serve-web: web
+	@echo "http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory build-web $(WEB_PORT)
+
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-web
