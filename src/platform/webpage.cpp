@@ -61,12 +61,15 @@ EM_JS(void, web_tone, (int hz), { Module.setTone(hz); });
 EM_JS(int, web_full_screen, (), { return document.fullscreenElement ? 1 : 0; });
 EM_JS(void, web_hide_pointer, (), { Module.canvas.style.cursor = "none"; });
 
-// The browser's own PNG coder: the picture through a canvas of its size into the file.
+// A screenshot is the page's own: the picture (the screen as it is now) goes onto the
+// canvas, and the browser encodes the canvas into the file.
 EM_ASYNC_JS(int, web_write_png, (const uint8_t* rgba, int w, int h, const char* path), {
   const name = UTF8ToString(path);
-  const c = document.createElement("canvas");
-  c.width = w;
-  c.height = h;
+  const c = Module.canvas;
+  if (c.width != w || c.height != h) {
+    c.width = w;
+    c.height = h;
+  }
   c.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + w * h * 4)), w, h), 0, 0);
   const blob = await new Promise(resolve => c.toBlob(resolve, "image/png"));
   if (!blob) return 0;

@@ -16,7 +16,9 @@ import threading
 import urllib.parse
 import zlib
 
-RUNS = [("640x350", ""), ("640x480", "/VGA /HI")]
+# name, switches, browser profile. The third run reloads the page of the first: the
+# configuration the first one saved must be there from the start.
+RUNS = [("640x350", "", "first"), ("640x480", "/VGA /HI", "second"), ("640x350", "", "first")]
 CONSOLE_LINES = ["Сохраняю файл инициализации... Ok!",
                  "Программа завершена нормально. Код завершения : 0."]
 TIMEOUT_S = 240
@@ -70,7 +72,7 @@ class Results:
         self.done = threading.Event()
 
 
-def make_handler(web_dir, script, results):
+def make_handler(web_dir, script, current):
     class Handler(http.server.BaseHTTPRequestHandler):
         def log_message(self, *args):
             pass
@@ -99,6 +101,7 @@ def make_handler(web_dir, script, results):
             url = urllib.parse.urlparse(self.path)
             body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
             name = urllib.parse.unquote(url.path.rsplit("/", 1)[-1])
+            results = current[0]
             results.files[name] = body
             if name == "exit":
                 results.files["exit-code"] = urllib.parse.parse_qs(url.query).get("code", ["?"])[0]
@@ -117,32 +120,43 @@ def main():
         print("SKIP: no Chromium to run the browser build in")
         return 77
     fail = False
-    for name, args in RUNS:
-        results = Results()
-        server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), make_handler(web_dir, os.path.join(src, "both_exercises.script"), results))
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+    profiles = {}
+    # One server for all runs: the browser keeps storage per origin, port included.
+    current = [None]
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), make_handler(web_dir, os.path.join(src, "both_exercises.script"), current))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    for name, args, profile_name in RUNS:
+        reload = profile_name in profiles
+        results = current[0] = Results()
         query = urllib.parse.urlencode({"clock": "2026-12-22T09:05:07.43", "mouse": "present",
                                         "input": "/both_exercises.script", "shots": "/shots/",
                                         "args": args})
         url = "http://127.0.0.1:%d/index.html?%s" % (server.server_address[1], query)
-        profile = tempfile.mkdtemp(prefix="oporplan-web-")
+        if not reload:
+            profiles[profile_name] = tempfile.mkdtemp(prefix="oporplan-web-")
+        profile = profiles[profile_name]
         browser = subprocess.Popen([chromium, "--headless", "--no-sandbox", "--disable-gpu",
                                     "--no-first-run", "--user-data-dir=" + profile, url],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             finished = results.done.wait(TIMEOUT_S)
         finally:
-            browser.kill()
-            browser.wait()
-            server.shutdown()
-            shutil.rmtree(profile, ignore_errors=True)
+            browser.terminate()  # a browser shut down in order keeps its storage
+            try:
+                browser.wait(30)
+            except subprocess.TimeoutExpired:
+                browser.kill()
+                browser.wait()
 
         def bad(msg):
             nonlocal fail
             print("FAIL %s: %s" % (name, msg))
             fail = True
 
+        golden_name = name
+        if reload:
+            name += " (reloaded)"
         if not finished:
             bad("the page did not report the program's end within %d s" % TIMEOUT_S)
             continue
@@ -152,13 +166,18 @@ def main():
         for line in CONSOLE_LINES:
             if line not in output:
                 bad("no console line '%s'" % line)
+        saved = results.files.get("saved-at-start", b"").decode().split()
+        if reload and "standard.ini" not in saved:
+            bad("the configuration saved before the reload is gone (P:\\SAVE held %s)" % saved)
+        if not reload and saved:
+            bad("a new browser profile starts with saved files %s" % saved)
         if not results.files.get("summary.png"):
             bad("no summary picture")
         shot = results.files.get("table.png")
         if not shot:
             bad("no table picture")
             continue
-        with open(os.path.join(src, "golden", "table-%s.png" % name), "rb") as f:
+        with open(os.path.join(src, "golden", "table-%s.png" % golden_name), "rb") as f:
             want = read_png(f.read())
         got = read_png(shot)
         if got[:2] != want[:2]:
@@ -168,6 +187,9 @@ def main():
             bad("table picture differs from the golden one in %d pixels" % diff)
         else:
             print("ok %s: table picture equals the golden one" % name)
+    server.shutdown()
+    for profile in profiles.values():
+        shutil.rmtree(profile, ignore_errors=True)
     return 1 if fail else 0
 
 

@@ -112,18 +112,23 @@
   };
 
   // P:\SAVE lives in IndexedDB; it is written back now and then and at the end.
-  let syncing = false;
-  function save(done) {
+  let syncing = false, savedAtStart = [];
+  function save() {
     if (syncing) return;
     syncing = true;
-    FS.syncfs(false, () => { syncing = false; if (done) done(); });
+    FS.syncfs(false, () => { syncing = false; });
   }
 
-  Module.preRun = [function () {
+  // The packed files' loader has its own step here already.
+  Module.preRun = (Module.preRun || []).concat([function () {
     FS.mkdirTree("/prog/SAVE");
     FS.mount(IDBFS, {}, "/prog/SAVE");
     addRunDependency("save");
-    FS.syncfs(true, () => removeRunDependency("save"));
+    FS.syncfs(true, () => {
+      savedAtStart = FS.readdir("/prog/SAVE").filter(n => n !== "." && n !== "..");
+      removeRunDependency("save");
+      setInterval(save, 3000);
+    });
     ENV.TEMP = ENV.TMP = "/tmp";
     for (const name in settings)
       if (query.has(name)) ENV[settings[name]] = query.get(name);
@@ -141,18 +146,19 @@
           removeRunDependency("input");
         }, e => say("Нет входного сценария: " + e.message));
     }
-    setInterval(save, 3000);
-  }];
+  }]);
 
   // The program has ended: its pictures and output go to whoever asked for them.
   async function ended(code) {
-    save();
+    while (syncing) await new Promise(resolve => setTimeout(resolve, 50));
+    await new Promise(resolve => FS.syncfs(false, resolve));
     say("Программа завершена (код " + code + "). Чтобы начать снова, обновите страницу.");
     if (!shotsUrl) return;
     for (const name of FS.readdir("/shots")) {
       if (name === "." || name === "..") continue;
       await fetch(shotsUrl + encodeURIComponent(name), { method: "POST", body: FS.readFile("/shots/" + name) });
     }
+    await fetch(shotsUrl + "saved-at-start", { method: "POST", body: savedAtStart.join("\n") });
     await fetch(shotsUrl + "exit?code=" + code, { method: "POST", body: output.join("\n") + "\n" });
   }
   Module.quit = (code, toThrow) => {
@@ -160,5 +166,9 @@
     if (!Asyncify.currData) ended(code);
     throw toThrow;
   };
+  // The end of the program leaves the page's event handler through the browser.
+  const quietEnd = e => { if ((e.error || e.reason) instanceof ExitStatus) e.preventDefault(); };
+  window.addEventListener("error", quietEnd);
+  window.addEventListener("unhandledrejection", quietEnd);
   Module.onAbort = what => say("Сбой программы: " + what);
 })();
