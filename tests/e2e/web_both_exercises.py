@@ -16,9 +16,30 @@ import threading
 import urllib.parse
 import zlib
 
-# name, switches, browser profile. The third run reloads the page of the first: the
-# configuration the first one saved must be there from the start.
-RUNS = [("640x350", "", "first"), ("640x480", "/VGA /HI", "second"), ("640x350", "", "first")]
+# name, switches, browser profile, page. The third run reloads the page of the first: the
+# configuration the first one saved must be there from the start. In the fourth the page
+# itself presses the Space that leaves the greeting, while the script idles.
+RUNS = [("640x350", "", "first", "index.html"), ("640x480", "/VGA /HI", "second", "index.html"),
+        ("640x350", "", "first", "index.html"), ("640x350", "", "third", "presskey.html")]
+
+# The program's page in a frame; once the program shows its screen, a Space key goes to
+# the frame's window as the browser sends a real one.
+PRESS_KEY_PAGE = b"""<!DOCTYPE html><html><body>
+<iframe id="f" style="width:800px;height:600px" src="index.html"></iframe>
+<script>
+const f = document.getElementById("f");
+f.src = "index.html" + location.search;
+const started = setInterval(() => {
+  const c = f.contentDocument && f.contentDocument.getElementById("screen-canvas");
+  if (!c || !c.style.width) return;
+  clearInterval(started);
+  setTimeout(() => {
+    const w = f.contentWindow;
+    for (const type of ["keydown", "keyup"])
+      w.dispatchEvent(new w.KeyboardEvent(type, { code: "Space", key: " ", bubbles: true }));
+  }, 1500);
+}, 50);
+</script></body></html>"""
 CONSOLE_LINES = ["Сохраняю файл инициализации... Ok!",
                  "Программа завершена нормально. Код завершения : 0."]
 TIMEOUT_S = 240
@@ -72,27 +93,26 @@ class Results:
         self.done = threading.Event()
 
 
-def make_handler(web_dir, script, current):
+def make_handler(web_dir, extra, current):
     class Handler(http.server.BaseHTTPRequestHandler):
         def log_message(self, *args):
             pass
 
         def do_GET(self):
-            path = urllib.parse.urlparse(self.path).path
-            if path == "/both_exercises.script":
-                file = script
+            name = urllib.parse.urlparse(self.path).path.lstrip("/") or "index.html"
+            file = os.path.join(web_dir, name)
+            if name in extra:
+                body = extra[name]
+            elif "/" not in name and os.path.isfile(file):
+                with open(file, "rb") as f:
+                    body = f.read()
             else:
-                name = path.lstrip("/") or "index.html"
-                file = os.path.join(web_dir, name)
-                if "/" in name or not os.path.isfile(file):
-                    self.send_error(404)
-                    return
+                self.send_error(404)
+                return
             types = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
                      ".wasm": "application/wasm"}
-            with open(file, "rb") as f:
-                body = f.read()
             self.send_response(200)
-            self.send_header("Content-Type", types.get(os.path.splitext(file)[1], "application/octet-stream"))
+            self.send_header("Content-Type", types.get(os.path.splitext(name)[1], "application/octet-stream"))
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
@@ -123,16 +143,23 @@ def main():
     profiles = {}
     # One server for all runs: the browser keeps storage per origin, port included.
     current = [None]
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), make_handler(web_dir, os.path.join(src, "both_exercises.script"), current))
+    with open(os.path.join(src, "both_exercises.script"), "rb") as f:
+        script = f.read()
+    if not script.startswith(b"#") or b"\nkey Space\n" not in script:
+        print("FAIL: both_exercises.script no longer leaves the greeting with its first key Space")
+        return 1
+    extra = {"both_exercises.script": script, "presskey.html": PRESS_KEY_PAGE,
+             "page_key.script": script.replace(b"\nkey Space\n", b"\nidle 3000\n", 1)}
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(web_dir, extra, current))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    for name, args, profile_name in RUNS:
+    for name, args, profile_name, page in RUNS:
         reload = profile_name in profiles
         results = current[0] = Results()
+        script_name = "page_key.script" if page == "presskey.html" else "both_exercises.script"
         query = urllib.parse.urlencode({"clock": "2026-12-22T09:05:07.43", "mouse": "present",
-                                        "input": "/both_exercises.script", "shots": "/shots/",
+                                        "input": "/" + script_name, "shots": "/shots/",
                                         "args": args})
-        url = "http://127.0.0.1:%d/index.html?%s" % (server.server_address[1], query)
+        url = "http://127.0.0.1:%d/%s?%s" % (server.server_address[1], page, query)
         if not reload:
             profiles[profile_name] = tempfile.mkdtemp(prefix="oporplan-web-")
         profile = profiles[profile_name]
@@ -157,6 +184,8 @@ def main():
         golden_name = name
         if reload:
             name += " (reloaded)"
+        if page != "index.html":
+            name += " (Space from the page)"
         if not finished:
             bad("the page did not report the program's end within %d s" % TIMEOUT_S)
             continue
