@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include <chrono>
-#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/keymap.h"

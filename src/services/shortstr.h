@@ -76,7 +76,10 @@ class ShortString {
   friend bool operator==(const ShortString& a, const ShortString& b) { return a.s_ == b.s_; }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.s_ == b; }
   friend bool operator==(const ShortString& a, const char* b) { return a.s_ == b; }
-  friend auto operator<=>(const ShortString& a, const ShortString& b) { return a.s_.compare(b.s_) <=> 0; }
+  // Through compare: the browser build's standard library has no <=> for strings.
+  friend auto operator<=>(const ShortString& a, const ShortString& b) {
+    return a.s_.compare(b.s_) <=> 0;
+  }
 
  private:
   std::string s_;

@@ -37,7 +37,7 @@ const started = setInterval(() => {
     const w = f.contentWindow;
     for (const type of ["keydown", "keyup"])
       w.dispatchEvent(new w.KeyboardEvent(type, { code: "Space", key: " ", bubbles: true }));
-  }, 1500);
+  }, 2500);
 }, 50);
 </script></body></html>"""
 CONSOLE_LINES = ["Сохраняю файл инициализации... Ok!",
@@ -149,7 +149,7 @@ def main():
         print("FAIL: both_exercises.script no longer leaves the greeting with its first key Space")
         return 1
     extra = {"both_exercises.script": script, "presskey.html": PRESS_KEY_PAGE,
-             "page_key.script": script.replace(b"\nkey Space\n", b"\nidle 3000\n", 1)}
+             "page_key.script": script.replace(b"\nkey Space\n", b"\nidle 6000\n", 1)}
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(web_dir, extra, current))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     for name, args, profile_name, page in RUNS:
