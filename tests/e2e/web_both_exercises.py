@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The browser build solves both exercises from the input script, in headless Chromium, and
-its pictures equal the headless run's golden ones pixel for pixel.
+its pictures equal the headless run's golden ones pixel for pixel; the configuration stays
+over a reload; a key, the pointer and a Russian letter sent by the page reach the program.
 
 Usage: web_both_exercises.py WEB_BUILD_DIR E2E_SOURCE_DIR [CHROMIUM]
 A small server on 127.0.0.1 serves the page and the script and takes the pictures and the
 console output the page sends back when the program ends. Exit 77: no browser (skipped)."""
 import http.server
+import json
 import os
 import shutil
 import struct
@@ -16,32 +18,56 @@ import threading
 import urllib.parse
 import zlib
 
-# name, switches, browser profile, page. The third run reloads the page of the first: the
-# configuration the first one saved must be there from the start. In the fourth the page
-# itself presses the Space that leaves the greeting, while the script idles.
-RUNS = [("640x350", "", "first", "index.html"), ("640x480", "/VGA /HI", "second", "index.html"),
-        ("640x350", "", "first", "index.html"), ("640x350", "", "third", "presskey.html")]
-
-# The program's page in a frame; once the program shows its screen, a Space key goes to
-# the frame's window as the browser sends a real one.
-PRESS_KEY_PAGE = b"""<!DOCTYPE html><html><body>
-<iframe id="f" style="width:800px;height:600px" src="index.html"></iframe>
+# The program's page in a frame; once the program shows its screen, the run's page events
+# (the "events" parameter: [ms after that, what]) go to the frame as the browser sends them:
+# a key press {"code", "key"} to its window, a pointer move {"move": [x, y]} (a pixel of the
+# picture) to its canvas.
+EVENTS_PAGE = b"""<!DOCTYPE html><html><body>
+<iframe id="f" style="width:800px;height:600px" src="about:blank"></iframe>
 <script>
 const f = document.getElementById("f");
 f.src = "index.html" + location.search;
+const events = JSON.parse(new URLSearchParams(location.search).get("events"));
 const started = setInterval(() => {
   const c = f.contentDocument && f.contentDocument.getElementById("screen-canvas");
   if (!c || !c.style.width) return;
   clearInterval(started);
-  setTimeout(() => {
-    const w = f.contentWindow;
-    for (const type of ["keydown", "keyup"])
-      w.dispatchEvent(new w.KeyboardEvent(type, { code: "Space", key: " ", bubbles: true }));
-  }, 2500);
+  const w = f.contentWindow;
+  for (const [ms, e] of events)
+    setTimeout(() => {
+      if (e.move) {
+        const r = c.getBoundingClientRect();
+        c.dispatchEvent(new w.MouseEvent("mousemove", { bubbles: true,
+          clientX: r.left + (e.move[0] + 0.5) * r.width / c.width,
+          clientY: r.top + (e.move[1] + 0.5) * r.height / c.height }));
+        return;
+      }
+      for (const type of ["keydown", "keyup"])
+        w.dispatchEvent(new w.KeyboardEvent(type, { code: e.code, key: e.key, bubbles: true }));
+    }, ms);
 }, 50);
 </script></body></html>"""
-CONSOLE_LINES = ["Сохраняю файл инициализации... Ok!",
-                 "Программа завершена нормально. Код завершения : 0."]
+
+# Each run: its name, switches, browser profile (a profile used again is the page reloaded:
+# the configuration saved before must be there from the start), script with lines put
+# idle for the page's own events, those events, and pictures against golden ones.
+# The idles last 6 s of real time; each event comes 2.5 s into its idle.
+BOTH = "both_exercises.script"
+TABLE_STAYS = "scenarios/table_stays.txt"
+RUNS = [
+    ("640x350", "", "first", BOTH, [], [], [("table.png", "table-640x350.png")]),
+    ("640x480", "/VGA /HI", "second", BOTH, [], [], [("table.png", "table-640x480.png")]),
+    ("640x350, reloaded", "", "first", BOTH, [], [], [("table.png", "table-640x350.png")]),
+    ("640x350, Space from the page", "", "third", BOTH, ["key Space"],
+     [[2500, {"code": "Space", "key": " "}]], [("table.png", "table-640x350.png")]),
+    # The pointer moved on the page to the picture's (320, 80); the prompt answered with a
+    # Russian letter of the page's layout.
+    ("table stays, pointer and Russian letter from the page", "", "fourth", TABLE_STAYS,
+     ["mouse 320 80", "type Н"],
+     [[2500, {"move": [320, 80]}], [8500, {"code": "KeyY", "key": "Н"}]],
+     [("before.png", "table_stays-before.png"), ("redrawall.png", "table_stays-before.png")]),
+]
+CONSOLE_LINES = ["Программа завершена нормально. Код завершения : 0."]
 TIMEOUT_S = 240
 
 
@@ -143,23 +169,34 @@ def main():
     profiles = {}
     # One server for all runs: the browser keeps storage per origin, port included.
     current = [None]
-    with open(os.path.join(src, "both_exercises.script"), "rb") as f:
-        script = f.read()
-    if not script.startswith(b"#") or b"\nkey Space\n" not in script:
-        print("FAIL: both_exercises.script no longer leaves the greeting with its first key Space")
-        return 1
-    extra = {"both_exercises.script": script, "presskey.html": PRESS_KEY_PAGE,
-             "page_key.script": script.replace(b"\nkey Space\n", b"\nidle 6000\n", 1)}
+    extra = {"events.html": EVENTS_PAGE}
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(web_dir, extra, current))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    for name, args, profile_name, page in RUNS:
+    for number, (name, args, profile_name, script_name, idled, events, shots) in enumerate(RUNS):
+
+        def bad(msg):
+            nonlocal fail
+            print("FAIL %s: %s" % (name, msg))
+            fail = True
+
         reload = profile_name in profiles
         results = current[0] = Results()
-        script_name = "page_key.script" if page == "presskey.html" else "both_exercises.script"
-        query = urllib.parse.urlencode({"clock": "2026-12-22T09:05:07.43", "mouse": "present",
-                                        "input": "/" + script_name, "shots": "/shots/",
-                                        "args": args})
-        url = "http://127.0.0.1:%d/%s?%s" % (server.server_address[1], page, query)
+        with open(os.path.join(src, script_name), "rb") as f:
+            script = f.read()
+        for line in idled:
+            old = ("\n%s\n" % line).encode()
+            if old not in script:
+                bad("%s has no line '%s' any more" % (script_name, line))
+            script = script.replace(old, b"\nidle 6000\n", 1)
+        extra["run%d.script" % number] = script
+        query = {"clock": "2026-12-22T09:05:07.43", "mouse": "present",
+                 "input": "/run%d.script" % number, "shots": "/shots/", "args": args}
+        page = "index.html"
+        if events:
+            page = "events.html"
+            query["events"] = json.dumps(events)
+        url = "http://127.0.0.1:%d/%s?%s" % (server.server_address[1], page,
+                                             urllib.parse.urlencode(query))
         if not reload:
             profiles[profile_name] = tempfile.mkdtemp(prefix="oporplan-web-")
         profile = profiles[profile_name]
@@ -175,17 +212,6 @@ def main():
             except subprocess.TimeoutExpired:
                 browser.kill()
                 browser.wait()
-
-        def bad(msg):
-            nonlocal fail
-            print("FAIL %s: %s" % (name, msg))
-            fail = True
-
-        golden_name = name
-        if reload:
-            name += " (reloaded)"
-        if page != "index.html":
-            name += " (Space from the page)"
         if not finished:
             bad("the page did not report the program's end within %d s" % TIMEOUT_S)
             continue
@@ -200,22 +226,26 @@ def main():
             bad("the configuration saved before the reload is gone (P:\\SAVE held %s)" % saved)
         if not reload and saved:
             bad("a new browser profile starts with saved files %s" % saved)
-        if not results.files.get("summary.png"):
-            bad("no summary picture")
-        shot = results.files.get("table.png")
-        if not shot:
-            bad("no table picture")
-            continue
-        with open(os.path.join(src, "golden", "table-%s.png" % golden_name), "rb") as f:
-            want = read_png(f.read())
-        got = read_png(shot)
-        if got[:2] != want[:2]:
-            bad("table picture is %dx%d, want %dx%d" % (got[0], got[1], want[0], want[1]))
-        elif got[2] != want[2]:
-            diff = sum(1 for a, b in zip(got[2], want[2]) if a != b)
-            bad("table picture differs from the golden one in %d pixels" % diff)
-        else:
-            print("ok %s: table picture equals the golden one" % name)
+        if script_name == BOTH:
+            if not results.files.get("summary.png"):
+                bad("no summary picture")
+            if "Сохраняю файл инициализации... Ok!" not in output:
+                bad("the configuration was not saved")
+        for shot_name, golden in shots:
+            shot = results.files.get(shot_name)
+            if not shot:
+                bad("no picture %s" % shot_name)
+                continue
+            with open(os.path.join(src, "golden", golden), "rb") as f:
+                want = read_png(f.read())
+            got = read_png(shot)
+            if got[:2] != want[:2]:
+                bad("%s is %dx%d, want %dx%d" % (shot_name, got[0], got[1], want[0], want[1]))
+            elif got[2] != want[2]:
+                diff = sum(1 for a, b in zip(got[2], want[2]) if a != b)
+                bad("%s differs from golden/%s in %d pixels" % (shot_name, golden, diff))
+            else:
+                print("ok %s: %s equals golden/%s" % (name, shot_name, golden))
     server.shutdown()
     for profile in profiles.values():
         shutil.rmtree(profile, ignore_errors=True)
