@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the browser version beside the native build and plays the scripts of the headless
-# runs in headless Chromium (web_both_exercises.py). Exit 77 (skipped) without the web toolchain or Chromium.
+# runs in headless Chromium (web_both_exercises.py). Exit 77 (skipped) without the web
+# toolchain or Chromium.
 # Usage: run_web.sh NATIVE_BUILD_DIR SOURCE_DIR
 set -u
 native=$1
