@@ -11,7 +11,7 @@
 #include "platform/picture.h"
 
 // clang-format off
-// Takes the oldest page event: its kind (0: none) and fields into out[0..4], its text
+// Takes the oldest page event: its kind (0: none) and fields into out[0..3], its text
 // (UTF-8) into text.
 EM_JS(int, web_next_event, (int* out, char* text, int textSize), {
   const e = Module.pageEvents.shift();
