@@ -13,7 +13,10 @@
 
   const settings = { clock: "OPORPLAN_CLOCK", mouse: "OPORPLAN_MOUSE", heap_kb: "OPORPLAN_HEAP_KB",
                      xms_kb: "OPORPLAN_XMS_KB", login: "OPORPLAN_LOGIN" };
-  const shotsUrl = query.get("shots");
+  // The pictures and the output go back only to the page's own site: a link cannot send
+  // them elsewhere.
+  let shotsUrl = query.get("shots");
+  if (shotsUrl && new URL(shotsUrl, location.href).origin !== location.origin) shotsUrl = null;
   const output = [];
   const plain = text => text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, "");
   Module.print = text => { output.push(plain(text)); console.log(plain(text)); };
