@@ -325,7 +325,10 @@ int16_t ViewList(WindowHandle window, List* list) {
         WindowRecord* r = Record(s);
         const int32_t vstep = r && r->vert ? r->vert->step : 0;
         const int32_t hstep = r && r->hor ? r->hor->step : 0;
-        if (ViewerVertScroll(s.v, dy, vstep) | ViewerHorScroll(s.v, dx, hstep)) Draw(s, false);
+        // Both directions scroll, whichever moved.
+        const bool vert = ViewerVertScroll(s.v, dy, vstep);
+        const bool hor = ViewerHorScroll(s.v, dx, hstep);
+        if (vert || hor) Draw(s, false);
         WaitRelease();  // one step a click
       } else if (ev & kEvStack) {
         Reselect(s);

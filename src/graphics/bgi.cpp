@@ -316,8 +316,13 @@ uint32_t ImageBytes(int w, int h) {
 uint32_t RowBytes(int w) { return (static_cast<uint32_t>(w) * BitsPerPixel() + 7) / 8; }
 
 // The loops over pixels below are plain loops that the compiler turns into vector code
-// (this file is built with -O3), once more for processors with 256-bit vectors.
+// (this file is built with -O3), once more for processors with 256-bit vectors (on x86-64;
+// the browser's machine has one kind).
+#if defined(__x86_64__)
 #define OPORPLAN_PIXEL_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define OPORPLAN_PIXEL_LOOPS
+#endif
 
 // Sixteen-colour pixels w of a row, two to a byte, the left one in the high half.
 OPORPLAN_PIXEL_LOOPS

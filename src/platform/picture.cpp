@@ -26,8 +26,10 @@ void ColorTable(const Display& d, uint32_t (&rgb)[256]) {
 }
 
 // A row of colour indices to colours: a plain lookup loop for the vectoriser (this file
-// is built with -O3), once more for processors with 256-bit vectors.
+// is built with -O3), once more for processors with 256-bit vectors (on x86-64).
+#if defined(__x86_64__)
 __attribute__((target_clones("avx2", "default")))
+#endif
 void ConvertRow(const uint8_t* __restrict index, int w, const uint32_t* __restrict rgb,
                 uint32_t* __restrict out) {
   for (int x = 0; x < w; ++x) out[x] = rgb[index[x]];

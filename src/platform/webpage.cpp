@@ -45,15 +45,15 @@ EM_JS(void, web_place, (int x, int y, int w, int h), {
   s.height = h + "px";
 });
 
-// RGBA pixels onto the canvas at the picture's own size; CSS scales them.
-EM_JS(void, web_show, (const uint8_t* rgba, int w, int h), {
+// Rows y1..y2 of the RGBA picture onto the canvas at the picture's own size; CSS scales it.
+EM_JS(void, web_show, (const uint8_t* rgba, int w, int h, int y1, int y2), {
   const c = Module.canvas;
   if (c.width != w || c.height != h) {
     c.width = w;
     c.height = h;
   }
   const data = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
-  c.getContext("2d").putImageData(new ImageData(data, w, h), 0, 0);
+  c.getContext("2d").putImageData(new ImageData(data, w, h), 0, 0, 0, y1, w, y2 - y1 + 1);
 });
 
 EM_JS(void, web_tone, (int hz), { Module.setTone(hz); });
@@ -92,9 +92,11 @@ int64_t RealMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void ToRgba(const Picture& p, std::vector<uint8_t>& out) {
+// Rows y1..y2 of the picture into out, which has the picture's size.
+void ToRgba(const Picture& p, int y1, int y2, std::vector<uint8_t>& out) {
   out.resize(p.pixels.size() * 4);
-  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+  const std::size_t end = static_cast<std::size_t>(y2 + 1) * p.width;
+  for (std::size_t i = static_cast<std::size_t>(y1) * p.width; i < end; ++i) {
     const uint32_t c = p.pixels[i];
     out[i * 4] = static_cast<uint8_t>(c >> 16);
     out[i * 4 + 1] = static_cast<uint8_t>(c >> 8);
@@ -115,11 +117,19 @@ class PageBackend final : public Backend {
 
   bool IsWindow() const override { return true; }
 
-  void Show(const Picture& p) override {
-    texW_ = p.width;
-    texH_ = p.height;
-    ToRgba(p, rgba_);
-    web_show(rgba_.data(), p.width, p.height);
+  void Show(const Picture& p, const std::vector<RowRun>& rows) override {
+    if (p.width != texW_ || p.height != texH_) {
+      texW_ = p.width;
+      texH_ = p.height;
+      ToRgba(p, 0, p.height - 1, rgba_);
+      web_show(rgba_.data(), p.width, p.height, 0, p.height - 1);
+      return;
+    }
+    // Only the rows that changed are converted and drawn.
+    for (const RowRun& r : rows) {
+      ToRgba(p, r.y1, r.y2, rgba_);
+      web_show(rgba_.data(), p.width, p.height, r.y1, r.y2);
+    }
   }
 
   void Pump(int waitMs) override {
@@ -207,7 +217,7 @@ std::unique_ptr<Backend> MakeWindowBackend(const std::string&, std::string&) {
 
 bool WritePng(const Picture& p, const std::string& hostPath) {
   std::vector<uint8_t> rgba;
-  ToRgba(p, rgba);
+  ToRgba(p, 0, p.height - 1, rgba);
   return web_write_png(rgba.data(), p.width, p.height, hostPath.c_str()) != 0;
 }
 
