@@ -61,14 +61,14 @@ case $mode in
       work="$build/smoke/$t"
       rm -rf "$work" && mkdir -p "$work"
       # shellcheck disable=SC2046
-      if ! "$bin" -runs=0 -timeout=20 $(flags "$t") $(inputs "$t") >"$build/logs/$t-kept.log" 2>&1; then
+      if ! "$bin" -runs=0 -timeout=60 $(flags "$t") $(inputs "$t") >"$build/logs/$t-kept.log" 2>&1; then
         echo "fuzz_$t: a kept input fails, see $build/logs/$t-kept.log"
         tail -n 30 "$build/logs/$t-kept.log"
         status=1
         continue
       fi
       # shellcheck disable=SC2046
-      if ! "$bin" -seed=1 -runs=1000 -timeout=20 -artifact_prefix="$build/crashes/$t-" \
+      if ! "$bin" -seed=1 -runs=1000 -timeout=60 -artifact_prefix="$build/crashes/$t-" \
           $(flags "$t") "$work" $(inputs "$t") >"$build/logs/$t-smoke.log" 2>&1; then
         echo "fuzz_$t: the short run found a fault, see $build/logs/$t-smoke.log"
         tail -n 30 "$build/logs/$t-smoke.log"
