@@ -33,7 +33,7 @@ class ShortString {
   char& operator[](std::size_t i) { return s_[i]; }
   uint8_t byte(std::size_t i) const { return static_cast<uint8_t>(s_[i]); }
 
-  // 1-based character access as the Parts count positions; 0 outside the text.
+  // 1-based character access, as string positions are counted; 0 outside the text.
   uint8_t at1(std::size_t pos) const {
     return pos >= 1 && pos <= s_.size() ? static_cast<uint8_t>(s_[pos - 1]) : 0;
   }
