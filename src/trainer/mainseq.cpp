@@ -31,6 +31,7 @@
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
 #include "trainer/northwest.h"
+#include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
 #include "trainer/trainer.h"
@@ -94,6 +95,7 @@ void RunMainSequence() {
   WinsMan().RedrawAll = false;
   ChooseVariant();
   SetUpTrainer();
+  ReadOptimizeSetting();
   SetYesNoTexts(kTrainerYesText, kTrainerNoText);
   // A mouse the shell's start left alone (/NoMouse) still works in the exercises.
   if (ResetMouse()) ShowMouse();
@@ -105,9 +107,12 @@ void RunMainSequence() {
   IdentifyStudent();
   BeginExercise(kMethodNorthWest);
   RunNorthWest();
+  NoteInitialPlan(kMethodNorthWest);
   SelectPointingHand();  // the first exercise may have left the error shape
   BeginExercise(kMethodDoublePreference);
   RunDoublePreference();
+  NoteInitialPlan(kMethodDoublePreference);
+  if (Optimize().Wanted) RunOptimize(kMethodDoublePreference);
   SetTrainerHelpTopic(kHelpIndexTopic);
   ShowRunSummary();
   ResetMouse();

@@ -13,6 +13,7 @@
 
 #include "services/strnum.h"
 #include "trainer/northwest.h"
+#include "trainer/optimize.h"
 
 ShortString CutPromptText(std::string_view s) { return ShortString(s.substr(0, std::min(s.size(), kPromptTextMax))); }
 
@@ -233,4 +234,11 @@ void ShowAbortVerdict(int16_t errors) { g_prompts.MessageBox(kPromptTitle, Abort
 
 void ShowFinishVerdict(int16_t errors) { g_prompts.MessageBox(kPromptTitle, FinishVerdictText(errors).view()); }
 
-void ShowSummary() { g_prompts.MessageBox(kSummaryTitle, SummaryText(Problem().MethodResult).view()); }
+void ShowSummary() {
+  ShortString text = SummaryText(Problem().MethodResult);
+  if (Optimize().Ran) {
+    text += '\r';
+    text += OptimizeSummaryLine(Optimize().Result).view();
+  }
+  g_prompts.MessageBox(kSummaryTitle, text.view());
+}

@@ -275,6 +275,7 @@ void DrawTableInView() {
   for (const TableLine& l : TableLines(t, p.ConsumerCount, p.SupplierCount))
     grLine(x0 + l.x1, y0 + l.y1, x0 + l.x2, y0 + l.y2);
   for (const TableText& s : TableTexts(t, p, measure)) grOutTextXY(x0 + s.x, y0 + s.y, s.text.view());
+  if (g_view.DrawExtras) g_view.DrawExtras(t, p, measure);
 
   ShowMouse();
   grDeleteFontRole(font);
@@ -292,13 +293,13 @@ void DrawTransportTable() {
   SelectMainWindow();
   DrawTableInView();
   g_view.TableDrawn = true;
-  g_view.HighlightRow = g_view.HighlightColumn = 0;
+  g_view.HighlightRow = g_view.HighlightColumn = -1;
 }
 
 void ToggleCellHighlight(int row, int column) {
   InvertCell(row, column);
   if (g_view.HighlightRow == row && g_view.HighlightColumn == column) {
-    g_view.HighlightRow = g_view.HighlightColumn = 0;
+    g_view.HighlightRow = g_view.HighlightColumn = -1;
   } else {
     g_view.HighlightRow = static_cast<int16_t>(row);
     g_view.HighlightColumn = static_cast<int16_t>(column);
@@ -313,5 +314,5 @@ void PaintMainWindow(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
     return;
   }
   DrawTableInView();
-  if (g_view.HighlightRow != 0) InvertCell(g_view.HighlightRow, g_view.HighlightColumn);
+  if (g_view.HighlightRow >= 0) InvertCell(g_view.HighlightRow, g_view.HighlightColumn);
 }

@@ -70,7 +70,9 @@ inline constexpr double kFitShrink = 0.95;
 struct TableViewState {
   TableLayout Layout;
   bool TableDrawn = false;                     // the main window shows a table
-  int16_t HighlightRow = 0, HighlightColumn = 0;  // the inverted cell; row 0: none
+  int16_t HighlightRow = -1, HighlightColumn = -1;  // the inverted cell; row -1: none (0 is a header)
+  // Drawn over the finished table in its font (an exercise's own marks); none by default.
+  void (*DrawExtras)(const TableLayout& t, const TransportProblem& p, const TableFont& font) = nullptr;
 };
 
 TableViewState& TableView();

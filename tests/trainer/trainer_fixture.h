@@ -39,6 +39,7 @@
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
 #include "trainer/mainseq.h"
+#include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
@@ -106,6 +107,7 @@ class TrainerMachineTest : public ::testing::Test {
     IniReset();
     ProblemReset();
     TableViewReset();
+    OptimizeReset();
     TrainerReset();
     PromptsReset();
     VariantReset();

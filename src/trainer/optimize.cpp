@@ -1,0 +1,384 @@
+#include "trainer/optimize.h"
+
+#include "graphics/gridcur.h"
+#include "graphics/grlayer.h"
+#include "input/mouse.h"
+#include "services/strnum.h"
+#include "trainer/northwest.h"
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
+
+namespace {
+
+OptimizeState g_optimize;
+
+// Marks and potentials stand out from the yellow table texts.
+constexpr int kPlusMarkColor = 15, kMinusMarkColor = 12, kPotentialColor = 15;
+
+bool OnRowHeader(const OptimizeRun& run) { return run.CursorColumn == 0 && run.CursorRow > 0; }
+bool OnColumnHeader(const OptimizeRun& run) { return run.CursorRow == 0 && run.CursorColumn > 0; }
+bool OnCell(const OptimizeRun& run) { return run.CursorRow > 0 && run.CursorColumn > 0; }
+
+void NextIteration(OptimizeRun& run) {
+  ++run.Iterations;
+  run.Step = OptimizeStep::Potentials;
+  run.Known = StartPotentials();
+  run.Cycle.clear();
+  run.Marked = 0;
+}
+
+}  // namespace
+
+OptimizeState& Optimize() { return g_optimize; }
+
+void OptimizeReset() { g_optimize = OptimizeState{}; }
+
+bool OptimizeWantedBy(std::string_view setting, bool optSwitch) {
+  return optSwitch || UpCaseStr(setting).view() == "YES";
+}
+
+void ReadOptimizeSetting() {
+  g_optimize.Wanted = OptimizeWantedBy(ReadTeacherSetting(kOptimizeKey, "No").view(), HasSwitch(kOptimizeSwitch));
+}
+
+void NoteInitialPlan(int method) {
+  const TransportProblem& p = Transport();
+  if (!AllDemandsMet(p) || !AllStocksShipped(p)) return;
+  g_optimize.Finished = p;
+  g_optimize.FinishedMethod = method;
+}
+
+void TakeOptimizePlan(TransportProblem& p, int lastMethod) {
+  if (g_optimize.FinishedMethod != 0) {
+    p = g_optimize.Finished;
+  } else if (lastMethod == kMethodNorthWest) {
+    NorthWestOwnPlan(p);
+  } else {
+    DoublePreferenceOwnPlan(p);
+  }
+}
+
+bool CountsError(OptimizeVerdict v) {
+  switch (v) {
+    case OptimizeVerdict::WrongPotential:
+    case OptimizeVerdict::BasicCell:
+    case OptimizeVerdict::NotNegative:
+    case OptimizeVerdict::NotOptimal:
+    case OptimizeVerdict::NotOnCycle:
+    case OptimizeVerdict::OutOfOrder:
+    case OptimizeVerdict::WrongTheta:
+    case OptimizeVerdict::WrongLeaving: return true;
+    default: return false;
+  }
+}
+
+OptimizeAction OptimizeActionOf(const OptimizeRun& run, KeyCode key) {
+  if (key == kKeyNone) return OptimizeAction::Reselect;
+  if (key == kKeyEsc) return OptimizeAction::ConfirmStop;
+  if (key == kKeyAltF10) return OptimizeAction::StopSilently;
+  if (key == kKeyF9) {
+    if (run.Step == OptimizeStep::Potentials) return OptimizeAction::NotYet;
+    return run.Step == OptimizeStep::Estimates ? OptimizeAction::DeclareOptimal : OptimizeAction::None;
+  }
+  if (key != kKeyEnter && !IsDigitKey(key)) return OptimizeAction::None;
+  if (run.Step == OptimizeStep::Theta) return OptimizeAction::AskTheta;
+  if (run.Step == OptimizeStep::Potentials) {
+    if (OnRowHeader(run) || OnColumnHeader(run)) return OptimizeAction::AskPotential;
+    return OnCell(run) ? OptimizeAction::NotYet : OptimizeAction::None;
+  }
+  return OnCell(run) ? OptimizeAction::PickCell : OptimizeAction::None;
+}
+
+OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, int value) {
+  const bool row = OnRowHeader(run);
+  const int index = row ? run.CursorRow : run.CursorColumn;
+  if (row ? run.Known.UKnown[index] : run.Known.VKnown[index]) return OptimizeVerdict::AlreadyKnown;
+  const std::optional<int> right =
+      FollowingPotential(p, run.Known, row ? PotentialSide::Row : PotentialSide::Column, index);
+  if (!right) return OptimizeVerdict::CannotYet;
+  if (value != *right) {
+    ++run.Errors;
+    return OptimizeVerdict::WrongPotential;
+  }
+  (row ? run.Known.U : run.Known.V)[index] = static_cast<int16_t>(value);
+  (row ? run.Known.UKnown : run.Known.VKnown)[index] = true;
+  if (!AllPotentialsKnown(p, run.Known)) return OptimizeVerdict::Right;
+  run.Step = OptimizeStep::Estimates;
+  return OptimizeVerdict::AllPotentials;
+}
+
+OptimizeVerdict PickOptimizeCell(TransportProblem& p, OptimizeRun& run) {
+  const PlanCell cell{run.CursorRow, run.CursorColumn};
+  OptimizeVerdict v = OptimizeVerdict::Right;
+  switch (run.Step) {
+    case OptimizeStep::Estimates:
+      if (IsBasicCell(p, cell.row, cell.column)) {
+        v = OptimizeVerdict::BasicCell;
+      } else if (Estimate(p, run.Known, cell.row, cell.column) >= 0) {
+        v = OptimizeVerdict::NotNegative;
+      } else {
+        run.Cycle = EnteringCycle(p, cell);
+        run.Marked = 1;
+        run.Step = OptimizeStep::Cycle;
+        v = OptimizeVerdict::CycleStarted;
+      }
+      break;
+    case OptimizeStep::Cycle: {
+      for (int i = 0; i < run.Marked; ++i)
+        if (run.Cycle[i].row == cell.row && run.Cycle[i].column == cell.column) return OptimizeVerdict::AlreadyMarked;
+      // The second cell chooses the way round: along the row or along the column.
+      if (run.Marked == 1) {
+        const std::vector<CycleCell> reversed = ReversedCycle(run.Cycle);
+        if (reversed[1].row == cell.row && reversed[1].column == cell.column) run.Cycle = reversed;
+      }
+      const CycleCell& next = run.Cycle[run.Marked];
+      if (next.row == cell.row && next.column == cell.column) {
+        ++run.Marked;
+        if (run.Marked < static_cast<int>(run.Cycle.size())) return OptimizeVerdict::Right;
+        run.Step = OptimizeStep::Theta;
+        return OptimizeVerdict::CycleClosed;
+      }
+      v = OptimizeVerdict::NotOnCycle;
+      for (const CycleCell& c : run.Cycle)
+        if (c.row == cell.row && c.column == cell.column) v = OptimizeVerdict::OutOfOrder;
+      break;
+    }
+    case OptimizeStep::Leaving: {
+      v = OptimizeVerdict::WrongLeaving;
+      for (const PlanCell& leaving : LeavingCells(p, run.Cycle))
+        if (leaving == cell) v = OptimizeVerdict::Shifted;
+      if (v == OptimizeVerdict::Shifted) {
+        ShiftAlongCycle(p, run.Cycle, cell);
+        NextIteration(run);
+      }
+      break;
+    }
+    default: break;
+  }
+  if (CountsError(v)) ++run.Errors;
+  return v;
+}
+
+OptimizeVerdict DeclareOptimal(const TransportProblem& p, OptimizeRun& run) {
+  if (PlanIsOptimal(p, run.Known)) return OptimizeVerdict::Optimal;
+  ++run.Errors;
+  return OptimizeVerdict::NotOptimal;
+}
+
+OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value) {
+  if (value != CycleTheta(p, run.Cycle)) {
+    ++run.Errors;
+    return OptimizeVerdict::WrongTheta;
+  }
+  const std::vector<PlanCell> leaving = LeavingCells(p, run.Cycle);
+  if (leaving.size() > 1) {
+    run.Step = OptimizeStep::Leaving;
+    return OptimizeVerdict::ChooseLeaving;
+  }
+  ShiftAlongCycle(p, run.Cycle, leaving.front());
+  NextIteration(run);
+  return OptimizeVerdict::Shifted;
+}
+
+char CycleMark(const OptimizeRun& run, int row, int column) {
+  for (int i = 0; i < run.Marked; ++i)
+    if (run.Cycle[i].row == row && run.Cycle[i].column == column) return run.Cycle[i].plus ? '+' : '-';
+  return 0;
+}
+
+ShortString OptimalVerdictText(int32_t cost, int iterations) {
+  return ShortString("План оптимален!\r\rСтоимость : ~"_cp) + NumberText(cost).view() + "~\r" +
+         "Итераций : "_cp + NumberText(iterations).view();
+}
+
+ShortString NewCostText(int32_t cost) {
+  return ShortString("План улучшен.\rНовая стоимость : ~"_cp) + NumberText(cost).view() + "~";
+}
+
+ShortString PotentialPrompt(const OptimizeRun& run) {
+  const bool row = OnRowHeader(run);
+  return ShortString(row ? "Потенциал u"_cp : "Потенциал v"_cp) +
+         NumberText(row ? run.CursorRow : run.CursorColumn).view() + " =";
+}
+
+ShortString OptimizeSummaryLine(const MethodResultEntry& result) {
+  ShortString s = CenterText(kOptimizeTitle, 22, true);
+  s += NumToStr(result.MethodErrors, 4).view();
+  if (result.MethodUnfinished) s += kUnfinishedMark;
+  return s;
+}
+
+// ---- on screen ----
+
+namespace {
+
+// The potentials beside the row and column headers, the marks of the cycle in their cells.
+void DrawOptimizeExtras(const TableLayout& t, const TransportProblem& p, const TableFont& font) {
+  const OptimizeRun& run = g_optimize.Run;
+  const int x0 = t.TableLeft, y0 = t.TableTop, lw = t.LabelWidth, cw = t.ColumnWidth, rh = t.RowHeight;
+  auto yIn = [&](int top, const ShortString& s) { return y0 + top + CenterOffset(rh, font.TextHeight(s.view())); };
+  auto potential = [](char name, bool known, int value) {
+    return ShortString(std::string_view(&name, 1)) + "=" + (known ? NumberText(value).view() : "?");
+  };
+  SetColor(kPotentialColor);
+  for (int r = 1; r <= p.SupplierCount; ++r) {
+    const ShortString s = potential('u', run.Known.UKnown[r], run.Known.U[r]);
+    grOutTextXY(x0 + lw - font.TextWidth(s.view()) - 4, yIn((r + 1) * rh, s), s.view());
+  }
+  for (int c = 1; c <= p.ConsumerCount; ++c) {
+    const ShortString s = potential('v', run.Known.VKnown[c], run.Known.V[c]);
+    grOutTextXY(x0 + lw + c * cw - font.TextWidth(s.view()) - 3, yIn(rh, s), s.view());
+  }
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c) {
+      const char mark = CycleMark(run, r, c);
+      if (mark == 0) continue;
+      SetColor(mark == '+' ? kPlusMarkColor : kMinusMarkColor);
+      const ShortString s(std::string_view(&mark, 1));
+      grOutTextXY(x0 + lw + (c - 1) * cw + 4, yIn((r + 1) * rh, s), s.view());
+    }
+}
+
+void DrawOptimizeTable() {
+  DrawTransportTable();
+  g_optimize.Run.DrawnRow = g_optimize.Run.DrawnColumn = -1;
+}
+
+// The highlight follows the cursor over the cells and the headers.
+void FollowOptimizeCursor(OptimizeRun& run) {
+  if (run.CursorRow == run.DrawnRow && run.CursorColumn == run.DrawnColumn) return;
+  HideMouse();
+  if (run.DrawnRow >= 0) ToggleCellHighlight(run.DrawnRow, run.DrawnColumn);
+  ToggleCellHighlight(run.CursorRow, run.CursorColumn);
+  ShowMouse();
+  run.DrawnRow = run.CursorRow;
+  run.DrawnColumn = run.CursorColumn;
+}
+
+// As in the other exercises, with row 0 and column 0 the headers.
+KeyCode NextOptimizeKey(OptimizeRun& run) {
+  const TransportProblem& p = Transport();
+  const ByteSet kNoChars;
+  const ByteSet kRowKeys{ScanOf(kKeyHome), ScanOf(kKeyUp), ScanOf(kKeyEnd), ScanOf(kKeyDown)};
+  const ByteSet kColumnKeys{ScanOf(kKeyLeft), ScanOf(kKeyRight)};
+  for (;;) {
+    SelectMainWindow();
+    FollowOptimizeCursor(run);
+    while (!KeyAvailable()) {
+      RunIdleProcs();
+      FollowOptimizeCursor(run);
+    }
+    const KeyCode key = GetKey();
+    if (MoveGridCursor(0, p.SupplierCount, run.CursorRow, kNoChars, kRowKeys, key)) continue;
+    if (MoveGridCursor(0, p.ConsumerCount, run.CursorColumn, kNoChars, kColumnKeys, key)) continue;
+    return key;
+  }
+}
+
+void ShowVerdict(OptimizeVerdict v, const TransportProblem& p) {
+  std::string_view text;
+  switch (v) {
+    case OptimizeVerdict::AllPotentials: text = kPotentialsFoundText; break;
+    case OptimizeVerdict::CannotYet: text = kCannotYetText; break;
+    case OptimizeVerdict::AlreadyKnown: text = kAlreadyKnownText; break;
+    case OptimizeVerdict::WrongPotential: text = kWrongPotentialText; break;
+    case OptimizeVerdict::BasicCell: text = kBasicCellText; break;
+    case OptimizeVerdict::NotNegative: text = kNotNegativeText; break;
+    case OptimizeVerdict::NotOptimal: text = kNotOptimalText; break;
+    case OptimizeVerdict::CycleStarted: text = kMarkCycleText; break;
+    case OptimizeVerdict::NotOnCycle: text = kNotOnCycleText; break;
+    case OptimizeVerdict::OutOfOrder: text = kOutOfOrderText; break;
+    case OptimizeVerdict::AlreadyMarked: text = kAlreadyMarkedText; break;
+    case OptimizeVerdict::WrongTheta: text = kWrongThetaText; break;
+    case OptimizeVerdict::ChooseLeaving: text = kChooseLeavingText; break;
+    case OptimizeVerdict::WrongLeaving: text = kWrongLeavingText; break;
+    case OptimizeVerdict::Shifted:
+      Prompts().MessageBox(kOptimizeTitle, NewCostText(PlanCost(p)).view());
+      return;
+    default: return;
+  }
+  Prompts().MessageBox(kOptimizeTitle, text);
+}
+
+bool Redraws(OptimizeVerdict v) {
+  return v == OptimizeVerdict::Right || v == OptimizeVerdict::AllPotentials || v == OptimizeVerdict::CycleStarted ||
+         v == OptimizeVerdict::CycleClosed || v == OptimizeVerdict::Shifted;
+}
+
+// The θ prompt; false when the student gave it up (the keys bring it back).
+bool AskTheta(int start, int& value) {
+  bool aborted = false;
+  value = AskNumber(kOptimizeTitle, kThetaPrompt, start, aborted);
+  if (!aborted) return true;
+  Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
+  return false;
+}
+
+}  // namespace
+
+void RunOptimize(int lastMethod) {
+  TransportProblem& p = Transport();
+  OptimizeState& s = g_optimize;
+  TakeOptimizePlan(p, lastMethod);
+  s.Ran = true;
+  s.Run = OptimizeRun{};
+  OptimizeRun& run = s.Run;
+  TableView().DrawExtras = DrawOptimizeExtras;
+  DrawOptimizeTable();
+  Prompts().InfoBox(kOptimizeTitle, kOptimizeGreeting);
+  if (!BasicZeros(p).empty() && AddBasicZeros(p)) {
+    DrawOptimizeTable();
+    Prompts().MessageBox(kOptimizeTitle, kBasicZerosText);
+  }
+  for (;;) {
+    const KeyCode key = NextOptimizeKey(run);
+    OptimizeVerdict v = OptimizeVerdict::Right;
+    int value = 0;
+    switch (OptimizeActionOf(run, key)) {
+      case OptimizeAction::None: continue;
+      case OptimizeAction::Reselect: SelectMainWindow(); continue;
+      case OptimizeAction::NotYet: Prompts().MessageBox(kOptimizeTitle, kPotentialsFirstText); continue;
+      case OptimizeAction::StopSilently:
+        RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::StoppedSilently);
+        TableView().DrawExtras = nullptr;
+        return;
+      case OptimizeAction::ConfirmStop:
+        if (!StopIfConfirmed(s.Result, run.Errors)) continue;
+        TableView().DrawExtras = nullptr;
+        return;
+      case OptimizeAction::AskPotential: {
+        bool aborted = false;
+        value = AskNumber(kOptimizeTitle, PotentialPrompt(run).view(), IsDigitKey(key) ? DigitOf(key) : 0, aborted);
+        if (aborted) {
+          Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
+          continue;
+        }
+        v = EnterPotential(p, run, value);
+        break;
+      }
+      case OptimizeAction::AskTheta:
+        if (!AskTheta(IsDigitKey(key) ? DigitOf(key) : 0, value)) continue;
+        v = EnterTheta(p, run, value);
+        break;
+      case OptimizeAction::PickCell: v = PickOptimizeCell(p, run); break;
+      case OptimizeAction::DeclareOptimal: v = DeclareOptimal(p, run); break;
+    }
+    if (v == OptimizeVerdict::Optimal) {
+      s.OptimalCost = PlanCost(p);
+      Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, run.Iterations).view());
+      ShowFinishVerdict(run.Errors);
+      RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::Completed);
+      TableView().DrawExtras = nullptr;
+      return;
+    }
+    if (Redraws(v)) DrawOptimizeTable();
+    ShowVerdict(v, p);
+    // θ is asked as soon as the cycle is closed.
+    if (v == OptimizeVerdict::CycleClosed && AskTheta(0, value)) {
+      v = EnterTheta(p, run, value);
+      if (Redraws(v)) DrawOptimizeTable();
+      ShowVerdict(v, p);
+    }
+  }
+}

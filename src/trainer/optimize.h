@@ -1,0 +1,137 @@
+#pragma once
+// The potentials exercise: the plan of the last finished initial-plan exercise improved by
+// hand to the optimum. Each iteration the student enters the potentials, picks a cell with a
+// negative estimate (or declares the plan optimal with F9), marks the cycle in order and
+// enters θ; the program shifts the plan. The decisions are plain functions over the problem
+// and the run, the mathematics is the potentials unit's.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "input/kbdevents.h"
+#include "services/shortstr.h"
+#include "trainer/potentials.h"
+#include "trainer/problem.h"
+
+inline constexpr std::string_view kOptimizeTitle = "~ПОТЕНЦИАЛЫ~"_cp;
+// The teacher's setting and the switch that turn the exercise on.
+inline constexpr std::string_view kOptimizeKey = "Optimize";
+inline constexpr std::string_view kOptimizeSwitch = "/OPT";
+inline constexpr KeyCode kKeyF9 = kKeyF1 - 8;
+
+inline constexpr std::string_view kOptimizeGreeting =
+    "Теперь Вы будете улучшать\rопорный план до оптимального\rметодом ~потенциалов~.\r\r"
+    "u1 = 0. Найдите остальные\rпотенциалы: выберите заголовок\rстроки или столбца\rи введите число."_cp;
+inline constexpr std::string_view kBasicZerosText =
+    "План вырожденный:\rзанятых клеток меньше,\rчем строк + столбцов - 1.\r\r"
+    "Программа поставила\rбазисные нули \"0\",\rчтобы занятые клетки\rобразовали дерево."_cp;
+inline constexpr std::string_view kPotentialsFoundText =
+    "Все потенциалы найдены.\rВыберите свободную клетку\rс отрицательной оценкой\rc - u - v\r"
+    "или нажмите F9,\rесли план оптимален."_cp;
+inline constexpr std::string_view kCannotYetText =
+    "Этот потенциал пока\rнельзя вычислить:\rнет занятой клетки,\rсвязывающей его\rс известными."_cp;
+inline constexpr std::string_view kAlreadyKnownText = "Этот потенциал\rуже известен."_cp;
+inline constexpr std::string_view kWrongPotentialText = "Неверно!\rВ занятых клетках\ru + v = c."_cp;
+inline constexpr std::string_view kPotentialsFirstText = "Сначала найдите\rвсе потенциалы."_cp;
+inline constexpr std::string_view kBasicCellText = "Это занятая клетка!"_cp;
+inline constexpr std::string_view kNotNegativeText = "Оценка этой клетки\rне отрицательна!"_cp;
+inline constexpr std::string_view kNotOptimalText = "План еще не оптимален:\rесть клетки\rс отрицательной оценкой!"_cp;
+inline constexpr std::string_view kMarkCycleText =
+    "Отметьте клетки цикла\rпо порядку, начиная\rс соседней по строке\rили по столбцу."_cp;
+inline constexpr std::string_view kNotOnCycleText = "Эта клетка\rне входит в цикл!"_cp;
+inline constexpr std::string_view kOutOfOrderText = "Это не следующая\rклетка цикла!"_cp;
+inline constexpr std::string_view kAlreadyMarkedText = "Эта клетка\rуже отмечена."_cp;
+inline constexpr std::string_view kThetaPrompt = "Тета (наименьшее в клетках \"-\")"_cp;
+inline constexpr std::string_view kWrongThetaText = "Неверно!\rТета - наименьшая перевозка\rв клетках \"-\"."_cp;
+inline constexpr std::string_view kChooseLeavingText =
+    "Несколько клеток \"-\"\rобратились в 0.\rВыберите ту, которая\rвыйдет из базиса."_cp;
+inline constexpr std::string_view kWrongLeavingText = "Эта клетка не может\rвыйти из базиса!"_cp;
+
+// Where an iteration stands.
+enum class OptimizeStep { Potentials, Estimates, Cycle, Theta, Leaving };
+
+// What a key asks for.
+enum class OptimizeAction {
+  None,
+  Reselect,        // key 0: bring the main window to the front
+  ConfirmStop,     // Esc
+  StopSilently,    // Alt-F10
+  AskPotential,    // Enter or a digit on a row or column header while potentials are due
+  AskTheta,        // Enter or a digit while θ is due
+  PickCell,        // Enter or a digit on a cell: the entering, a cycle or the leaving cell
+  DeclareOptimal,  // F9 while estimates are due
+  NotYet,          // a cell or F9 before all potentials are known: a box, no error
+};
+
+// The answer to a step, i.e. the box that follows; the wrong ones count an error.
+enum class OptimizeVerdict {
+  Right,           // taken; redraw
+  AllPotentials,   // the last potential: estimates are due
+  CannotYet,       // no basic cell joins it to a known potential yet (no error)
+  AlreadyKnown,    // no error
+  WrongPotential,
+  BasicCell,       // a basic cell chosen to enter
+  NotNegative,
+  NotOptimal,
+  Optimal,         // declared rightly: the exercise is over
+  CycleStarted,    // entering cell chosen: its cycle is to be marked
+  NotOnCycle,
+  OutOfOrder,
+  AlreadyMarked,   // no error
+  CycleClosed,     // every cell marked: θ is due
+  WrongTheta,
+  ChooseLeaving,   // θ right, and several minus cells reach 0
+  WrongLeaving,
+  Shifted,         // the plan is shifted: the next iteration starts
+};
+bool CountsError(OptimizeVerdict v);
+
+struct OptimizeRun {
+  int16_t CursorRow = 1, CursorColumn = 1;  // row 0: the column headers, column 0: the row headers
+  int16_t DrawnRow = -1, DrawnColumn = -1;  // -1: no highlight drawn
+  int16_t Errors = 0;
+  int16_t Iterations = 0;
+  OptimizeStep Step = OptimizeStep::Potentials;
+  Potentials Known = StartPotentials();
+  std::vector<CycleCell> Cycle;  // the entering cell's cycle, in the direction being marked
+  int Marked = 0;                // cells of Cycle marked so far
+};
+
+struct OptimizeState {
+  bool Wanted = false;           // the teacher's setting or the switch
+  TransportProblem Finished;     // the plan of the last finished initial-plan exercise
+  int FinishedMethod = 0;        // 0: none finished
+  bool Ran = false;
+  MethodResultEntry Result;
+  int32_t OptimalCost = 0;
+  OptimizeRun Run;
+};
+
+OptimizeState& Optimize();
+void OptimizeReset();
+
+// [Trainer] Optimize=Yes or /OPT.
+bool OptimizeWantedBy(std::string_view setting, bool optSwitch);
+void ReadOptimizeSetting();
+// After an initial-plan exercise: a finished plan is kept for the potentials.
+void NoteInitialPlan(int method);
+// The plan the exercise starts from: the last finished one, else the own plan of the method
+// that ran last on the problem in Transport().
+void TakeOptimizePlan(TransportProblem& p, int lastMethod);
+
+OptimizeAction OptimizeActionOf(const OptimizeRun& run, KeyCode key);
+OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, int value);
+OptimizeVerdict PickOptimizeCell(TransportProblem& p, OptimizeRun& run);
+OptimizeVerdict DeclareOptimal(const TransportProblem& p, OptimizeRun& run);
+OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value);
+// The sign of a marked cycle cell: '+', '-', or 0 when the cell is not marked.
+char CycleMark(const OptimizeRun& run, int row, int column);
+
+ShortString OptimalVerdictText(int32_t cost, int iterations);
+ShortString NewCostText(int32_t cost);
+ShortString PotentialPrompt(const OptimizeRun& run);
+// The summary's line of the exercise, as the method lines are.
+ShortString OptimizeSummaryLine(const MethodResultEntry& result);
+
+// The exercise on screen, from its greeting to its verdict.
+void RunOptimize(int lastMethod);
