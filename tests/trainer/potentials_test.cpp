@@ -11,52 +11,9 @@
 #include "platform/machine.h"
 #include "trainer/problem.h"
 #include "trainer/tableview.h"
+#include "plan_fixture.h"
 
 namespace {
-
-// A small problem: rows of costs, the stocks and the demands; the plan empty.
-TransportProblem MakeProblem(std::vector<std::vector<int>> costs, std::vector<int> stocks, std::vector<int> demands) {
-  TransportProblem p;
-  p.SupplierCount = static_cast<uint8_t>(stocks.size());
-  p.ConsumerCount = static_cast<uint8_t>(demands.size());
-  int total = 0;
-  for (int r = 1; r <= p.SupplierCount; ++r) {
-    p.Stock[r] = static_cast<int16_t>(stocks[r - 1]);
-    total += stocks[r - 1];
-    for (int c = 1; c <= p.ConsumerCount; ++c) {
-      p.Cost[r][c] = static_cast<uint8_t>(costs[r - 1][c - 1]);
-      p.Plan[r][c] = kNoPlan;
-    }
-  }
-  for (int c = 1; c <= p.ConsumerCount; ++c) p.Demand[c] = static_cast<int16_t>(demands[c - 1]);
-  p.Total = static_cast<uint16_t>(total);
-  return p;
-}
-
-// Places the given cells (row, column, quantity); everything else open. Stocks and demands
-// are then used up, as after a finished exercise.
-void SetPlan(TransportProblem& p, std::vector<std::vector<int>> cells) {
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c) p.Plan[r][c] = kNoPlan;
-  for (int r = 1; r <= p.SupplierCount; ++r) p.Stock[r] = 0;
-  for (int c = 1; c <= p.ConsumerCount; ++c) p.Demand[c] = 0;
-  for (const auto& cell : cells) p.Plan[cell[0]][cell[1]] = static_cast<int16_t>(cell[2]);
-}
-
-std::string PlanString(const TransportProblem& p) {
-  std::ostringstream s;
-  for (int r = 1; r <= p.SupplierCount; ++r) {
-    for (int c = 1; c <= p.ConsumerCount; ++c) s << ' ' << p.Plan[r][c];
-    s << " |";
-  }
-  return s.str();
-}
-
-std::string CycleString(const std::vector<CycleCell>& cycle) {
-  std::ostringstream s;
-  for (const CycleCell& cell : cycle) s << (cell.plus ? '+' : '-') << cell.row << cell.column << ' ';
-  return s.str();
-}
 
 // The least cost of a problem by successive shortest paths on its own network (source,
 // suppliers, consumers, sink): nothing of the code under test is used.
@@ -115,20 +72,6 @@ int32_t MinCostFlow(const TransportProblem& p) {
   }
   for (int c = 1; c <= p.ConsumerCount; ++c) demand[c - 1] = p.Demand[c];
   return MinCostFlow(cost, stock, demand);
-}
-
-// The worked example: north-west gives a tree of five cells costing 410.
-//        B1 B2 B3   stock
-//   A1    4  2  5    20
-//   A2    3  6  2    30
-//   A3    1  3  4    50
-//   demand 30 40 30
-TransportProblem Example() { return MakeProblem({{4, 2, 5}, {3, 6, 2}, {1, 3, 4}}, {20, 30, 50}, {30, 40, 30}); }
-
-TransportProblem ExampleNorthWest() {
-  TransportProblem p = Example();
-  SetPlan(p, {{1, 1, 20}, {2, 1, 10}, {2, 2, 20}, {3, 2, 20}, {3, 3, 30}});
-  return p;
 }
 
 TEST(PotentialsTest, WorkedExampleStepByStep) {

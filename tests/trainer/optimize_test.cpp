@@ -1,0 +1,246 @@
+#include "trainer/optimize.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plan_fixture.h"
+#include "trainer/northwest.h"
+#include "services/strnum.h"
+#include "trainer/prompts.h"
+
+namespace {
+
+const char* Name(OptimizeVerdict v) {
+  switch (v) {
+    case OptimizeVerdict::Right: return "Right";
+    case OptimizeVerdict::AllPotentials: return "AllPotentials";
+    case OptimizeVerdict::CannotYet: return "CannotYet";
+    case OptimizeVerdict::AlreadyKnown: return "AlreadyKnown";
+    case OptimizeVerdict::WrongPotential: return "WrongPotential";
+    case OptimizeVerdict::BasicCell: return "BasicCell";
+    case OptimizeVerdict::NotNegative: return "NotNegative";
+    case OptimizeVerdict::NotOptimal: return "NotOptimal";
+    case OptimizeVerdict::Optimal: return "Optimal";
+    case OptimizeVerdict::CycleStarted: return "CycleStarted";
+    case OptimizeVerdict::NotOnCycle: return "NotOnCycle";
+    case OptimizeVerdict::OutOfOrder: return "OutOfOrder";
+    case OptimizeVerdict::AlreadyMarked: return "AlreadyMarked";
+    case OptimizeVerdict::CycleClosed: return "CycleClosed";
+    case OptimizeVerdict::WrongTheta: return "WrongTheta";
+    case OptimizeVerdict::ChooseLeaving: return "ChooseLeaving";
+    case OptimizeVerdict::WrongLeaving: return "WrongLeaving";
+    case OptimizeVerdict::Shifted: return "Shifted";
+  }
+  return "?";
+}
+
+// One student step on the worked example: where the cursor goes, what is entered (a
+// potential or θ by value, a cell by Enter, F9), what comes back and the errors after it.
+enum class Do { Potential, Cell, Theta, Optimal };
+struct Step {
+  Do what;
+  int row, column, value;
+  OptimizeVerdict verdict;
+  int errors;
+};
+
+void Play(TransportProblem& p, OptimizeRun& run, const std::vector<Step>& steps) {
+  int n = 0;
+  for (const Step& s : steps) {
+    ++n;
+    run.CursorRow = static_cast<int16_t>(s.row);
+    run.CursorColumn = static_cast<int16_t>(s.column);
+    OptimizeVerdict v = OptimizeVerdict::Right;
+    switch (s.what) {
+      case Do::Potential: v = EnterPotential(p, run, s.value); break;
+      case Do::Cell: v = PickOptimizeCell(p, run); break;
+      case Do::Theta: v = EnterTheta(p, run, s.value); break;
+      case Do::Optimal: v = DeclareOptimal(p, run); break;
+    }
+    EXPECT_STREQ(Name(v), Name(s.verdict)) << "step " << n;
+    EXPECT_EQ(run.Errors, s.errors) << "step " << n;
+    EXPECT_EQ(CountsError(v), CountsError(s.verdict));
+  }
+}
+
+// The potentials of the north-west plan: u = 0 -1 -4, v = 4 7 8.
+const std::vector<Step> kPotentials = {
+    {Do::Potential, 2, 0, 3, OptimizeVerdict::CannotYet, 0},  // u2 needs v1 or v2 first
+    {Do::Potential, 1, 0, 0, OptimizeVerdict::AlreadyKnown, 0},
+    {Do::Potential, 0, 1, 5, OptimizeVerdict::WrongPotential, 1},
+    {Do::Potential, 0, 1, 4, OptimizeVerdict::Right, 1},
+    {Do::Potential, 2, 0, -1, OptimizeVerdict::Right, 1},
+    {Do::Potential, 0, 2, 7, OptimizeVerdict::Right, 1},
+    {Do::Potential, 0, 3, 8, OptimizeVerdict::CannotYet, 1},  // v3 only through u3
+    {Do::Potential, 3, 0, -4, OptimizeVerdict::Right, 1},
+    {Do::Potential, 0, 3, 8, OptimizeVerdict::AllPotentials, 1},
+};
+
+TEST(OptimizeTest, OneIterationWithAMistakeOfEachKind) {
+  TransportProblem p = ExampleNorthWest();
+  OptimizeRun run;
+  Play(p, run, kPotentials);
+  EXPECT_EQ(run.Step, OptimizeStep::Estimates);
+  Play(p, run,
+       {
+           {Do::Cell, 2, 2, 0, OptimizeVerdict::BasicCell, 2},
+           {Do::Cell, 3, 1, 0, OptimizeVerdict::NotNegative, 3},  // estimate +1
+           {Do::Optimal, 1, 1, 0, OptimizeVerdict::NotOptimal, 4},
+           // -3 is not the most negative, and right all the same.
+           {Do::Cell, 1, 3, 0, OptimizeVerdict::CycleStarted, 4},
+           // Its cycle: +13 -11 +21 -22 +32 -33.
+           {Do::Cell, 3, 1, 0, OptimizeVerdict::NotOnCycle, 5},
+           {Do::Cell, 2, 1, 0, OptimizeVerdict::OutOfOrder, 6},
+           {Do::Cell, 1, 3, 0, OptimizeVerdict::AlreadyMarked, 6},
+           {Do::Cell, 1, 1, 0, OptimizeVerdict::Right, 6},
+           {Do::Cell, 2, 1, 0, OptimizeVerdict::Right, 6},
+           {Do::Cell, 2, 2, 0, OptimizeVerdict::Right, 6},
+           {Do::Cell, 3, 2, 0, OptimizeVerdict::Right, 6},
+           {Do::Cell, 3, 3, 0, OptimizeVerdict::CycleClosed, 6},
+           {Do::Theta, 0, 0, 30, OptimizeVerdict::WrongTheta, 7},
+           // (1,1) and (2,2) both reach 0: the student picks which leaves.
+           {Do::Theta, 0, 0, 20, OptimizeVerdict::ChooseLeaving, 7},
+           {Do::Cell, 3, 3, 0, OptimizeVerdict::WrongLeaving, 8},
+           {Do::Cell, 2, 2, 0, OptimizeVerdict::Shifted, 8},
+       });
+  EXPECT_EQ(run.Iterations, 1);
+  EXPECT_EQ(run.Step, OptimizeStep::Potentials);
+  EXPECT_TRUE(run.Known == StartPotentials());
+  EXPECT_EQ(PlanCost(p), 410 - 3 * 20);
+  EXPECT_EQ(p.Plan[2][2], kNoPlan);
+  EXPECT_EQ(p.Plan[1][1], 0);  // the other minus cell at 0 stays a basic zero
+  EXPECT_TRUE(BasisIsSpanningTree(p));
+}
+
+TEST(OptimizeTest, TheCycleMayBeWalkedEitherWayAndShowsItsMarks) {
+  TransportProblem p = ExampleNorthWest();
+  OptimizeRun run;
+  Play(p, run, kPotentials);
+  // (2,3)'s cycle is +23 -22 +32 -33; along the column first it is +23 -33 +32 -22.
+  Play(p, run,
+       {
+           {Do::Cell, 2, 3, 0, OptimizeVerdict::CycleStarted, 1},
+           {Do::Cell, 3, 3, 0, OptimizeVerdict::Right, 1},
+       });
+  EXPECT_EQ(CycleMark(run, 2, 3), '+');
+  EXPECT_EQ(CycleMark(run, 3, 3), '-');
+  EXPECT_EQ(CycleMark(run, 3, 2), 0);  // on the cycle, not yet marked
+  Play(p, run,
+       {
+           {Do::Cell, 2, 2, 0, OptimizeVerdict::OutOfOrder, 2},
+           {Do::Cell, 3, 2, 0, OptimizeVerdict::Right, 2},
+       });
+  EXPECT_EQ(CycleMark(run, 3, 2), '+');
+  Play(p, run,
+       {
+           {Do::Cell, 2, 2, 0, OptimizeVerdict::CycleClosed, 2},
+           // One minus cell reaches 0: the plan shifts at once.
+           {Do::Theta, 0, 0, 20, OptimizeVerdict::Shifted, 2},
+       });
+  EXPECT_EQ(PlanCost(p), 410 - 5 * 20);
+  EXPECT_EQ(p.Plan[2][2], kNoPlan);
+  EXPECT_EQ(CycleMark(run, 2, 3), 0);  // a new iteration shows no marks
+}
+
+TEST(OptimizeTest, OptimalDeclaredAtTheOptimum) {
+  TransportProblem p = Example();
+  DoublePreferenceOwnPlan(p);
+  ASSERT_TRUE(AddBasicZeros(p));  // zero at (2,1); the plan costs 190, the least
+  OptimizeRun run;
+  Play(p, run,
+       {
+           {Do::Potential, 0, 2, 2, OptimizeVerdict::Right, 0},
+           {Do::Potential, 3, 0, 1, OptimizeVerdict::Right, 0},
+           {Do::Potential, 0, 1, 0, OptimizeVerdict::Right, 0},
+           {Do::Potential, 2, 0, 3, OptimizeVerdict::Right, 0},
+           {Do::Potential, 0, 3, -1, OptimizeVerdict::AllPotentials, 0},
+           {Do::Cell, 2, 2, 0, OptimizeVerdict::NotNegative, 1},  // estimate +1
+           {Do::Optimal, 1, 1, 0, OptimizeVerdict::Optimal, 1},
+       });
+  EXPECT_EQ(PlanCost(p), 190);
+}
+
+struct ActionCase {
+  OptimizeStep step;
+  int row, column;
+  KeyCode key;
+  OptimizeAction action;
+};
+
+TEST(OptimizeTest, WhatAKeyAsksFor) {
+  using S = OptimizeStep;
+  using A = OptimizeAction;
+  const ActionCase cases[] = {
+      {S::Potentials, 0, 2, kKeyEnter, A::AskPotential}, {S::Potentials, 3, 0, '7', A::AskPotential},
+      {S::Potentials, 0, 0, kKeyEnter, A::None},         {S::Potentials, 2, 2, kKeyEnter, A::NotYet},
+      {S::Potentials, 2, 2, kKeyF9, A::NotYet},          {S::Estimates, 2, 2, kKeyEnter, A::PickCell},
+      {S::Estimates, 0, 2, kKeyEnter, A::None},          {S::Estimates, 1, 1, kKeyF9, A::DeclareOptimal},
+      {S::Cycle, 1, 1, '0', A::PickCell},                {S::Cycle, 1, 1, kKeyF9, A::None},
+      {S::Theta, 0, 0, kKeyEnter, A::AskTheta},          {S::Theta, 2, 3, '5', A::AskTheta},
+      {S::Leaving, 2, 3, kKeyEnter, A::PickCell},        {S::Estimates, 2, 3, 'x', A::None},
+      {S::Cycle, 1, 1, kKeyEsc, A::ConfirmStop},         {S::Theta, 1, 1, kKeyAltF10, A::StopSilently},
+      {S::Potentials, 1, 1, kKeyNone, A::Reselect},
+  };
+  for (const ActionCase& k : cases) {
+    OptimizeRun run;
+    run.Step = k.step;
+    run.CursorRow = static_cast<int16_t>(k.row);
+    run.CursorColumn = static_cast<int16_t>(k.column);
+    EXPECT_EQ(OptimizeActionOf(run, k.key), k.action)
+        << "step " << static_cast<int>(k.step) << " at " << k.row << "," << k.column << " key " << k.key;
+  }
+}
+
+TEST(OptimizeTest, TurnedOnByTheSettingOrTheSwitch) {
+  EXPECT_TRUE(OptimizeWantedBy("Yes", false));
+  EXPECT_TRUE(OptimizeWantedBy("yes", false));
+  EXPECT_TRUE(OptimizeWantedBy("No", true));
+  EXPECT_FALSE(OptimizeWantedBy("No", false));
+  EXPECT_FALSE(OptimizeWantedBy("", false));
+  EXPECT_FALSE(OptimizeWantedBy("Yes please", false));
+}
+
+TEST(OptimizeTest, StartsFromTheLastFinishedPlanElseTheMethodsOwn) {
+  ProblemReset();
+  OptimizeReset();
+  // Unfinished (a stopped exercise): not kept, so the double preference's own plan is taken.
+  Transport() = Example();
+  Transport().Plan[1][1] = 20;
+  Transport().Stock[1] = 0;
+  Transport().Demand[1] = 10;
+  NoteInitialPlan(kMethodDoublePreference);
+  EXPECT_EQ(Optimize().FinishedMethod, 0);
+  TakeOptimizePlan(Transport(), kMethodDoublePreference);
+  TransportProblem own = Example();
+  DoublePreferenceOwnPlan(own);
+  EXPECT_EQ(PlanString(Transport()), PlanString(own));
+
+  // A finished north-west plan is kept, and wins over the problem that came after it.
+  Transport() = ExampleNorthWest();
+  NoteInitialPlan(kMethodNorthWest);
+  EXPECT_EQ(Optimize().FinishedMethod, kMethodNorthWest);
+  Transport() = Example();
+  TakeOptimizePlan(Transport(), kMethodDoublePreference);
+  EXPECT_EQ(PlanString(Transport()), PlanString(ExampleNorthWest()));
+  OptimizeReset();
+  ProblemReset();
+}
+
+TEST(OptimizeTest, VerdictAndSummaryTexts) {
+  EXPECT_EQ(OptimalVerdictText(3300, 2), ShortString("План оптимален!\r\rСтоимость : ~3300~\rИтераций : 2"_cp));
+  EXPECT_EQ(NewCostText(3450), ShortString("План улучшен.\rНовая стоимость : ~3450~"_cp));
+  const ShortString line = OptimizeSummaryLine(MethodResultEntry{3, true});
+  EXPECT_TRUE(line.view().starts_with(CenterText(kOptimizeTitle, 22, true).view()));
+  EXPECT_TRUE(line.view().ends_with(std::string("   3") + std::string(kUnfinishedMark)));
+  OptimizeRun run;
+  run.CursorRow = 0;
+  run.CursorColumn = 3;
+  EXPECT_EQ(PotentialPrompt(run), ShortString("Потенциал v3 ="_cp));
+  run.CursorRow = 5;
+  run.CursorColumn = 0;
+  EXPECT_EQ(PotentialPrompt(run), ShortString("Потенциал u5 ="_cp));
+}
+
+}  // namespace
