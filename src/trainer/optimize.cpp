@@ -324,6 +324,8 @@ void RunOptimize(int lastMethod) {
   s.Ran = true;
   s.Run = OptimizeRun{};
   OptimizeRun& run = s.Run;
+  // No help topic of its own yet: F1 shows the contents.
+  SetTrainerHelpTopic(kHelpIndexTopic);
   TableView().DrawExtras = DrawOptimizeExtras;
   DrawOptimizeTable();
   Prompts().InfoBox(kOptimizeTitle, kOptimizeGreeting);
