@@ -306,10 +306,10 @@ bool Redraws(OptimizeVerdict v) {
          v == OptimizeVerdict::CycleClosed || v == OptimizeVerdict::Shifted;
 }
 
-// The θ prompt; false when the student gave it up (the keys bring it back).
-bool AskTheta(int start, int& value) {
+// The θ prompt, started by a key as the quantities are; false when the student gave it up (the keys bring it back).
+bool AskTheta(KeyCode key, int& value) {
   bool aborted = false;
-  value = AskNumber(kOptimizeTitle, kThetaPrompt, start, aborted);
+  value = AskNumber(kOptimizeTitle, kThetaPrompt, IsDigitKey(key) ? DigitOf(key) : 0, aborted, IsDigitKey(key));
   if (!aborted) return true;
   Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
   return false;
@@ -321,6 +321,9 @@ void RunOptimize(int lastMethod) {
   TransportProblem& p = Transport();
   OptimizeState& s = g_optimize;
   TakeOptimizePlan(p, lastMethod);
+  const bool degenerate = !BasisIsSpanningTree(p);
+  // The exercises only build plans without a cycle; any other is no basic plan to improve.
+  if (!AddBasicZeros(p)) return;
   s.Ran = true;
   s.Run = OptimizeRun{};
   OptimizeRun& run = s.Run;
@@ -329,10 +332,7 @@ void RunOptimize(int lastMethod) {
   TableView().DrawExtras = DrawOptimizeExtras;
   DrawOptimizeTable();
   Prompts().InfoBox(kOptimizeTitle, kOptimizeGreeting);
-  if (!BasicZeros(p).empty() && AddBasicZeros(p)) {
-    DrawOptimizeTable();
-    Prompts().MessageBox(kOptimizeTitle, kBasicZerosText);
-  }
+  if (degenerate) Prompts().MessageBox(kOptimizeTitle, kBasicZerosText);
   for (;;) {
     const KeyCode key = NextOptimizeKey(run);
     OptimizeVerdict v = OptimizeVerdict::Right;
@@ -351,7 +351,8 @@ void RunOptimize(int lastMethod) {
         return;
       case OptimizeAction::AskPotential: {
         bool aborted = false;
-        value = AskNumber(kOptimizeTitle, PotentialPrompt(run).view(), IsDigitKey(key) ? DigitOf(key) : 0, aborted);
+        value = AskNumber(kOptimizeTitle, PotentialPrompt(run).view(), IsDigitKey(key) ? DigitOf(key) : 0, aborted,
+                          IsDigitKey(key));
         if (aborted) {
           Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
           continue;
@@ -360,7 +361,7 @@ void RunOptimize(int lastMethod) {
         break;
       }
       case OptimizeAction::AskTheta:
-        if (!AskTheta(IsDigitKey(key) ? DigitOf(key) : 0, value)) continue;
+        if (!AskTheta(key, value)) continue;
         v = EnterTheta(p, run, value);
         break;
       case OptimizeAction::PickCell: v = PickOptimizeCell(p, run); break;
@@ -377,7 +378,7 @@ void RunOptimize(int lastMethod) {
     if (Redraws(v)) DrawOptimizeTable();
     ShowVerdict(v, p);
     // θ is asked as soon as the cycle is closed.
-    if (v == OptimizeVerdict::CycleClosed && AskTheta(0, value)) {
+    if (v == OptimizeVerdict::CycleClosed && AskTheta(kKeyEnter, value)) {
       v = EnterTheta(p, run, value);
       if (Redraws(v)) DrawOptimizeTable();
       ShowVerdict(v, p);
