@@ -1,5 +1,6 @@
 #include "trainer/optimize.h"
 
+#include "graphics/bgi.h"
 #include "graphics/gridcur.h"
 #include "graphics/grlayer.h"
 #include "input/mouse.h"
@@ -181,6 +182,17 @@ OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value) {
   return OptimizeVerdict::Shifted;
 }
 
+bool TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y, int& row, int& column) {
+  const int tx = x - t.TableLeft, ty = y - t.TableTop;
+  if (tx < 0 || ty < t.RowHeight || t.RowHeight == 0 || t.ColumnWidth == 0) return false;
+  const int r = ty / t.RowHeight - 1;  // the header row of the columns is row 0
+  const int c = tx < t.LabelWidth ? 0 : (tx - t.LabelWidth) / t.ColumnWidth + 1;
+  if (r > p.SupplierCount || c > p.ConsumerCount || (r == 0 && c == 0)) return false;
+  row = r;
+  column = c;
+  return true;
+}
+
 char CycleMark(const OptimizeRun& run, int row, int column) {
   for (int i = 0; i < run.Marked; ++i)
     if (run.Cycle[i].row == row && run.Cycle[i].column == column) return run.Cycle[i].plus ? '+' : '-';
@@ -256,7 +268,8 @@ void FollowOptimizeCursor(OptimizeRun& run) {
   run.DrawnColumn = run.CursorColumn;
 }
 
-// As in the other exercises, with row 0 and column 0 the headers.
+// As in the other exercises, with row 0 and column 0 the headers; a click on a cell or a header
+// takes the cursor there and is Enter.
 KeyCode NextOptimizeKey(OptimizeRun& run) {
   const TransportProblem& p = Transport();
   const ByteSet kNoChars;
@@ -266,6 +279,18 @@ KeyCode NextOptimizeKey(OptimizeRun& run) {
     SelectMainWindow();
     FollowOptimizeCursor(run);
     while (!KeyAvailable()) {
+      // The button is read before anything else can take its press.
+      const MouseState ms = GetMouseState();
+      ViewPortType view;
+      GetViewSettings(view);
+      int row = 0, column = 0;
+      if (ms.left && TablePlaceAt(Layout(), p, ms.x - view.x1, ms.y - view.y1, row, column)) {
+        while (GetMouseState().left) RunIdleProcs();  // one pick a click
+        run.CursorRow = static_cast<int16_t>(row);
+        run.CursorColumn = static_cast<int16_t>(column);
+        FollowOptimizeCursor(run);
+        return kKeyEnter;
+      }
       RunIdleProcs();
       FollowOptimizeCursor(run);
     }

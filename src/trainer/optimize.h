@@ -12,6 +12,7 @@
 #include "services/shortstr.h"
 #include "trainer/potentials.h"
 #include "trainer/problem.h"
+#include "trainer/tableview.h"
 
 inline constexpr std::string_view kOptimizeTitle = "~ПОТЕНЦИАЛЫ~"_cp;
 // The teacher's setting and the switch that turn the exercise on.
@@ -124,6 +125,9 @@ OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, int 
 OptimizeVerdict PickOptimizeCell(TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict DeclareOptimal(const TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value);
+// The cell, row header (column 0) or column header (row 0) under a point of the table's
+// window; false elsewhere. A click there is Enter there.
+bool TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y, int& row, int& column);
 // The sign of a marked cycle cell: '+', '-', or 0 when the cell is not marked.
 char CycleMark(const OptimizeRun& run, int row, int column);
 

@@ -244,3 +244,36 @@ TEST(OptimizeTest, VerdictAndSummaryTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptimizeTest, WhereAClickLands) {
+  TableLayout t;  // rows 14 high, label 112 and columns 72 wide, at (3, 2)
+  const TransportProblem p = ExampleNorthWest();
+  struct Case {
+    int x, y;
+    bool inside;
+    int row, column;
+  };
+  const Case cases[] = {
+      {3 + 112 + 10, 2 + 14 + 5, true, 0, 1},       // the header of B1
+      {3 + 112 + 2 * 72 + 71, 2 + 14, true, 0, 3},  // the last pixel of B3's header, its top line
+      {3 + 10, 2 + 2 * 14, true, 1, 0},             // the name of A1
+      {3 + 112, 2 + 4 * 14 + 13, true, 3, 1},       // cell (3,1), its first column
+      {3 + 112 + 3 * 72, 2 + 3 * 14, false, 0, 0},  // the stocks column
+      {3 + 112 + 5, 2 + 5 * 14, false, 0, 0},       // the demands row
+      {3 + 10, 2 + 14 + 3, false, 0, 0},            // the corner above the row names
+      {3 + 120, 2 + 5, false, 0, 0},                // the title row
+      {2, 2 + 2 * 14, false, 0, 0},                 // left of the table
+  };
+  for (const Case& k : cases) {
+    int row = -1, column = -1;
+    EXPECT_EQ(TablePlaceAt(t, p, k.x, k.y, row, column), k.inside) << k.x << "," << k.y;
+    if (k.inside) {
+      EXPECT_EQ(row, k.row) << k.x << "," << k.y;
+      EXPECT_EQ(column, k.column) << k.x << "," << k.y;
+    }
+  }
+}
+
+}  // namespace
