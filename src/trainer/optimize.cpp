@@ -331,13 +331,58 @@ bool Redraws(OptimizeVerdict v) {
          v == OptimizeVerdict::CycleClosed || v == OptimizeVerdict::Shifted;
 }
 
-// The θ prompt, started by a key as the quantities are; false when the student gave it up (the keys bring it back).
-bool AskTheta(KeyCode key, int& value) {
+// A potential's or θ's prompt, started by a key as the quantities are; false when the
+// student gave it up (a key brings it back).
+bool AskValue(std::string_view prompt, KeyCode key, int& value) {
   bool aborted = false;
-  value = AskNumber(kOptimizeTitle, kThetaPrompt, IsDigitKey(key) ? DigitOf(key) : 0, aborted, IsDigitKey(key));
+  value = AskNumber(kOptimizeTitle, prompt, IsDigitKey(key) ? DigitOf(key) : 0, aborted, IsDigitKey(key));
   if (!aborted) return true;
   Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
   return false;
+}
+
+// The iterations, until the plan is declared optimal or the exercise is stopped.
+void PlayOptimize(TransportProblem& p, OptimizeState& s) {
+  OptimizeRun& run = s.Run;
+  for (;;) {
+    const KeyCode key = NextOptimizeKey(run);
+    OptimizeVerdict v = OptimizeVerdict::Right;
+    int value = 0;
+    switch (OptimizeActionOf(run, key)) {
+      case OptimizeAction::None: continue;
+      case OptimizeAction::Reselect: SelectMainWindow(); continue;
+      case OptimizeAction::NotYet: Prompts().MessageBox(kOptimizeTitle, kPotentialsFirstText); continue;
+      case OptimizeAction::StopSilently: RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::StoppedSilently); return;
+      case OptimizeAction::ConfirmStop:
+        if (StopIfConfirmed(s.Result, run.Errors)) return;
+        continue;
+      case OptimizeAction::AskPotential:
+        if (!AskValue(PotentialPrompt(run).view(), key, value)) continue;
+        v = EnterPotential(p, run, value);
+        break;
+      case OptimizeAction::AskTheta:
+        if (!AskValue(kThetaPrompt, key, value)) continue;
+        v = EnterTheta(p, run, value);
+        break;
+      case OptimizeAction::PickCell: v = PickOptimizeCell(p, run); break;
+      case OptimizeAction::DeclareOptimal: v = DeclareOptimal(p, run); break;
+    }
+    if (v == OptimizeVerdict::Optimal) {
+      s.OptimalCost = PlanCost(p);
+      Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, run.Iterations).view());
+      ShowFinishVerdict(run.Errors);
+      RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::Completed);
+      return;
+    }
+    if (Redraws(v)) DrawOptimizeTable();
+    ShowVerdict(v, p);
+    // θ is asked as soon as the cycle is closed.
+    if (v == OptimizeVerdict::CycleClosed && AskValue(kThetaPrompt, kKeyEnter, value)) {
+      v = EnterTheta(p, run, value);
+      if (Redraws(v)) DrawOptimizeTable();
+      ShowVerdict(v, p);
+    }
+  }
 }
 
 }  // namespace
@@ -351,62 +396,12 @@ void RunOptimize(int lastMethod) {
   if (!AddBasicZeros(p)) return;
   s.Ran = true;
   s.Run = OptimizeRun{};
-  OptimizeRun& run = s.Run;
   // No help topic of its own yet: F1 shows the contents.
   SetTrainerHelpTopic(kHelpIndexTopic);
   TableView().DrawExtras = DrawOptimizeExtras;
   DrawOptimizeTable();
   Prompts().InfoBox(kOptimizeTitle, kOptimizeGreeting);
   if (degenerate) Prompts().MessageBox(kOptimizeTitle, kBasicZerosText);
-  for (;;) {
-    const KeyCode key = NextOptimizeKey(run);
-    OptimizeVerdict v = OptimizeVerdict::Right;
-    int value = 0;
-    switch (OptimizeActionOf(run, key)) {
-      case OptimizeAction::None: continue;
-      case OptimizeAction::Reselect: SelectMainWindow(); continue;
-      case OptimizeAction::NotYet: Prompts().MessageBox(kOptimizeTitle, kPotentialsFirstText); continue;
-      case OptimizeAction::StopSilently:
-        RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::StoppedSilently);
-        TableView().DrawExtras = nullptr;
-        return;
-      case OptimizeAction::ConfirmStop:
-        if (!StopIfConfirmed(s.Result, run.Errors)) continue;
-        TableView().DrawExtras = nullptr;
-        return;
-      case OptimizeAction::AskPotential: {
-        bool aborted = false;
-        value = AskNumber(kOptimizeTitle, PotentialPrompt(run).view(), IsDigitKey(key) ? DigitOf(key) : 0, aborted,
-                          IsDigitKey(key));
-        if (aborted) {
-          Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
-          continue;
-        }
-        v = EnterPotential(p, run, value);
-        break;
-      }
-      case OptimizeAction::AskTheta:
-        if (!AskTheta(key, value)) continue;
-        v = EnterTheta(p, run, value);
-        break;
-      case OptimizeAction::PickCell: v = PickOptimizeCell(p, run); break;
-      case OptimizeAction::DeclareOptimal: v = DeclareOptimal(p, run); break;
-    }
-    if (v == OptimizeVerdict::Optimal) {
-      s.OptimalCost = PlanCost(p);
-      Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, run.Iterations).view());
-      ShowFinishVerdict(run.Errors);
-      RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::Completed);
-      TableView().DrawExtras = nullptr;
-      return;
-    }
-    if (Redraws(v)) DrawOptimizeTable();
-    ShowVerdict(v, p);
-    // θ is asked as soon as the cycle is closed.
-    if (v == OptimizeVerdict::CycleClosed && AskTheta(kKeyEnter, value)) {
-      v = EnterTheta(p, run, value);
-      if (Redraws(v)) DrawOptimizeTable();
-      ShowVerdict(v, p);
-    }
-  }
+  PlayOptimize(p, s);
+  TableView().DrawExtras = nullptr;
 }
