@@ -20,6 +20,7 @@
 #include "trainer/prompts.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
+#include "trainer/optimize.h"
 
 namespace {
 
@@ -73,14 +74,6 @@ ShortString JournalMethodName(int method) {
 }
 
 void JournalReset() { g_journal = JournalState{}; }
-
-int32_t PlanCost(const TransportProblem& p) {
-  int32_t sum = 0;
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c)
-      if (p.Plan[r][c] > 0) sum += p.Cost[r][c] * p.Plan[r][c];
-  return sum;
-}
 
 TransportProblem MethodPlan(const TransportProblem& given, int method) {
   TransportProblem p = given;
@@ -260,6 +253,10 @@ void ShowRunSummary() {
   f[kJcSeconds] = Number(SecondsSince(g_journal.RunStartMs));
   WriteJournalRecord(f);
   ShortString text = SummaryText(results);
+  if (Optimize().Ran) {
+    text += '\r';
+    text += OptimizeSummaryLine(Optimize().Result).view();
+  }
   if (Variant().Number != 0) text += "\r\r" + VariantText();
   Prompts().MessageBox(kSummaryTitle, text.view());
 }

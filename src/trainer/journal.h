@@ -58,8 +58,6 @@ void JournalReset();
 
 // A method's name in records: its title without markup.
 ShortString JournalMethodName(int method);
-// Σ cost × quantity over the filled cells.
-int32_t PlanCost(const TransportProblem& p);
 // The method's own plan for a problem as it was given (ties: the first cell row by row).
 TransportProblem MethodPlan(const TransportProblem& given, int method);
 bool SamePlan(const TransportProblem& a, const TransportProblem& b);

@@ -222,14 +222,6 @@ void ShiftAlongCycle(TransportProblem& p, const std::vector<CycleCell>& cycle, P
   p.Plan[leaving.row][leaving.column] = kNoPlan;
 }
 
-int32_t PlanCost(const TransportProblem& p) {
-  int32_t cost = 0;
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c)
-      if (IsBasicCell(p, r, c)) cost += static_cast<int32_t>(p.Cost[r][c]) * p.Plan[r][c];
-  return cost;
-}
-
 bool ImprovePlan(TransportProblem& p) {
   if (!BasisIsSpanningTree(p)) return false;
   const std::optional<PlanCell> entering = MostNegativeCell(p, SolvePotentials(p));

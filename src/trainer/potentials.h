@@ -82,9 +82,6 @@ std::vector<PlanCell> LeavingCells(const TransportProblem& p, const std::vector<
 // minus cells at 0 stay basic zeros.
 void ShiftAlongCycle(TransportProblem& p, const std::vector<CycleCell>& cycle, PlanCell leaving);
 
-// Σ c_ij x_ij over the basic cells.
-int32_t PlanCost(const TransportProblem& p);
-
 // One textbook iteration on a tree basis: the most negative cell enters, θ goes round its
 // cycle, the first leaving cell of the cycle leaves. False, nothing changed, when optimal.
 bool ImprovePlan(TransportProblem& p);

@@ -114,3 +114,11 @@ bool AllStocksShipped() { return AllStocksShipped(g_problem.Transport); }
 int16_t LargestQuantity(const TransportProblem& p, int row, int column) {
   return std::min(p.Stock[row], p.Demand[column]);
 }
+
+int32_t PlanCost(const TransportProblem& p) {
+  int32_t sum = 0;
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c)
+      if (p.Plan[r][c] > 0) sum += p.Cost[r][c] * p.Plan[r][c];
+  return sum;
+}

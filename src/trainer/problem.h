@@ -100,3 +100,5 @@ bool AllStocksShipped(const TransportProblem& p);
 bool AllStocksShipped();
 // The most a cell can take: the smaller of its row's stock and its column's demand.
 int16_t LargestQuantity(const TransportProblem& p, int row, int column);
+// The plan's cost: Σ cost × quantity over the filled cells.
+int32_t PlanCost(const TransportProblem& p);

@@ -13,7 +13,6 @@
 
 #include "services/strnum.h"
 #include "trainer/northwest.h"
-#include "trainer/optimize.h"
 
 ShortString CutPromptText(std::string_view s) { return ShortString(s.substr(0, std::min(s.size(), kPromptTextMax))); }
 
@@ -234,11 +233,4 @@ void ShowAbortVerdict(int16_t errors) { g_prompts.MessageBox(kPromptTitle, Abort
 
 void ShowFinishVerdict(int16_t errors) { g_prompts.MessageBox(kPromptTitle, FinishVerdictText(errors).view()); }
 
-void ShowSummary() {
-  ShortString text = SummaryText(Problem().MethodResult);
-  if (Optimize().Ran) {
-    text += '\r';
-    text += OptimizeSummaryLine(Optimize().Result).view();
-  }
-  g_prompts.MessageBox(kSummaryTitle, text.view());
-}
+void ShowSummary() { g_prompts.MessageBox(kSummaryTitle, SummaryText(Problem().MethodResult).view()); }
