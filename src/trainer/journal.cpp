@@ -68,7 +68,9 @@ int64_t SecondsSince(int64_t startMs) { return (pc::PC().clock.MonotonicMs() - s
 JournalState& Journal() { return g_journal; }
 
 ShortString JournalMethodName(int method) {
-  ShortString s = method >= 1 && method <= 3 ? ShortString(kMethodTitles[method - 1]) : Number(method);
+  ShortString s = method >= 1 && method <= 3        ? ShortString(kMethodTitles[method - 1])
+                  : method == kMethodPotentials ? ShortString(kOptimizeTitle)
+                                                : Number(method);
   StripHotkey(s);
   return s;
 }
@@ -77,6 +79,10 @@ void JournalReset() { g_journal = JournalState{}; }
 
 TransportProblem MethodPlan(const TransportProblem& given, int method) {
   TransportProblem p = given;
+  if (method == kMethodPotentials) {
+    OptimizePlan(p, 1000);  // the own optimum; a few dozen iterations at most on these sizes
+    return p;
+  }
   auto place = [&p](int r, int c) {
     const int16_t q = LargestQuantity(p, r, c);
     p.Plan[r][c] = q;
@@ -203,25 +209,32 @@ void IdentifyStudent() {
 
 void BeginExercise(int method) {
   GenerateRunProblem();
+  BeginJournalEntry(method);
+}
+
+void BeginJournalEntry(int method) {
   g_journal.Given = Transport();
   g_journal.Method = method;
   g_journal.ExerciseStartMs = pc::PC().clock.MonotonicMs();
-  if (method >= 1 && method <= 3) g_journal.WrongCells[method] = 0;
+  if (method >= 1 && method <= kMethodPotentials) g_journal.WrongCells[method] = 0;
 }
 
 void NoteWrongCell() {
   const int m = g_journal.Method;
-  if (m >= 1 && m <= 3) ++g_journal.WrongCells[m];
+  if (m >= 1 && m <= kMethodPotentials) ++g_journal.WrongCells[m];
 }
 
 void JournalExerciseEnd(int16_t errors, ExerciseEnd end) {
   const int m = g_journal.Method;
-  if (m < 1 || m > 3) return;
+  if (m < 1 || m > kMethodPotentials) return;
   std::vector<ShortString> f = RecordStart();
   const TransportProblem& built = Transport();
   const TransportProblem own = MethodPlan(g_journal.Given, m);
   const int16_t cells = g_journal.WrongCells[m];
-  f[kJcProblem] = ProblemField(g_journal.Given);
+  // The potentials begin on a plan: the problem is given with its stocks and demands whole.
+  TransportProblem given = g_journal.Given;
+  if (m == kMethodPotentials) RestoreAmounts(given);
+  f[kJcProblem] = ProblemField(given);
   f[kJcMethod] = JournalMethodName(m);
   f[kJcErrors] = Number(errors);
   f[kJcWrongCells] = Number(cells);
@@ -243,6 +256,10 @@ void ShowRunSummary() {
   for (int m = 1; m <= 3; ++m) {
     errors += results[m].MethodErrors;
     cells += g_journal.WrongCells[m];
+  }
+  if (Optimize().Ran) {
+    errors += Optimize().Result.MethodErrors;
+    cells += g_journal.WrongCells[kMethodPotentials];
   }
   std::vector<ShortString> f = RecordStart();
   f[kJcMethod] = kSummaryMethod;

@@ -46,7 +46,7 @@ struct JournalState {
   TransportProblem Given;   // the exercise's problem as it was generated
   int Method = 0;           // the running exercise's method; 0 before the first
   int64_t ExerciseStartMs = 0, RunStartMs = 0;
-  std::array<int16_t, 4> WrongCells{};  // per method, index 1..3
+  std::array<int16_t, 5> WrongCells{};  // per method, index 1..4
   ShortString LastError;    // why the last record could not be written
   int Written = 0;          // records written in this run
 };
@@ -84,6 +84,8 @@ ShortString AskStudentName();
 void IdentifyStudent();
 // The next exercise's problem and the start of its clock.
 void BeginExercise(int method);
+// The start of an exercise on the table as it stands (the potentials start from a plan).
+void BeginJournalEntry(int method);
 // A wrong cell of the running exercise (the rest of its errors are wrong quantities).
 void NoteWrongCell();
 // The record of the running exercise's end; nothing before BeginExercise.

@@ -5,6 +5,7 @@
 #include "graphics/grlayer.h"
 #include "input/mouse.h"
 #include "services/strnum.h"
+#include "trainer/journal.h"
 #include "trainer/northwest.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
@@ -364,7 +365,10 @@ void PlayOptimize(TransportProblem& p, OptimizeState& s) {
         if (!AskValue(kThetaPrompt, key, value)) continue;
         v = EnterTheta(p, run, value);
         break;
-      case OptimizeAction::PickCell: v = PickOptimizeCell(p, run); break;
+      case OptimizeAction::PickCell:
+        v = PickOptimizeCell(p, run);
+        if (CountsError(v)) NoteWrongCell();
+        break;
       case OptimizeAction::DeclareOptimal: v = DeclareOptimal(p, run); break;
     }
     if (v == OptimizeVerdict::Optimal) {
@@ -396,6 +400,7 @@ void RunOptimize(int lastMethod) {
   if (!AddBasicZeros(p)) return;
   s.Ran = true;
   s.Run = OptimizeRun{};
+  BeginJournalEntry(kMethodPotentials);
   // No help topic of its own yet: F1 shows the contents.
   SetTrainerHelpTopic(kHelpIndexTopic);
   TableView().DrawExtras = DrawOptimizeExtras;

@@ -43,7 +43,7 @@ struct TransportProblem {
 };
 
 // Methods of the summary: 1 north-west, 2 double preference, 3 minimal element (no exercise).
-enum : int { kMethodNorthWest = 1, kMethodDoublePreference = 2, kMethodMinimalElement = 3 };
+enum : int { kMethodNorthWest = 1, kMethodDoublePreference = 2, kMethodMinimalElement = 3, kMethodPotentials = 4 };
 
 struct MethodResultEntry {
   int16_t MethodErrors = 0;
