@@ -79,41 +79,10 @@ void JournalReset() { g_journal = JournalState{}; }
 
 TransportProblem MethodPlan(const TransportProblem& given, int method) {
   TransportProblem p = given;
-  if (method == kMethodPotentials) {
-    OptimizePlan(p, 1000);  // the own optimum; a few dozen iterations at most on these sizes
-    return p;
-  }
-  auto place = [&p](int r, int c) {
-    const int16_t q = LargestQuantity(p, r, c);
-    p.Plan[r][c] = q;
-    p.Stock[r] = static_cast<int16_t>(p.Stock[r] - q);
-    p.Demand[c] = static_cast<int16_t>(p.Demand[c] - q);
-  };
-  if (method == kMethodNorthWest) {
-    int r = 1, c = 1;
-    while (r <= p.SupplierCount && c <= p.ConsumerCount) {
-      place(r, c);
-      const bool rowDone = p.Stock[r] == 0, columnDone = p.Demand[c] == 0;
-      if (rowDone) ++r;
-      if (columnDone) ++c;
-    }
-    return p;
-  }
-  while (!AllDemandsMet(p) && !AllStocksShipped(p)) {
-    int bestRow = 0, bestColumn = 0;
-    for (int r = 1; r <= p.SupplierCount && bestRow == 0; ++r)
-      for (int c = 1; c <= p.ConsumerCount; ++c) {
-        const bool fits = method == kMethodDoublePreference
-                              ? IsCrossMinimum(p, r, c)
-                              : IsOpenCell(p, r, c) && (bestRow == 0 || p.Cost[r][c] < p.Cost[bestRow][bestColumn]);
-        if (!fits) continue;
-        bestRow = r;
-        bestColumn = c;
-        if (method == kMethodDoublePreference) break;
-      }
-    if (bestRow == 0) break;
-    place(bestRow, bestColumn);
-  }
+  if (method == kMethodNorthWest) NorthWestOwnPlan(p);
+  if (method == kMethodDoublePreference) DoublePreferenceOwnPlan(p);
+  // The own optimum; a few dozen iterations at most on these sizes.
+  if (method == kMethodPotentials) OptimizePlan(p, 1000);
   return p;
 }
 

@@ -6,28 +6,10 @@
 
 #include "trainer/doublepref.h"
 #include "trainer/northwest.h"
+#include "trainer/plan_fixture.h"
 #include "trainer/problem.h"
 
 namespace {
-
-// A small problem: rows of costs, the stocks and the demands; the plan empty.
-TransportProblem MakeProblem(std::vector<std::vector<int>> costs, std::vector<int> stocks, std::vector<int> demands) {
-  TransportProblem p;
-  p.SupplierCount = static_cast<uint8_t>(stocks.size());
-  p.ConsumerCount = static_cast<uint8_t>(demands.size());
-  int total = 0;
-  for (int r = 1; r <= p.SupplierCount; ++r) {
-    p.Stock[r] = static_cast<int16_t>(stocks[r - 1]);
-    total += stocks[r - 1];
-    for (int c = 1; c <= p.ConsumerCount; ++c) {
-      p.Cost[r][c] = static_cast<uint8_t>(costs[r - 1][c - 1]);
-      p.Plan[r][c] = kNoPlan;
-    }
-  }
-  for (int c = 1; c <= p.ConsumerCount; ++c) p.Demand[c] = static_cast<int16_t>(demands[c - 1]);
-  p.Total = static_cast<uint16_t>(total);
-  return p;
-}
 
 const char* Name(ExerciseAction a) {
   switch (a) {
