@@ -32,6 +32,7 @@
 #include "shell/settings.h"
 #include "shell/textbuf.h"
 #include "trainer/mainseq.h"
+#include "trainer/session.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
@@ -62,27 +63,9 @@ class Trainer {
     cfg.virtualClock = true;
     cfg.clockStart = {2026, 12, 22, 2, 9, 5, 7, 43};
     cfg.programDir = root_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    PagedArraysReset();
-    KbdEventsReset();
-    GrLayerReset();
-    TextBufReset();
-    WinsManReset();
-    WindowsLReset();
-    SettingsReset();
-    ComFaceReset();
-    IniReset();
-    ProblemReset();
-    TableViewReset();
-    TrainerReset();
-    PromptsReset();
-    StartAllModules();
+    session_.reset();
+    session_ = Session::Make(cfg);
+    session_->StartUpTo();
     if (hi)
       SetCommandLineParams({ShortString("/VGA"), ShortString("/HI")});
     else
@@ -94,15 +77,15 @@ class Trainer {
   }
   ~Trainer() {
     VmmExitHook();
-    machine_.reset();
+    session_.reset();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  pc::Machine& M() { return *machine_; }
+  pc::Machine& M() { return session_->machine(); }
 
  private:
   fs::path root_;
-  std::unique_ptr<pc::Machine> machine_;
+  std::unique_ptr<Session> session_;
 };
 
 // A 640x480 16-colour screen of noise, the memory manager started with this heap and XMS.
@@ -119,14 +102,7 @@ class ScreenRig {
     cfg.heapKb = heapKb;
     cfg.xmsKb = xmsKb;
     cfg.programDir = root_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    GrLayerReset();
+    session_ = Session::Make(cfg);
     FilesStart();
     ExitChainStart();
     XmsStart();
@@ -138,12 +114,12 @@ class ScreenRig {
     int d = VGA, m = VGAHi;
     grInit(d, m, "P:\\");
     std::mt19937 rng(5);
-    uint8_t* p = machine_->display.Active();
+    uint8_t* p = session_->machine().display.Active();
     for (int i = 0; i < 640 * 480; ++i) p[i] = static_cast<uint8_t>(rng() & 15);
   }
   ~ScreenRig() {
     VmmExitHook();
-    machine_.reset();
+    session_.reset();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -155,7 +131,7 @@ class ScreenRig {
 
  private:
   fs::path root_;
-  std::unique_ptr<pc::Machine> machine_;
+  std::unique_ptr<Session> session_;
 };
 
 }  // namespace benchrig

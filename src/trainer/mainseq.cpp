@@ -34,46 +34,12 @@
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
+#include "trainer/session.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 
 namespace {
 
-// Modules without a start of their own here are listed all the same, so the order stays
-// visible in one place: the console is the machine's; the built-in stroked fonts and
-// graphics drivers get theirs as their units come (the library registers
-// its own fonts and drivers for now).
-constexpr ModuleStart kModuleStarts[] = {
-    {"StrNum", StrNumStart},
-    {"Console", nullptr},
-    {"Lists", ListsStart},
-    {"Files", FilesStart},
-    {"ExitChain", ExitChainStart},
-    {"Error", ErrorStart},
-    {"Mouse", MouseStart},
-    {"Xms", XmsStart},
-    {"Vmm", VmmStart},
-    {"PagedArrays", PagedArraysStart},
-    {"KbdEvents", KbdEventsStart},
-    {"Bgi", BgiStart},
-    {"GrLayer", GrLayerStart},
-    {"WindowsL", WindowsLStart},
-    {"TextBuf", TextBufStart},
-    {"CtrlBreak", CtrlBreakStart},
-    {"WinsMan", InitWinsMan},
-    {"HelpFile", HelpReaderStart},
-    {"GrEdStr", GrEdStrStart},
-    {"Viewer", ViewerStart},
-    {"Network", NetMsgStart},
-    {"GrHelp", GrHelpStart},
-    {"Buttons", ButtonsStart},
-    {"StrokedFonts", nullptr},
-    {"VectorSnapshot", VectorSnapshotStart},
-    {"PanicKey", PanicKeyStart},
-    {"SelfCheckNames", SysDlgStart},
-    {"ComFace", ComFaceStart},
-    {"GraphicsDrivers", nullptr},
-};
 
 void SelectPointingHand() {
   uint8_t previous = 0;
@@ -81,13 +47,6 @@ void SelectPointingHand() {
 }
 
 }  // namespace
-
-std::span<const ModuleStart> ModuleStarts() { return kModuleStarts; }
-
-void StartAllModules() {
-  for (const ModuleStart& m : kModuleStarts)
-    if (m.start) m.start();
-}
 
 void RunMainSequence() {
   WinsMan().SaveBack = true;
@@ -122,8 +81,8 @@ void RunMainSequence() {
 int RunOporplan(int argc, char** argv) {
   if (const int code = GnuOptions(argc, argv, stdout, stderr); code >= 0) return code;
   if (const int code = VariantOption(argc, argv, stderr); code >= 0) return code;
-  pc::Machine machine(pc::Machine::FromEnvironment(argc > 0 ? argv[0] : "oporplan"));
-  StartAllModules();
+  auto session = Session::Make(pc::Machine::FromEnvironment(argc > 0 ? argv[0] : "oporplan"));
+  session->StartUpTo();
   // The strings unit's start begins with no parameters; the switches are read from set-up on.
   SetCommandLine(argc, argv);
   RunMainSequence();

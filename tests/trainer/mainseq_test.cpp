@@ -1,4 +1,5 @@
 #include "trainer/mainseq.h"
+#include "trainer/session.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -30,7 +31,7 @@ TEST_F(MainSequenceTest, ModulesStartInTheFixedOrder) {
       "GrEdStr",    "Viewer",   "Network",      "GrHelp",         "Buttons",   "StrokedFonts",
       "VectorSnapshot", "PanicKey", "SelfCheckNames", "ComFace", "GraphicsDrivers"};
   std::vector<std::string_view> names;
-  for (const ModuleStart& m : ModuleStarts()) names.push_back(m.name);
+  for (const Module& m : Modules()) names.push_back(m.name);
   EXPECT_EQ(names, expected);
 }
 

@@ -39,6 +39,7 @@
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
 #include "trainer/mainseq.h"
+#include "trainer/session.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
@@ -62,8 +63,8 @@ class TrainerMachineTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (machine_) VmmExitHook();
-    machine_.reset();
+    if (session_) VmmExitHook();
+    session_.reset();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
     if (hadTemp_) {
@@ -81,39 +82,9 @@ class TrainerMachineTest : public ::testing::Test {
     cfg.clockStart = clock;
     cfg.programDir = root_.string();
     if (configure_) configure_(cfg);
-    machine_.reset();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    PagedArraysReset();
-    KbdEventsReset();
-    GrLayerReset();
-    TextBufReset();
-    WinsManReset();
-    WindowsLReset();
-    SettingsReset();
-    ComFaceReset();
-    ButtonsReset();
-    SetBoxReset();
-    GrEdStrReset();
-    GrHelpReset();
-    ViewerReset();
-    NetMsgReset();
-    SelfCheckReset();
-    IniReset();
-    ProblemReset();
-    TableViewReset();
-    OptimizeReset();
-    TrainerReset();
-    PromptsReset();
-    VariantReset();
-    JournalReset();
-    JournalViewReset();
-    StartAllModules();
+    session_.reset();
+    session_ = Session::Make(cfg);
+    session_->StartUpTo();
   }
 
   // The trainer's set-up with these command-line switches ("/VGA", "/HI" for 640x480).
@@ -134,16 +105,16 @@ class TrainerMachineTest : public ::testing::Test {
     std::vector<pc::ScriptCommand> cmds;
     std::string error;
     ASSERT_TRUE(pc::ParseScript(text, cmds, error)) << error;
-    machine_->SetScript(std::make_unique<pc::InputScript>(std::move(cmds)));
+    session_->machine().SetScript(std::make_unique<pc::InputScript>(std::move(cmds)));
   }
 
-  pc::Machine& M() { return *machine_; }
-  int W() { return machine_->display.Width(); }
-  uint8_t Px(int x, int y) { return machine_->display.Active()[y * W() + x]; }
+  pc::Machine& M() { return session_->machine(); }
+  int W() { return session_->machine().display.Width(); }
+  uint8_t Px(int x, int y) { return session_->machine().display.Active()[y * W() + x]; }
 
   std::filesystem::path root_;
   std::function<void(pc::MachineConfig&)> configure_;  // changes Boot's machine
   bool hadTemp_ = false;
   std::string oldTemp_;
-  std::unique_ptr<pc::Machine> machine_;
+  std::unique_ptr<Session> session_;
 };

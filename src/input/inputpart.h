@@ -1,0 +1,16 @@
+#pragma once
+// The input layer's part of a session: mouse, keyboard events and paged arrays.
+#include "memory/memorypart.h"
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "input/kbdevents.h"
+
+struct InputPart : MemoryPart {
+ protected:
+  explicit InputPart(std::unique_ptr<pc::Machine> machine) : MemoryPart(std::move(machine)) {
+    // Until the units' states live here: each unit back at its values at load.
+    MouseReset();
+    PagedArraysReset();
+    KbdEventsReset();
+  }
+};

@@ -1,0 +1,104 @@
+#include "trainer/session.h"
+
+#include <cassert>
+
+#include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
+#include "dialogs/viewer.h"
+#include "graphics/bgi.h"
+#include "graphics/buttons.h"
+#include "graphics/grlayer.h"
+#include "graphics/windowsl.h"
+#include "graphics/winsman.h"
+#include "input/kbdevents.h"
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/lists.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
+#include "shell/comface.h"
+#include "shell/netmsg.h"
+#include "shell/sysdlg.h"
+#include "shell/textbuf.h"
+
+namespace {
+
+// Modules without a start of their own here are listed all the same, so the order stays
+// visible in one place: the console is the machine's; the built-in stroked fonts and
+// graphics drivers get theirs as their units come (the library registers
+// its own fonts and drivers for now).
+constexpr Module kModules[] = {
+    {"StrNum", StrNumStart, nullptr},
+    {"Console", nullptr, nullptr},
+    {"Lists", ListsStart, nullptr},
+    {"Files", FilesStart, nullptr},
+    {"ExitChain", ExitChainStart, nullptr},
+    {"Error", ErrorStart, nullptr},
+    {"Mouse", MouseStart, nullptr},
+    {"Xms", XmsStart, nullptr},
+    {"Vmm", VmmStart, nullptr},
+    {"PagedArrays", PagedArraysStart, nullptr},
+    {"KbdEvents", KbdEventsStart, nullptr},
+    {"Bgi", BgiStart, nullptr},
+    {"GrLayer", GrLayerStart, nullptr},
+    {"WindowsL", WindowsLStart, nullptr},
+    {"TextBuf", TextBufStart, nullptr},
+    {"CtrlBreak", CtrlBreakStart, nullptr},
+    {"WinsMan", InitWinsMan, nullptr},
+    {"HelpFile", HelpReaderStart, nullptr},
+    {"GrEdStr", GrEdStrStart, nullptr},
+    {"Viewer", ViewerStart, nullptr},
+    {"Network", NetMsgStart, nullptr},
+    {"GrHelp", GrHelpStart, nullptr},
+    {"Buttons", ButtonsStart, nullptr},
+    {"StrokedFonts", nullptr, nullptr},
+    {"VectorSnapshot", VectorSnapshotStart, nullptr},
+    {"PanicKey", PanicKeyStart, nullptr},
+    {"SelfCheckNames", SysDlgStart, nullptr},
+    {"ComFace", ComFaceStart, nullptr},
+    {"GraphicsDrivers", nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const Module> Modules() { return kModules; }
+
+std::unique_ptr<Session> Session::Make(const pc::MachineConfig& cfg) {
+  return std::unique_ptr<Session>(new Session(std::make_unique<pc::Machine>(cfg)));
+}
+
+Session::Session(std::unique_ptr<pc::Machine> machine) : ShellPart(std::move(machine)) {
+  // Until the trainer's states live here: each unit back at its values at load.
+  ProblemReset();
+  TableViewReset();
+  OptimizeReset();
+  TrainerReset();
+  PromptsReset();
+  VariantReset();
+  JournalReset();
+  JournalViewReset();
+}
+
+Session::~Session() {
+  while (started_ > 0) {
+    const Module& m = kModules[--started_];
+    if (m.stop) m.stop();
+  }
+}
+
+void Session::StartUpTo(std::string_view last) {
+  const std::span<const Module> all = Modules();
+  std::size_t end = all.size();
+  if (!last.empty()) {
+    end = 0;
+    while (end < all.size() && all[end].name != last) ++end;
+    assert(end < all.size() && "no module of that name");
+    ++end;
+  }
+  for (; started_ < end; ++started_)
+    if (all[started_].start) all[started_].start();
+}

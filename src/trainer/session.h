@@ -1,0 +1,41 @@
+#pragma once
+// The whole session: the machine, every layer's part and the trainer's own states, and the
+// modules' life cycle. Modules start in one fixed order (a start only builds tables,
+// installs hooks and registers exit procedures) and stop in the reverse order.
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "shell/shellpart.h"
+#include "trainer/journal.h"
+#include "trainer/journalview.h"
+#include "trainer/optimize.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
+#include "trainer/variant.h"
+
+struct Module {
+  std::string_view name;
+  void (*start)();  // nullptr: the module has nothing to start here
+  void (*stop)();   // nullptr: nothing of its start to undo
+};
+
+// Every module in the order it is started.
+std::span<const Module> Modules();
+
+class Session final : public ShellPart {
+ public:
+  // A session on a new machine of this configuration; no module started yet.
+  static std::unique_ptr<Session> Make(const pc::MachineConfig& cfg);
+  ~Session() override;  // stops the started modules, the last started first
+
+  // Starts the modules in their order up to and including the named one (all of them when
+  // the name is empty); modules already started are not started again.
+  void StartUpTo(std::string_view last = {});
+
+ private:
+  explicit Session(std::unique_ptr<pc::Machine> machine);
+  std::size_t started_ = 0;  // how many modules of Modules() run
+};
