@@ -7,40 +7,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "dialogs/setbox.h"
 #include "graphics/bgi.h"
-#include "graphics/grlayer.h"
 #include "graphics/winsman.h"
-#include "graphics/windowsl.h"
 #include "input/kbdevents.h"
-#include "input/mouse.h"
-#include "input/pagedarr.h"
-#include "memory/vmm.h"
-#include "memory/xms.h"
 #include "platform/machine.h"
 #include "platform/picture.h"
-#include "services/error.h"
-#include "services/exitchain.h"
-#include "services/files.h"
-#include "services/strnum.h"
-#include "shell/comface.h"
-#include "shell/ini.h"
-#include "shell/settings.h"
-#include "shell/textbuf.h"
-#include "trainer/mainseq.h"
-#include "trainer/problem.h"
-#include "trainer/prompts.h"
-#include "trainer/tableview.h"
-#include "trainer/trainer.h"
-
 #include "rigs.h"
-
-namespace fs = std::filesystem;
+#include "support/testsession.h"
+#include "trainer/tableview.h"
 
 namespace {
 
@@ -64,13 +42,13 @@ void BM_PresentWindow640x480(benchmark::State& state) {
     return;
   }
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  pc::MachineConfig cfg;
-  cfg.headless = false;
-  cfg.virtualClock = true;
-  cfg.mouse = false;
-  cfg.xmsKb = 0;
-  pc::Machine machine(cfg);
-  BgiStart();
+  support::SessionSetup setup;
+  setup.mouse = false;
+  setup.xmsKb = 0;
+  setup.upTo = "Bgi";
+  setup.configure = [](pc::MachineConfig& cfg) { cfg.headless = false; };
+  support::SandboxSession s("bench-window", setup);
+  pc::Machine& machine = s.session.M();
   int d = VGA, m = VGAHi;
   InitGraph(d, m, "");
   SetFillStyle(SolidFill, 3);

@@ -6,18 +6,19 @@
 #include "graphics/bgi.h"
 #include "platform/machine.h"
 #include "platform/picture.h"
+#include "support/testsession.h"
 
 namespace {
 
+// A 640x480 16-colour screen straight from the graphics library.
 struct Screen {
-  pc::Machine machine{[] {
-    pc::MachineConfig cfg;
-    cfg.headless = true;
-    cfg.virtualClock = true;
-    return cfg;
-  }()};
+  support::SandboxSession s{"bench-bgi", [] {
+                              support::SessionSetup setup;
+                              setup.upTo = "Bgi";
+                              return setup;
+                            }()};
+  pc::Machine& machine = s.session.M();
   Screen() {
-    BgiStart();
     int d = VGA, m = VGAHi;
     InitGraph(d, m, "");
   }

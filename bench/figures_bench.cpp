@@ -14,7 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/setbox.h"
+#include "graphics/bgi.h"
+#include "graphics/regions.h"
+#include "graphics/winsman.h"
+#include "input/kbdevents.h"
+#include "platform/picture.h"
 #include "rigs.h"
+#include "trainer/tableview.h"
 
 namespace {
 
@@ -72,21 +79,6 @@ void Measure(const std::string& what, const std::string& floorName, const std::f
   g_figures.push_back(f);
 }
 
-std::string Amount(const Figure& f, double v) {
-  char buf[32];
-  if (f.unit == "rows") {
-    std::snprintf(buf, sizeof buf, "%.0f rows", v);
-    return buf;
-  }
-  if (v < 10)
-    std::snprintf(buf, sizeof buf, "%.2f µs", v);
-  else if (v < 1000)
-    std::snprintf(buf, sizeof buf, "%.0f µs", v);
-  else
-    std::snprintf(buf, sizeof buf, "%.2f ms", v / 1000);
-  return buf;
-}
-
 std::string Micros(double us) {
   char buf[32];
   if (us < 10)
@@ -95,6 +87,13 @@ std::string Micros(double us) {
     std::snprintf(buf, sizeof buf, "%.0f µs", us);
   else
     std::snprintf(buf, sizeof buf, "%.2f ms", us / 1000);
+  return buf;
+}
+
+std::string Amount(const Figure& f, double v) {
+  if (f.unit != "rows") return Micros(v);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f rows", v);
   return buf;
 }
 
@@ -123,7 +122,7 @@ void FillRows(uint8_t* px, int x1, int y1, int x2, int y2, uint8_t c) {
 
 void DrawingFigures() {
   benchrig::ScreenRig rig(2048, 16384);
-  pc::Display& d = pc::PC().display;
+  pc::Display& d = rig.M().display;
   uint8_t* px = d.Active();
   std::vector<uint8_t> frame(kW * kH), buffer(kW * kH);
   std::vector<uint32_t> pixBuf(kW * kH / 4);  // pixman's 8-bit buffer of the same size
@@ -266,7 +265,7 @@ void DrawingFigures() {
       "Present: a whole frame converted", "frame copy of the 32-bit picture",
       [&] {
         d.Touch();
-        pc::UpdateFrame(pc::PC(), shown, false);
+        pc::UpdateFrame(rig.M(), shown, false);
       },
       [&] {
         std::memcpy(rgbCopy.data(), rgb.data(), rgb.size() * 4);
@@ -340,7 +339,6 @@ void TrainerFigures() {
 }  // namespace
 
 int main() {
-  benchrig::HostTemp();
   std::printf(
       "bench_figures: each figure beside its floor, at 640x480 in 16 colours, medians "
       "of 31 turns\n");

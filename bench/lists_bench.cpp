@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "memory/lists.h"
-#include "platform/machine.h"
+#include "support/testsession.h"
 
 namespace {
 
@@ -43,14 +43,13 @@ BENCHMARK(BM_ListAppend)->RangeMultiplier(4)->Range(64, 4096)->Complexity();
 
 }  // namespace
 
-// Lists take their memory from the emulated PC's heap: one machine for the whole run, with
+// Lists take their memory from the emulated PC's heap: one session for the whole run, with
 // room for the longest list.
 int main(int argc, char** argv) {
-  pc::MachineConfig cfg;
-  cfg.headless = true;
-  cfg.virtualClock = true;
-  cfg.heapKb = 4096;
-  pc::Machine machine(cfg);
+  support::SessionSetup setup;
+  setup.heapKb = 4096;
+  setup.upTo = "Lists";
+  support::SandboxSession s("bench-lists", setup);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

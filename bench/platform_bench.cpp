@@ -1,7 +1,6 @@
 // Costs of the emulated PC's memory and file services that the memory manager leans on.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -11,6 +10,7 @@
 #include "platform/heap.h"
 #include "platform/netshell.h"
 #include "platform/xms.h"
+#include "support/sandbox.h"
 
 namespace {
 
@@ -61,19 +61,13 @@ BENCHMARK(BM_XmsMoveBand);
 // in another letter case (the directory is scanned).
 void BM_DosToHost(benchmark::State& state) {
   const bool otherCase = state.range(0) != 0;
-  char tmpl[] = "/tmp/bench_dos_XXXXXX";
-  if (!mkdtemp(tmpl)) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
-  const std::string dir = tmpl;
+  const support::Sandbox box("bench-dos");
+  const std::string dir = box.CTemp().string();
   for (int i = 0; i < 300; ++i) std::ofstream(dir + "/" + std::to_string(i) + ".mem");
   pc::Dos dos;
   dos.SetHostTemp(dir);
   const char* name = otherCase ? "C:\\TEMP\\150.MEM" : "C:\\TEMP\\150.mem";
   for (auto _ : state) benchmark::DoNotOptimize(dos.ToHost(name));
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_DosToHost)->Arg(0)->Arg(1);
 
@@ -83,9 +77,8 @@ BENCHMARK(BM_DosToHost)->Arg(0)->Arg(1);
 // cannot be removed (directories with something in them): the cost stays that of the
 // first entries a look takes, whatever their number.
 void BM_NetReceiveAmongJunk(benchmark::State& state) {
-  std::random_device rd;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("oporplan-bench-net-" + std::to_string(rd()));
+  const support::Sandbox box("bench-net");
+  const std::filesystem::path dir = box.Root() / "net";
   pc::NetShell shell;
   if (!shell.Open(dir.string(), "bench")) {
     state.SkipWithError("no shell");
@@ -100,8 +93,6 @@ void BM_NetReceiveAmongJunk(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
   }
   shell.Close();
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_NetReceiveAmongJunk)->Arg(0)->Arg(200)->Arg(5000);
 

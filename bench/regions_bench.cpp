@@ -2,26 +2,9 @@
 // conventional memory, in XMS, and in swap files.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <random>
-#include <string>
-
-#include "graphics/bgi.h"
-#include "graphics/grlayer.h"
 #include "graphics/regions.h"
-#include "input/mouse.h"
 #include "memory/vmm.h"
-#include "memory/xms.h"
-#include "platform/machine.h"
-#include "services/error.h"
-#include "services/exitchain.h"
-#include "services/files.h"
-
 #include "rigs.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 

@@ -2,48 +2,16 @@
 // through XMS, through a swap file, and through a swap file whose copy is still current.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-
-#include "input/mouse.h"
 #include "memory/vmm.h"
-#include "memory/xms.h"
-#include "platform/machine.h"
-#include "services/error.h"
-#include "services/exitchain.h"
-#include "services/files.h"
-
-namespace fs = std::filesystem;
+#include "support/testsession.h"
 
 namespace {
 
 class Rig {
  public:
-  explicit Rig(uint8_t policy) {
-    char tmpl[] = "/tmp/oporplan-bench-vmm-XXXXXX";
-    root_ = mkdtemp(tmpl);
-    setenv("TEMP", root_.c_str(), 1);
-    pc::MachineConfig cfg;
-    cfg.programDir = root_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    FilesStart();
-    ExitChainStart();
-    XmsStart();
-    VmmStart();
+  explicit Rig(uint8_t policy) : s_("bench-vmm", Setup()) {
     Vmm().MemoryPolicy = policy;
     AllocBlock(h_, kVmmMaxImage, "Imge");
-  }
-  ~Rig() {
-    VmmExitHook();
-    machine_.reset();
-    fs::remove_all(root_);
   }
   VmmHandle handle() const { return h_; }
   uint8_t* Load() {
@@ -53,8 +21,12 @@ class Rig {
   }
 
  private:
-  fs::path root_;
-  std::unique_ptr<pc::Machine> machine_;
+  static support::SessionSetup Setup() {
+    support::SessionSetup s;
+    s.upTo = "Vmm";
+    return s;
+  }
+  support::SandboxSession s_;
   VmmHandle h_ = 0;
 };
 

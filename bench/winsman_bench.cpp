@@ -3,80 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <random>
-#include <string>
 
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
-#include "graphics/regions.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
-#include "input/mouse.h"
-#include "memory/vmm.h"
-#include "memory/xms.h"
-#include "platform/machine.h"
-#include "services/error.h"
-#include "services/exitchain.h"
-#include "services/files.h"
-
-namespace fs = std::filesystem;
+#include "rigs.h"
 
 namespace {
 
-class Rig {
- public:
-  explicit Rig(int mode) {
-    // Taken once: TEMP points into the previous rig's directory afterwards.
-    static const fs::path base = fs::temp_directory_path();
-    root_ = base / ("oporplan-bench-winsman-" + std::to_string(mode));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    setenv("TEMP", root_.c_str(), 1);
-    pc::MachineConfig cfg;
-    cfg.programDir = root_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    GrLayerReset();
-    WinsManReset();
-    WindowsLReset();
-    FilesStart();
-    ExitChainStart();
-    XmsStart();
-    Vmm().MsgOnMemError = false;
-    Vmm().HaltOnMemError = false;
-    VmmStart();
-    BgiStart();
-    GrLayerStart();
-    int d = VGA, m = mode;
-    grInit(d, m, "P:\\");
-    WindowsLStart();
-    InitWinsMan();
-    // A covered screen: nothing of it can be cleared instead of saved.
-    std::mt19937 rng(5);
-    uint8_t* p = machine_->display.Active();
-    const int n = machine_->display.Width() * machine_->display.Height();
-    for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(rng() & 15);
-  }
-  ~Rig() {
-    WinsManExitProc();
-    VmmExitHook();
-    WinsManReset();
-    machine_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
- private:
-  fs::path root_;
-  std::unique_ptr<pc::Machine> machine_;
+// A covered screen in this mode with the window manager started.
+struct Rig : benchrig::ScreenRig {
+  explicit Rig(int mode) : ScreenRig(400, 16384, mode, "WinsMan") {}
 };
 
 void FillClient(RegionBlock& r, int16_t, int16_t, int16_t, int16_t) {

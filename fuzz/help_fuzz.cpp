@@ -4,12 +4,7 @@
 #include <string>
 
 #include "dialogs/grhelp.h"
-#include "fuzz_session.h"
-#include "input/kbdevents.h"
-#include "input/mouse.h"
-#include "input/pagedarr.h"
-#include "memory/vmm.h"
-#include "memory/xms.h"
+#include "harness.h"
 
 namespace {
 
@@ -22,21 +17,7 @@ int32_t Int32At(const uint8_t* p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 65000) return -1;  // an image is one block
-  fuzz::SessionOptions o;
-  o.xmsKb = 1024;
-  fuzz::Session s(o);
-  MouseReset();
-  XmsReset();
-  VmmReset();
-  PagedArraysReset();
-  GrHelpReset();
-  ExitChainStart();
-  MouseStart();
-  XmsStart();
-  Vmm().MsgOnMemError = false;
-  VmmStart();
-  PagedArraysStart();
-  KbdEventsStart();
+  support::SandboxSession s("fuzz-help", fuzz::Setup("KbdEvents", 1024));
 
   (void)CheckHelpImage(data, static_cast<int32_t>(size));
   // Size 0 means the caller vouches for the header.
@@ -76,12 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int g = 1; g <= 4; ++g) (void)ExpandGenderEndings(ListString(list, i), g);
     if (list != nullptr) ListDisposeAll(list);
   }
-  GrHelpReset();
-  if (h != 0) FreeVMM(h);
-  KbdEventsReset();
-  PagedArraysReset();
-  VmmReset();
-  XmsReset();
-  MouseReset();
   return 0;
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fuzz_session.h"
+#include "harness.h"
 #include "shell/ini.h"
 #include "shell/textbuf.h"
 
@@ -35,12 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string value = in.ConsumeRandomLengthString(300);
   std::string text = in.ConsumeRemainingBytesAsString();
 
-  fuzz::Session s;
-  IniReset();
-  TextBufReset();
-  TextBufStart();
+  support::SandboxSession s("fuzz-ini", fuzz::Setup("TextBuf"));
   Ini().boolStyle = static_cast<uint8_t>(1 + mode % 4);
-  fuzz::WriteHostFile(s.Prog("F.INI"), text);
+  support::WriteHostFile(s.box.Prog() / "F.INI", text);
 
   const bool buffered = (mode & 0x10) != 0;
   if (buffered) OpenTextBuffer(kFile, loadOptions);
@@ -73,8 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ListDisposeAll(lines);
   }
   WriteAllTextBuffers();
-  if (TextBuf().registry != nullptr) ListDisposeAll(TextBuf().registry);
-  TextBufReset();
-  IniReset();
   return 0;
 }

@@ -2,31 +2,15 @@
 // playback ends by itself.
 #include <cstring>
 
-#include "fuzz_session.h"
+#include "harness.h"
 #include "input/kbdevents.h"
-#include "input/mouse.h"
-#include "input/pagedarr.h"
-#include "memory/vmm.h"
-#include "memory/xms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMacroMaxPlayBytes + 16) return -1;  // the player reads no more than that
-  fuzz::SessionOptions o;
-  o.xmsKb = 512;
-  fuzz::Session s(o);
-  MouseReset();
-  XmsReset();
-  VmmReset();
-  PagedArraysReset();
-  ExitChainStart();
-  MouseStart();
-  XmsStart();
-  Vmm().MsgOnMemError = false;
-  VmmStart();
-  PagedArraysStart();
-  KbdEventsStart();
+  support::SandboxSession s("fuzz-keyfile", fuzz::Setup("KbdEvents", 512));
   KbdEvents().KeyClick = (size & 1) != 0;
-  fuzz::WriteHostFile(s.Prog("F.KEY"), std::string_view(reinterpret_cast<const char*>(data), size));
+  support::WriteHostFile(s.box.Prog() / "F.KEY",
+                         std::string_view(reinterpret_cast<const char*>(data), size));
 
   if (StartKeyMacro("P:\\F.KEY", kMacroPlay)) {
     const size_t records = size / kKeyRecordBytes;
@@ -43,10 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (KbdEvents().MacroMode != kMacroNone) fuzz::Fail("playback did not end");
   }
   StopKeyMacro();
-  KbdEventsReset();
-  PagedArraysReset();
-  VmmReset();
-  XmsReset();
-  MouseReset();
   return 0;
 }

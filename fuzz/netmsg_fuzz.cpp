@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "dialogs/setbox.h"
-#include "fuzz_session.h"
+#include "harness.h"
 #include "shell/comface.h"
 #include "shell/ini.h"
 #include "shell/netmsg.h"
@@ -24,6 +26,7 @@ namespace {
 
 FuzzedDataProvider* g_in = nullptr;
 int g_waits = 0;
+fuzz::fs::path g_outside;  // this input's folder outside the shared directory
 
 uint8_t Choose(std::string_view, std::string_view text, uint8_t) {
   if (std::count(text.begin(), text.end(), kItemMark) != 2) fuzz::Fail("a box with other buttons");
@@ -39,7 +42,7 @@ void Wait() {
 }
 
 // Outside the shared directory: a folder and a file the links point to.
-fuzz::fs::path Outside() { return fuzz::Here().dir / "outside"; }
+const fuzz::fs::path& Outside() { return g_outside; }
 
 std::map<std::string, std::string> OutsideNow() {
   std::map<std::string, std::string> files;
@@ -87,8 +90,8 @@ bool PlantHostileTree(FuzzedDataProvider& in, const fuzz::fs::path& net) {
   namespace fs = fuzz::fs;
   std::error_code ec;
   fs::create_directories(Outside() / "folder", ec);
-  fuzz::WriteHostFile(Outside() / "folder" / "homework.txt", "keep me");
-  fuzz::WriteHostFile(Outside() / "target.txt", "keep me too");
+  support::WriteHostFile(Outside() / "folder" / "homework.txt", "keep me");
+  support::WriteHostFile(Outside() / "target.txt", "keep me too");
   bool mayFail = false;
   const int entries = in.ConsumeIntegralInRange(0, 12);
   for (int i = 0; i < entries; ++i) {
@@ -112,7 +115,7 @@ bool PlantHostileTree(FuzzedDataProvider& in, const fuzz::fs::path& net) {
     if (rel == "conn" || rel == "mail" || (rel == "conn/.lock" && (kind == 1 || kind == 3)))
       mayFail = true;
     switch (kind) {
-      case 0: fuzz::WriteHostFile(at, in.ConsumeRandomLengthString(200)); break;
+      case 0: support::WriteHostFile(at, in.ConsumeRandomLengthString(200)); break;
       case 1: fs::create_directory(at, ec); break;
       case 2: ::mkfifo(at.c_str(), 0666); break;
       case 3: fs::create_directory_symlink(Outside() / "folder", at, ec); break;
@@ -120,7 +123,7 @@ bool PlantHostileTree(FuzzedDataProvider& in, const fuzz::fs::path& net) {
       case 5: fs::create_symlink(Outside() / "created", at, ec); break;
       case 6: fs::create_symlink("/dev/zero", at, ec); break;
       default:
-        fuzz::WriteHostFile(at, "");
+        support::WriteHostFile(at, "");
         fs::resize_file(at, 3ull << 30, ec);
         break;
     }
@@ -141,15 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   g_in = &in;
   g_waits = 0;
-  const fuzz::fs::path net = fuzz::Here().dir / "net";
-  fuzz::Empty(net);
-  fuzz::Empty(Outside());
+  const support::Sandbox sandbox("fuzz-netmsg");
+  const fuzz::fs::path net = sandbox.Root() / "net";
+  fuzz::fs::create_directory(net);
+  g_outside = sandbox.Root() / "outside";
   const bool mayFail = PlantHostileTree(in, net);
   const auto outsideBefore = OutsideNow();
-  fuzz::SessionOptions o;
-  o.netDir = net.string();
-  o.login = "FUZZ";
-  fuzz::Session s(o);
+  support::SessionSetup setup = fuzz::Setup("Network");
+  setup.configure = [&net](pc::MachineConfig& cfg) {
+    cfg.netDir = net.string();
+    cfg.login = "FUZZ";
+  };
+  support::TestSession s(sandbox, setup);
   auto& shell = s.M().net;
   if (!shell.Present() && !mayFail) fuzz::Fail("the shell did not open");
   const int own = shell.Connection();
@@ -163,18 +169,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   if (shell.Present() && PlainDirs(net, "conn") &&
       !fuzz::fs::exists(fuzz::fs::symlink_status(net / "conn" / rec, ec)))
-    fuzz::WriteHostFile(net / "conn" / rec, in.ConsumeRandomLengthString(200));
+    support::WriteHostFile(net / "conn" / rec, in.ConsumeRandomLengthString(200));
   const int messages = in.ConsumeIntegralInRange(0, 4);
   for (int i = 0; i < messages && shell.Present(); ++i) {
     std::string body = in.ConsumeRandomLengthString(160);
     if (in.ConsumeBool()) body = "from " + std::to_string(in.ConsumeBool() ? other : own) + "\n" + body;
     const fuzz::fs::path at = net / "mail" / box / ("0000000000000000000" + std::to_string(i) + "-fuzz.msg");
     if (PlainDirs(net, fuzz::fs::path("mail") / box) && !fuzz::fs::exists(fuzz::fs::symlink_status(at, ec)))
-      fuzz::WriteHostFile(at, body);
+      support::WriteHostFile(at, body);
   }
 
-  NetMsgReset();
-  NetMsgStart();
   NetMsg().choiceBox = Choose;
   NetMsg().messageBox = Show;
   NetMsg().askText = Ask;
@@ -211,7 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (OutsideNow() != outsideBefore) fuzz::Fail("a file outside the shared directory changed");
   if (fuzz::fs::exists(fuzz::fs::symlink_status(Outside() / "created", ec)))
     fuzz::Fail("a file was created outside the shared directory");
-  NetMsgReset();
   g_in = nullptr;
   return 0;
 }

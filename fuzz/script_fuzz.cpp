@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_session.h"
+#include "harness.h"
 #include "platform/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,14 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i = j + 1;
   }
 
-  fuzz::Session s;
-  fuzz::WriteHostFile(s.Prog("in.txt"), text);
+  support::SandboxSession s("fuzz-script", fuzz::Setup(nullptr));
+  const fuzz::fs::path file = s.box.Prog() / "in.txt";
+  support::WriteHostFile(file, text);
   std::string loadError;
-  auto script = pc::InputScript::Load(s.Prog("in.txt").string(), loadError);
+  auto script = pc::InputScript::Load(file.string(), loadError);
   if ((script != nullptr) != ok) fuzz::Fail("the file parses otherwise than the text");
   if (script) {
     if (script->UsedUp() != cmds.empty()) fuzz::Fail("an empty script that is not used up");
-    script->ApplyLeadingFlags(s.M().keyboard);
+    script->ApplyLeadingFlags(s.session.M().keyboard);
   }
   return 0;
 }

@@ -23,6 +23,7 @@ TestSession::TestSession(const Sandbox& box, const SessionSetup& setup)
   console_ = std::fopen(consolePath_.c_str(), "w");
   if (console_ != nullptr) M().console.State().out = console_;
   M().console.State().ansi = false;
+  if (setup.prepare) setup.prepare();
   if (setup.upTo != nullptr) session_->StartUpTo(setup.upTo);
   if (setup.graphicsMode >= 0) {
     int driver = VGA, mode = setup.graphicsMode;

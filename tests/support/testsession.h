@@ -23,6 +23,7 @@ struct SessionSetup {
   const char* upTo = "";    // the last module started: "" every one, nullptr none
   int graphicsMode = -1;    // a VGA mode graphics is switched on in; -1 text
   std::function<void(pc::MachineConfig&)> configure;  // last changes to the machine's
+  std::function<void()> prepare;  // on the new session before any module starts (what a start reads)
 };
 
 class TestSession {
@@ -50,6 +51,14 @@ class TestSession {
   fs::path consolePath_;
   std::FILE* console_ = nullptr;
   std::unique_ptr<Session> session_;
+};
+
+// A session in a sandbox of its own, for benchmarks and fuzz runs (tests have SessionTest).
+struct SandboxSession {
+  SandboxSession(std::string_view name, const SessionSetup& setup = {})
+      : box(name), session(box, setup) {}
+  Sandbox box;
+  TestSession session;
 };
 
 }  // namespace support
