@@ -21,10 +21,9 @@
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 #include "trainer/optimize.h"
+#include "trainer/session.h"
 
 namespace {
-
-JournalState g_journal;
 
 ShortString Number(int64_t v) { return ShortString(std::to_string(v)); }
 
@@ -40,7 +39,7 @@ std::vector<ShortString> RecordStart() {
   std::vector<ShortString> f(kJournalColumns);
   f[kJcDate] = Number(t.year) + "-" + TwoDigits(t.month) + "-" + TwoDigits(t.day);
   f[kJcTime] = TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
-  f[kJcName] = g_journal.StudentName;
+  f[kJcName] = Journal().StudentName;
   ShortString station = CleanStudentName(pc::Utf8ToCp866(pc::StationHostName()));
   if (m.net.Present()) station += "/" + Number(m.net.Connection());
   f[kJcStation] = station;
@@ -65,7 +64,7 @@ int64_t SecondsSince(int64_t startMs) { return (pc::PC().clock.MonotonicMs() - s
 
 }  // namespace
 
-JournalState& Journal() { return g_journal; }
+JournalState& Journal() { return Current<Session>().journal; }
 
 ShortString JournalMethodName(int method) {
   ShortString s = method >= 1 && method <= 3        ? ShortString(kMethodTitles[method - 1])
@@ -75,7 +74,7 @@ ShortString JournalMethodName(int method) {
   return s;
 }
 
-void JournalReset() { g_journal = JournalState{}; }
+void JournalReset() { Journal() = JournalState{}; }
 
 TransportProblem MethodPlan(const TransportProblem& given, int method) {
   TransportProblem p = given;
@@ -169,11 +168,11 @@ ShortString AskStudentName() {
 }
 
 void IdentifyStudent() {
-  g_journal.RunStartMs = pc::PC().clock.MonotonicMs();
-  g_journal.StudentName = DefaultStudentName();
+  Journal().RunStartMs = pc::PC().clock.MonotonicMs();
+  Journal().StudentName = DefaultStudentName();
   if (!AskNameWanted()) return;
   ShowGreeting();
-  g_journal.StudentName = CleanStudentName(AskStudentName().view());
+  Journal().StudentName = CleanStudentName(AskStudentName().view());
 }
 
 void BeginExercise(int method) {
@@ -182,26 +181,26 @@ void BeginExercise(int method) {
 }
 
 void BeginJournalEntry(int method) {
-  g_journal.Given = Transport();
-  g_journal.Method = method;
-  g_journal.ExerciseStartMs = pc::PC().clock.MonotonicMs();
-  if (method >= 1 && method <= kMethodPotentials) g_journal.WrongCells[method] = 0;
+  Journal().Given = Transport();
+  Journal().Method = method;
+  Journal().ExerciseStartMs = pc::PC().clock.MonotonicMs();
+  if (method >= 1 && method <= kMethodPotentials) Journal().WrongCells[method] = 0;
 }
 
 void NoteWrongCell() {
-  const int m = g_journal.Method;
-  if (m >= 1 && m <= kMethodPotentials) ++g_journal.WrongCells[m];
+  const int m = Journal().Method;
+  if (m >= 1 && m <= kMethodPotentials) ++Journal().WrongCells[m];
 }
 
 void JournalExerciseEnd(int16_t errors, ExerciseEnd end) {
-  const int m = g_journal.Method;
+  const int m = Journal().Method;
   if (m < 1 || m > kMethodPotentials) return;
   std::vector<ShortString> f = RecordStart();
   const TransportProblem& built = Transport();
-  const TransportProblem own = MethodPlan(g_journal.Given, m);
-  const int16_t cells = g_journal.WrongCells[m];
+  const TransportProblem own = MethodPlan(Journal().Given, m);
+  const int16_t cells = Journal().WrongCells[m];
   // The potentials begin on a plan: the problem is given with its stocks and demands whole.
-  TransportProblem given = g_journal.Given;
+  TransportProblem given = Journal().Given;
   if (m == kMethodPotentials) RestoreAmounts(given);
   f[kJcProblem] = ProblemField(given);
   f[kJcMethod] = JournalMethodName(m);
@@ -210,12 +209,12 @@ void JournalExerciseEnd(int16_t errors, ExerciseEnd end) {
   f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
   f[kJcState] = end == ExerciseEnd::Completed ? kStateFinished
                 : end == ExerciseEnd::Stopped ? kStateStopped : kStateEnded;
-  f[kJcSeconds] = Number(SecondsSince(g_journal.ExerciseStartMs));
+  f[kJcSeconds] = Number(SecondsSince(Journal().ExerciseStartMs));
   f[kJcPlanCost] = Number(PlanCost(built));
   f[kJcMethodPlanCost] = Number(PlanCost(own));
   f[kJcSamePlan] = SamePlan(built, own) ? kYes : kNo;
   // An exercise ends once; whatever ends later without a start of its own is not recorded.
-  g_journal.Method = 0;
+  Journal().Method = 0;
   WriteJournalRecord(f);
 }
 
@@ -224,11 +223,11 @@ void ShowRunSummary() {
   int32_t errors = 0, cells = 0;
   for (int m = 1; m <= 3; ++m) {
     errors += results[m].MethodErrors;
-    cells += g_journal.WrongCells[m];
+    cells += Journal().WrongCells[m];
   }
   if (Optimize().Ran) {
     errors += Optimize().Result.MethodErrors;
-    cells += g_journal.WrongCells[kMethodPotentials];
+    cells += Journal().WrongCells[kMethodPotentials];
   }
   std::vector<ShortString> f = RecordStart();
   f[kJcMethod] = kSummaryMethod;
@@ -236,7 +235,7 @@ void ShowRunSummary() {
   f[kJcWrongCells] = Number(cells);
   f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
   f[kJcState] = kStateSummary;
-  f[kJcSeconds] = Number(SecondsSince(g_journal.RunStartMs));
+  f[kJcSeconds] = Number(SecondsSince(Journal().RunStartMs));
   WriteJournalRecord(f);
   ShortString text = SummaryText(results);
   if (Optimize().Ran) {
@@ -266,18 +265,18 @@ bool WriteJournalRecord(const std::vector<ShortString>& fields) {
   int error = 0;
   if (m.net.Present()) {
     error = pc::AppendWholeRecord(m.net.State().dir, kJournalFolder,
-                                  JournalFileName(g_journal.StudentName.view()), header, record);
+                                  JournalFileName(Journal().StudentName.view()), header, record);
   } else {
     m.dos.MkDir(kLocalJournalDir);  // there already, as a rule
     const auto dir = m.dos.ToHost(kLocalJournalDir);
     error = dir ? pc::AppendWholeRecord(*dir, "", kLocalJournalName, header, record) : ENOENT;
   }
   if (error == 0) {
-    ++g_journal.Written;
+    ++Journal().Written;
     return true;
   }
-  g_journal.LastError = ShortString(pc::Utf8ToCp866(pc::SharedFileError(error)));
-  const ShortString text = ShortString(kJournalFailedText) + g_journal.LastError.view();
+  Journal().LastError = ShortString(pc::Utf8ToCp866(pc::SharedFileError(error)));
+  const ShortString text = ShortString(kJournalFailedText) + Journal().LastError.view();
   if (ErrorUnit().WriteLog) WriteErrorLog(0, text.view(), "reported from module Journal");
   if (Bgi().graphics) ShowJournalStatus(text.view());
   return false;

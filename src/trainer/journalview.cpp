@@ -14,10 +14,9 @@
 #include "trainer/csvtext.h"
 #include "trainer/journal.h"
 #include "trainer/variant.h"
+#include "trainer/session.h"
 
 namespace {
-
-JournalViewState g_view;
 
 constexpr KeyCode kKeyF2 = kKeyF1 - 1;
 
@@ -114,7 +113,7 @@ ShortString DurationText(int64_t seconds) {
 }
 
 KeyCode JournalViewFilter(KeyCode key) {
-  if (key != kKeyF2) return g_view.NextFilter ? g_view.NextFilter(key) : key;
+  if (key != kKeyF2) return JournalView().NextFilter ? JournalView().NextFilter(key) : key;
   ShortString reason;
   const bool ok = WriteClassFile(reason);
   ShowJournalStatus((ok ? ShortString(kClassFileWritten) + kClassFile
@@ -125,9 +124,9 @@ KeyCode JournalViewFilter(KeyCode key) {
 
 }  // namespace
 
-JournalViewState& JournalView() { return g_view; }
+JournalViewState& JournalView() { return Current<Session>().journalView; }
 
-void JournalViewReset() { g_view = JournalViewState{}; }
+void JournalViewReset() { JournalView() = JournalViewState{}; }
 
 void MergeJournalText(std::string_view csvText, std::vector<ClassLine>& lines, int& skipped) {
   const CsvRows csv = ParseCsv(csvText);
@@ -207,8 +206,8 @@ std::string ClassCsvText(const std::vector<ClassLine>& lines) {
 
 void LoadClassJournal() {
   pc::Machine& m = pc::PC();
-  g_view.Lines.clear();
-  g_view.Skipped = 0;
+  JournalView().Lines.clear();
+  JournalView().Skipped = 0;
   std::string dir, folder;
   std::vector<std::string> names;
   if (m.net.Present()) {
@@ -216,7 +215,7 @@ void LoadClassJournal() {
     folder = std::string(kJournalFolder);
     int notFiles = 0;
     pc::ListPlainFiles(dir, folder, kJournalFilesMax, names, notFiles);
-    g_view.Skipped += notFiles;
+    JournalView().Skipped += notFiles;
   } else if (const auto local = m.dos.ToHost(kLocalJournalDir)) {
     dir = *local;
     names.push_back(std::string(kLocalJournalName));
@@ -226,23 +225,23 @@ void LoadClassJournal() {
     bool cut = false;
     if (pc::ReadPlainFile(dir, folder, name, kJournalFileMax, text, cut) != 0) {
       // The local journal not there yet is no fault.
-      if (m.net.Present()) ++g_view.Skipped;
+      if (m.net.Present()) ++JournalView().Skipped;
       continue;
     }
     if (cut) {
       // Only whole lines of a file cut at the limit; the rest counts as one.
       text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-      ++g_view.Skipped;
+      ++JournalView().Skipped;
     }
-    MergeJournalText(text, g_view.Lines, g_view.Skipped);
+    MergeJournalText(text, JournalView().Lines, JournalView().Skipped);
   }
-  SortClassLines(g_view.Lines);
+  SortClassLines(JournalView().Lines);
 }
 
 bool WriteClassFile(ShortString& reason) {
   pc::Dos& dos = pc::PC().dos;
   dos.MkDir(kClassFileDir);
-  const std::string text = ClassCsvText(g_view.Lines);
+  const std::string text = ClassCsvText(JournalView().Lines);
   int handle = 0;
   int error = dos.Create(kClassFile, handle);
   if (error == 0) {
@@ -261,18 +260,18 @@ void RunJournalView() {
   LoadClassJournal();
   List* list = nullptr;
   ListCreate(list);
-  for (const ShortString& line : ClassViewLines(g_view.Lines)) ListAddString(list, line.view());
-  const ShortString title = ShortString(kJournalViewTitle) + std::to_string(g_view.Skipped);
+  for (const ShortString& line : ClassViewLines(JournalView().Lines)) ListAddString(list, line.view());
+  const ShortString title = ShortString(kJournalViewTitle) + std::to_string(JournalView().Skipped);
   WindowHandle window = 0;
   CreateWindow(10, 10, GetMaxX() - 10, GetMaxY() - 30, title.view(), kJournalViewStatus, kStyleScrollAll, window);
   if (window != 0 && list != nullptr) {
     OpenWindow(window);
-    g_view.NextFilter = KbdEvents().KeyFilter;
+    JournalView().NextFilter = KbdEvents().KeyFilter;
     KbdEvents().KeyFilter = JournalViewFilter;
     // Enter only leaves the line; the view ends with Esc (or the right button, the close box).
     do ViewList(window, list);
     while (!Viewer().escaped);
-    KbdEvents().KeyFilter = g_view.NextFilter;
+    KbdEvents().KeyFilter = JournalView().NextFilter;
     CloseWindow(window);
   }
   ListDisposeAll(list);

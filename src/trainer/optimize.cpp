@@ -10,10 +10,9 @@
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
 #include "trainer/trainer.h"
+#include "trainer/session.h"
 
 namespace {
-
-OptimizeState g_optimize;
 
 // Marks and potentials stand out from the yellow table texts.
 constexpr int kPlusMarkColor = 15, kMinusMarkColor = 12, kPotentialColor = 15;
@@ -32,28 +31,28 @@ void NextIteration(OptimizeRun& run) {
 
 }  // namespace
 
-OptimizeState& Optimize() { return g_optimize; }
+OptimizeState& Optimize() { return Current<Session>().optimize; }
 
-void OptimizeReset() { g_optimize = OptimizeState{}; }
+void OptimizeReset() { Optimize() = OptimizeState{}; }
 
 bool OptimizeWantedBy(std::string_view setting, bool optSwitch) {
   return optSwitch || UpCaseStr(setting).view() == "YES";
 }
 
 void ReadOptimizeSetting() {
-  g_optimize.Wanted = OptimizeWantedBy(ReadTeacherSetting(kOptimizeKey, "No").view(), HasSwitch(kOptimizeSwitch));
+  Optimize().Wanted = OptimizeWantedBy(ReadTeacherSetting(kOptimizeKey, "No").view(), HasSwitch(kOptimizeSwitch));
 }
 
 void NoteInitialPlan(int method) {
   const TransportProblem& p = Transport();
   if (!AllDemandsMet(p) || !AllStocksShipped(p)) return;
-  g_optimize.Finished = p;
-  g_optimize.FinishedMethod = method;
+  Optimize().Finished = p;
+  Optimize().FinishedMethod = method;
 }
 
 void TakeOptimizePlan(TransportProblem& p, int lastMethod) {
-  if (g_optimize.FinishedMethod != 0) {
-    p = g_optimize.Finished;
+  if (Optimize().FinishedMethod != 0) {
+    p = Optimize().Finished;
   } else if (lastMethod == kMethodNorthWest) {
     NorthWestOwnPlan(p);
   } else {
@@ -228,7 +227,7 @@ namespace {
 
 // The potentials beside the row and column headers, the marks of the cycle in their cells.
 void DrawOptimizeExtras(const TableLayout& t, const TransportProblem& p, const TableFont& font) {
-  const OptimizeRun& run = g_optimize.Run;
+  const OptimizeRun& run = Optimize().Run;
   const int x0 = t.TableLeft, y0 = t.TableTop, lw = t.LabelWidth, cw = t.ColumnWidth, rh = t.RowHeight;
   auto yIn = [&](int top, const ShortString& s) { return y0 + top + CenterOffset(rh, font.TextHeight(s.view())); };
   auto potential = [](char name, bool known, int value) {
@@ -255,7 +254,7 @@ void DrawOptimizeExtras(const TableLayout& t, const TransportProblem& p, const T
 
 void DrawOptimizeTable() {
   DrawTransportTable();
-  g_optimize.Run.DrawnRow = g_optimize.Run.DrawnColumn = -1;
+  Optimize().Run.DrawnRow = Optimize().Run.DrawnColumn = -1;
 }
 
 // The highlight follows the cursor over the cells and the headers.
@@ -393,7 +392,7 @@ void PlayOptimize(TransportProblem& p, OptimizeState& s) {
 
 void RunOptimize(int lastMethod) {
   TransportProblem& p = Transport();
-  OptimizeState& s = g_optimize;
+  OptimizeState& s = Optimize();
   TakeOptimizePlan(p, lastMethod);
   const bool degenerate = !BasisIsSpanningTree(p);
   // The exercises only build plans without a cycle; any other is no basic plan to improve.

@@ -4,10 +4,9 @@
 
 #include "platform/machine.h"
 #include "trainer/tableview.h"
+#include "trainer/session.h"
 
 namespace {
-
-ProblemState g_problem;
 
 // n suppliers or consumers get their amounts: each drawn one is 50 to half of what is
 // left, in steps of 50, and the last takes the rest. The remainder is divided as an
@@ -30,11 +29,11 @@ void ProblemRangeError() { pc::PC().runtime.RunError(201); }
 // Interrupt 21h, function 2Ch.
 pc::DosDateTime DefaultDosTime() { return pc::PC().clock.Now(); }
 
-ProblemState& Problem() { return g_problem; }
+ProblemState& Problem() { return Current<Session>().problem; }
 
-void ProblemReset() { g_problem = ProblemState{}; }
+void ProblemReset() { Problem() = ProblemState{}; }
 
-TransportProblem& Transport() { return g_problem.Transport; }
+TransportProblem& Transport() { return Problem().Transport; }
 
 uint32_t ClockSeed(const pc::DosDateTime& t) {
   auto low = static_cast<uint32_t>((t.hour * 256 + t.minute) & 0xFFFF);
@@ -43,14 +42,14 @@ uint32_t ClockSeed(const pc::DosDateTime& t) {
 }
 
 uint16_t TrainerRandom(uint16_t n) {
-  g_problem.Seed = NextSeed(g_problem.Seed);
-  return ScaleSeed(g_problem.Seed, n);
+  Problem().Seed = NextSeed(Problem().Seed);
+  return ScaleSeed(Problem().Seed, n);
 }
 
-void SeedFromClock() { g_problem.Seed = ClockSeed(g_problem.ReadDosTime()); }
+void SeedFromClock() { Problem().Seed = ClockSeed(Problem().ReadDosTime()); }
 
 void GenerateProblem() {
-  TransportProblem& p = g_problem.Transport;
+  TransportProblem& p = Problem().Transport;
   p.ConsumerCount = 4;
   p.SupplierCount = 5;
   ResetTableSizes(Layout());
@@ -59,7 +58,7 @@ void GenerateProblem() {
   p.SupplierCount = static_cast<uint8_t>(TrainerRandom(2) + 6);
 
   SeedFromClock();
-  g_problem.Seed = TrainerRandom(9999);
+  Problem().Seed = TrainerRandom(9999);
   p.ConsumerCount = static_cast<uint8_t>(TrainerRandom(2) + 4);
 
   SeedFromClock();
@@ -76,7 +75,7 @@ void GenerateProblem() {
   DrawAmounts(p.Stock, p.SupplierCount, p.Total);
 
   SeedFromClock();
-  g_problem.Seed = TrainerRandom(9999);
+  Problem().Seed = TrainerRandom(9999);
   DrawAmounts(p.Demand, p.ConsumerCount, p.Total);
 }
 
@@ -93,7 +92,7 @@ bool IsCrossMinimum(const TransportProblem& p, int row, int column) {
   return p.Stock[row] > 0 && p.Demand[column] > 0 && p.Cost[row][column] == min;
 }
 
-bool IsCrossMinimum(int row, int column) { return IsCrossMinimum(g_problem.Transport, row, column); }
+bool IsCrossMinimum(int row, int column) { return IsCrossMinimum(Problem().Transport, row, column); }
 
 bool AllDemandsMet(const TransportProblem& p) {
   for (int c = 1; c <= p.ConsumerCount; ++c)
@@ -101,7 +100,7 @@ bool AllDemandsMet(const TransportProblem& p) {
   return true;
 }
 
-bool AllDemandsMet() { return AllDemandsMet(g_problem.Transport); }
+bool AllDemandsMet() { return AllDemandsMet(Problem().Transport); }
 
 bool AllStocksShipped(const TransportProblem& p) {
   for (int r = 1; r <= p.SupplierCount; ++r)
@@ -109,7 +108,7 @@ bool AllStocksShipped(const TransportProblem& p) {
   return true;
 }
 
-bool AllStocksShipped() { return AllStocksShipped(g_problem.Transport); }
+bool AllStocksShipped() { return AllStocksShipped(Problem().Transport); }
 
 int16_t LargestQuantity(const TransportProblem& p, int row, int column) {
   return std::min(p.Stock[row], p.Demand[column]);

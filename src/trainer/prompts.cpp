@@ -13,6 +13,7 @@
 
 #include "services/strnum.h"
 #include "trainer/northwest.h"
+#include "trainer/session.h"
 
 ShortString CutPromptText(std::string_view s) { return ShortString(s.substr(0, std::min(s.size(), kPromptTextMax))); }
 
@@ -109,8 +110,6 @@ ShortString SummaryText(const RangeArray<MethodResultEntry, 1, 3>& results) {
 
 namespace {
 
-PromptsState g_prompts;
-
 // The dialog unit's boxes behind the hooks.
 void BoxInfo(std::string_view title, std::string_view text) { InfoBox(title, text); }
 void BoxMessage(std::string_view title, std::string_view text) { MessageBox(title, text); }
@@ -165,9 +164,9 @@ void ShowNumberPromptStatus(WindowHandle window, std::string_view text) {
 PromptsState::PromptsState()
     : InfoBox(BoxInfo), MessageBox(BoxMessage), ChoiceBox(BoxChoice), ConfirmBox(BoxConfirm) {}
 
-PromptsState& Prompts() { return g_prompts; }
+PromptsState& Prompts() { return Current<Session>().prompts; }
 
-void PromptsReset() { g_prompts = PromptsState{}; }
+void PromptsReset() { Prompts() = PromptsState{}; }
 
 int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool& aborted, bool typed) {
   const ShortString t = CutPromptText(title);
@@ -211,26 +210,26 @@ int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start
 
 int16_t AskQuantity(int row, int column, bool& aborted) {
   aborted = false;
-  const int item = g_prompts.ChoiceBox(kPromptTitle, QuantityMenuText(row, column).view(), 1);
+  const int item = Prompts().ChoiceBox(kPromptTitle, QuantityMenuText(row, column).view(), 1);
   const QuantityItem q = QuantityForItem(item);
   switch (q.kind) {
-    case QuantityItemKind::Teasing: g_prompts.MessageBox("", kNuNuText); return -1;
+    case QuantityItemKind::Teasing: Prompts().MessageBox("", kNuNuText); return -1;
     case QuantityItemKind::GaveUp:
-      g_prompts.MessageBox(kPromptTitle, kGaveUpText);
+      Prompts().MessageBox(kPromptTitle, kGaveUpText);
       aborted = true;
       return -1;
     case QuantityItemKind::Quantity: return q.quantity;
     case QuantityItemKind::AskOther: {
       const int32_t v = AskNumber(kPromptTitle, kQuantityPrompt, 0, aborted);
-      if (aborted) g_prompts.MessageBox(kPromptTitle, kGaveUpText);
+      if (aborted) Prompts().MessageBox(kPromptTitle, kGaveUpText);
       return static_cast<int16_t>(v);
     }
   }
   return -1;
 }
 
-void ShowAbortVerdict(int16_t errors) { g_prompts.MessageBox(kPromptTitle, AbortVerdictText(errors).view()); }
+void ShowAbortVerdict(int16_t errors) { Prompts().MessageBox(kPromptTitle, AbortVerdictText(errors).view()); }
 
-void ShowFinishVerdict(int16_t errors) { g_prompts.MessageBox(kPromptTitle, FinishVerdictText(errors).view()); }
+void ShowFinishVerdict(int16_t errors) { Prompts().MessageBox(kPromptTitle, FinishVerdictText(errors).view()); }
 
-void ShowSummary() { g_prompts.MessageBox(kSummaryTitle, SummaryText(Problem().MethodResult).view()); }
+void ShowSummary() { Prompts().MessageBox(kSummaryTitle, SummaryText(Problem().MethodResult).view()); }

@@ -71,17 +71,7 @@ std::unique_ptr<Session> Session::Make(const pc::MachineConfig& cfg) {
   return std::unique_ptr<Session>(new Session(std::make_unique<pc::Machine>(cfg)));
 }
 
-Session::Session(std::unique_ptr<pc::Machine> machine) : ShellPart(std::move(machine)) {
-  // Until the trainer's states live here: each unit back at its values at load.
-  ProblemReset();
-  TableViewReset();
-  OptimizeReset();
-  TrainerReset();
-  PromptsReset();
-  VariantReset();
-  JournalReset();
-  JournalViewReset();
-}
+Session::Session(std::unique_ptr<pc::Machine> machine) : ShellPart(std::move(machine)) {}
 
 Session::~Session() {
   while (started_ > 0) {

@@ -35,6 +35,16 @@ class Session final : public ShellPart {
   // the name is empty); modules already started are not started again.
   void StartUpTo(std::string_view last = {});
 
+  // The trainer's units, each reached through its own accessor (Problem(), Trainer(), ...).
+  ProblemState problem;
+  TableViewState tableView;
+  TrainerState trainer;
+  PromptsState prompts;
+  VariantState variant;
+  JournalState journal;
+  JournalViewState journalView;
+  OptimizeState optimize;
+
  private:
   explicit Session(std::unique_ptr<pc::Machine> machine);
   std::size_t started_ = 0;  // how many modules of Modules() run

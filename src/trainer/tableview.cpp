@@ -10,10 +10,9 @@
 #include "input/mouse.h"
 #include "services/strnum.h"
 #include "trainer/trainer.h"
+#include "trainer/session.h"
 
 namespace {
-
-TableViewState g_view;
 
 void Grow(uint16_t& field, int need) {
   if (need > field) field = static_cast<uint16_t>(std::min(need, 0xFFFF));
@@ -21,11 +20,11 @@ void Grow(uint16_t& field, int need) {
 
 }  // namespace
 
-TableViewState& TableView() { return g_view; }
+TableViewState& TableView() { return Current<Session>().tableView; }
 
-void TableViewReset() { g_view = TableViewState{}; }
+void TableViewReset() { TableView() = TableViewState{}; }
 
-TableLayout& Layout() { return g_view.Layout; }
+TableLayout& Layout() { return TableView().Layout; }
 
 void ResetTableSizes(TableLayout& t) {
   const TableLayout start;
@@ -275,7 +274,7 @@ void DrawTableInView() {
   for (const TableLine& l : TableLines(t, p.ConsumerCount, p.SupplierCount))
     grLine(x0 + l.x1, y0 + l.y1, x0 + l.x2, y0 + l.y2);
   for (const TableText& s : TableTexts(t, p, measure)) grOutTextXY(x0 + s.x, y0 + s.y, s.text.view());
-  if (g_view.DrawExtras) g_view.DrawExtras(t, p, measure);
+  if (TableView().DrawExtras) TableView().DrawExtras(t, p, measure);
 
   ShowMouse();
   grDeleteFontRole(font);
@@ -292,27 +291,27 @@ void DrawTransportTable() {
   grPushState();
   SelectMainWindow();
   DrawTableInView();
-  g_view.TableDrawn = true;
-  g_view.HighlightRow = g_view.HighlightColumn = -1;
+  TableView().TableDrawn = true;
+  TableView().HighlightRow = TableView().HighlightColumn = -1;
 }
 
 void ToggleCellHighlight(int row, int column) {
   InvertCell(row, column);
-  if (g_view.HighlightRow == row && g_view.HighlightColumn == column) {
-    g_view.HighlightRow = g_view.HighlightColumn = -1;
+  if (TableView().HighlightRow == row && TableView().HighlightColumn == column) {
+    TableView().HighlightRow = TableView().HighlightColumn = -1;
   } else {
-    g_view.HighlightRow = static_cast<int16_t>(row);
-    g_view.HighlightColumn = static_cast<int16_t>(column);
+    TableView().HighlightRow = static_cast<int16_t>(row);
+    TableView().HighlightColumn = static_cast<int16_t>(column);
   }
 }
 
 void PaintMainWindow(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
   // A box closed over the status line, or the whole window cleared, takes the frame too.
   RedrawFrame(region);
-  if (!g_view.TableDrawn) {
+  if (!TableView().TableDrawn) {
     grClearView();
     return;
   }
   DrawTableInView();
-  if (g_view.HighlightRow >= 0) InvertCell(g_view.HighlightRow, g_view.HighlightColumn);
+  if (TableView().HighlightRow >= 0) InvertCell(TableView().HighlightRow, TableView().HighlightColumn);
 }

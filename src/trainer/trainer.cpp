@@ -23,10 +23,9 @@
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
 #include "trainer/variant.h"
+#include "trainer/session.h"
 
 namespace {
-
-TrainerState g_trainer;
 
 struct HotKeyEntry {
   KeyCode key;
@@ -54,22 +53,22 @@ constexpr HotKeyEntry kHotKeys[] = {
     {kKeyCtrlF9, TrainerHotKey::StopMacro},
 };
 
-KeyCode CallNext(KeyCode key) { return g_trainer.NextFilter ? g_trainer.NextFilter(key) : key; }
+KeyCode CallNext(KeyCode key) { return Trainer().NextFilter ? Trainer().NextFilter(key) : key; }
 
 }  // namespace
 
 void DefaultTrainerHotKeyAction(TrainerHotKey) {}
 
-TrainerState& Trainer() { return g_trainer; }
+TrainerState& Trainer() { return Current<Session>().trainer; }
 
-void TrainerReset() { g_trainer = TrainerState{}; }
+void TrainerReset() { Trainer() = TrainerState{}; }
 
 TrainerRect MainWindowRect(int getMaxX, int getMaxY) {
   return {10, 10, getMaxX - 9, getMaxY > 200 ? getMaxY - 69 : getMaxY - 9};
 }
 
 void InstallTrainerHotKeys() {
-  g_trainer.NextFilter = KbdEvents().KeyFilter;
+  Trainer().NextFilter = KbdEvents().KeyFilter;
   KbdEvents().KeyFilter = TrainerHotKeyFilter;
 }
 
@@ -91,25 +90,25 @@ bool TrainerHotKeyOf(KeyCode key, TrainerHotKey& which) {
 
 KeyCode TrainerHotKeyFilter(KeyCode key) {
   // A hot key's own dialog reads keys through here too: they are its ordinary keys.
-  if (!g_trainer.HotKeyGuard) return key;
-  g_trainer.HotKeyGuard = false;
+  if (!Trainer().HotKeyGuard) return key;
+  Trainer().HotKeyGuard = false;
   KeyCode result;
   TrainerHotKey which;
   if (TrainerHotKeyOf(key, which)) {
-    g_trainer.HotKeyAction(which);
+    Trainer().HotKeyAction(which);
     result = CallNext(kKeyNone);
   } else {
     result = CallNext(key);
   }
-  g_trainer.HotKeyGuard = true;
+  Trainer().HotKeyGuard = true;
   return result;
 }
 
 void SetScreenLockCode(std::string_view code) {
-  g_trainer.ScreenLockCode = ShortString(code.substr(0, std::min(code.size(), kScreenLockCodeMax)));
+  Trainer().ScreenLockCode = ShortString(code.substr(0, std::min(code.size(), kScreenLockCodeMax)));
 }
 
-bool ScreenLockOpens(std::string_view line) { return g_trainer.ScreenLockCode == line; }
+bool ScreenLockOpens(std::string_view line) { return Trainer().ScreenLockCode == line; }
 
 void WaitForScreenLockCode() {
   for (;;) {
@@ -138,7 +137,7 @@ void WriteClosingScreenText() {
 
 // ---- screens and set-up ----
 
-void SelectMainWindow() { SelectWindow(g_trainer.MainWindow); }
+void SelectMainWindow() { SelectWindow(Trainer().MainWindow); }
 
 std::vector<ShortString> TeacherIniFiles() {
   pc::Machine& m = pc::PC();
@@ -179,7 +178,7 @@ ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultTex
 bool ScreenLockCodeTypable(std::string_view code) { return code.find(kTextMissingChar) == std::string_view::npos; }
 
 void ReadScreenLockCode() {
-  const ShortString code = ReadTeacherSetting(kScreenLockKey, g_trainer.ScreenLockCode);
+  const ShortString code = ReadTeacherSetting(kScreenLockKey, Trainer().ScreenLockCode);
   if (!ScreenLockCodeTypable(code.view())) {
     WriteLnCon(kUntypableLockCodeText);
     return;
@@ -199,7 +198,7 @@ void SetUpTrainer() {
   ReadScreenLockCode();
   LoadTrainerHelp();
   InstallTrainerHotKeys();
-  g_trainer.HotKeyAction = DispatchTrainerHotKey;
+  Trainer().HotKeyAction = DispatchTrainerHotKey;
   GrLayer().ClearColor = 15;
   Settings().DoPattern = false;
   ApplySwitches();
@@ -213,10 +212,10 @@ void SetUpTrainer() {
   WinsMan().SaveBack = true;
   WinsMan().RedrawAll = false;
   CreateWindow(r.left, r.top, r.right, r.bottom, "", MainStatusText().view(), kMainWindowStyle,
-               g_trainer.MainWindow);
+               Trainer().MainWindow);
   // Whatever a hot key or a box does to the screen, the table can be painted again.
-  AddPainter(g_trainer.MainWindow, PaintMainWindow, nullptr);
-  OpenWindow(g_trainer.MainWindow);
+  AddPainter(Trainer().MainWindow, PaintMainWindow, nullptr);
+  OpenWindow(Trainer().MainWindow);
   Buttons().NewItemHelpTopic = 0;
   SetTrainerHelpTopic(kHelpIndexTopic);
   BeepSwitch();

@@ -8,17 +8,16 @@
 #include "shell/ini.h"
 #include "trainer/problem.h"
 #include "trainer/trainer.h"
+#include "trainer/session.h"
 
 namespace {
-
-VariantState g_variant;
 
 constexpr uint64_t kClockHundredths = 24ull * 60 * 60 * 100;  // the times of one day
 // Odd and not a multiple of 3 or 5, so n -> n * kVariantStep mod a day is one to one.
 constexpr uint64_t kVariantStep = 2654435761ull;
 constexpr uint64_t kProblemStep = 4321987ull;
 
-pc::DosDateTime ReadVariantClock() { return VariantClock(g_variant.Number, g_variant.ProblemNumber); }
+pc::DosDateTime ReadVariantClock() { return VariantClock(Variant().Number, Variant().ProblemNumber); }
 
 void LogBadSetting(std::string_view key, std::string_view value) {
   if (ErrorUnit().WriteLog)
@@ -27,9 +26,9 @@ void LogBadSetting(std::string_view key, std::string_view value) {
 
 }  // namespace
 
-VariantState& Variant() { return g_variant; }
+VariantState& Variant() { return Current<Session>().variant; }
 
-void VariantReset() { g_variant = VariantState{}; }
+void VariantReset() { Variant() = VariantState{}; }
 
 bool ParseVariantNumber(std::string_view text, int32_t& n) {
   if (text.empty() || text.size() > 9) return false;
@@ -85,11 +84,11 @@ int VariantOption(int argc, const char* const* argv, std::FILE* err) {
 }
 
 void ChooseVariant() {
-  g_variant.Number = 0;
-  g_variant.ProblemNumber = 0;
+  Variant().Number = 0;
+  Variant().ProblemNumber = 0;
   int32_t n = 0;
   if (ParseVariantNumber(SwitchValue(kVariantSwitch).view(), n)) {
-    g_variant.Number = n;
+    Variant().Number = n;
     return;
   }
   // A fixed variant and a range are one setting: the first file that gives either decides,
@@ -107,12 +106,12 @@ void ChooseVariant() {
     int32_t first = 0, last = 0;
     if (!fixed.empty()) {
       if (ParseVariantNumber(fixed.view(), n))
-        g_variant.Number = n;
+        Variant().Number = n;
       else
         LogBadSetting(kVariantKey, fixed.view());
     } else if (!range.empty()) {
       if (ParseVariantRange(range.view(), first, last))
-        g_variant.Number = DrawVariant(first, last, ClockSeed(Problem().ReadDosTime()));
+        Variant().Number = DrawVariant(first, last, ClockSeed(Problem().ReadDosTime()));
       else
         LogBadSetting(kVariantRangeKey, range.view());
     }
@@ -121,8 +120,8 @@ void ChooseVariant() {
 }
 
 void GenerateRunProblem() {
-  ++g_variant.ProblemNumber;
-  if (g_variant.Number == 0) {
+  ++Variant().ProblemNumber;
+  if (Variant().Number == 0) {
     GenerateProblem();
     return;
   }
@@ -134,11 +133,11 @@ void GenerateRunProblem() {
 }
 
 ShortString VariantText() {
-  if (g_variant.Number == 0) return {};
-  return ShortString(kVariantLabel) + std::to_string(g_variant.Number);
+  if (Variant().Number == 0) return {};
+  return ShortString(kVariantLabel) + std::to_string(Variant().Number);
 }
 
 ShortString MainStatusText() {
-  if (g_variant.Number == 0) return ShortString(kMainWindowStatus);
+  if (Variant().Number == 0) return ShortString(kMainWindowStatus);
   return VariantText() + ". " + kMainWindowStatus;
 }

@@ -8,7 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "trainer/trainer_fixture.h"
+#include "dialogs/grhelp.h"
+#include "memory/lists.h"
+#include "services/strnum.h"
+#include "support/sessiontest.h"
+#include "trainer/trainer.h"
 
 namespace fs = std::filesystem;
 
@@ -182,15 +186,12 @@ TEST_F(HelpImageTool, ASoundSourceIsWrittenWhole) {
 
 // --- round trip through the help unit ---------------------------------------------------------
 
-class HelpRoundTrip : public TrainerMachineTest {
+class HelpRoundTrip : public support::SessionTest {
  protected:
-  void SetUp() override {
-    TrainerMachineTest::SetUp();
-    Boot();
-  }
+  void SetUp() override { Boot(); }
   // The image as the program finds it beside itself.
   void Place(const std::vector<uint8_t>& image) {
-    WriteHost(root_ / "OPORPLAN.HLP", std::string(image.begin(), image.end()));
+    WriteHost(box_.Prog() / "OPORPLAN.HLP", std::string(image.begin(), image.end()));
     ASSERT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), kHelpOk);
     ASSERT_TRUE(GrHelp().available);
   }

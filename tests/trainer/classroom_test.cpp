@@ -8,12 +8,42 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
+#include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
+#include "graphics/bgi.h"
+#include "graphics/buttons.h"
+#include "graphics/grlayer.h"
+#include "graphics/winsman.h"
+#include "input/kbdevents.h"
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/selfcheck.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
 #include "platform/cp866.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
+#include "shell/comface.h"
+#include "shell/ini.h"
+#include "shell/netmsg.h"
+#include "shell/settings.h"
+#include "shell/textbuf.h"
+#include "support/trainertest.h"
 #include "trainer/csvtext.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
+#include "trainer/mainseq.h"
+#include "trainer/optimize.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
 #include "trainer/variant.h"
-#include "trainer_fixture.h"
 
 namespace {
 
@@ -196,17 +226,17 @@ TEST(JournalRules, TheHeaderNamesEveryColumnInUtf8) {
             "Состояние,Секунд,Стоимость плана,Стоимость плана метода,План метода\r\n");
 }
 
-using ClassroomTest = TrainerMachineTest;
+using ClassroomTest = support::TrainerTest;
 
 TEST_F(ClassroomTest, AVariantGivesTheSameProblemsWhateverTheClockAndNoneLeavesTheClocksOwn) {
-  Boot({2026, 12, 22, 2, 9, 5, 7, 43});
+  Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
   Variant().Number = 17;
   GenerateRunProblem();
   const TransportProblem first = Transport();
   GenerateRunProblem();
   const TransportProblem second = Transport();
   EXPECT_NE(ProblemField(first), ProblemField(second));
-  Boot({2027, 3, 1, 1, 23, 59, 59, 99});
+  Boot({.clock = {2027, 3, 1, 1, 23, 59, 59, 99}});
   Variant().Number = 17;
   GenerateRunProblem();
   EXPECT_EQ(ProblemField(Transport()), ProblemField(first));
@@ -217,7 +247,7 @@ TEST_F(ClassroomTest, AVariantGivesTheSameProblemsWhateverTheClockAndNoneLeavesT
   GenerateRunProblem();
   EXPECT_NE(ProblemField(Transport()), ProblemField(first));
   // Without a variant: exactly the clock's problem, and the clock hook is the clock's again.
-  Boot({2026, 12, 22, 2, 9, 5, 7, 43});
+  Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
   GenerateProblem();
   const TransportProblem clocks = Transport();
   GenerateRunProblem();
@@ -228,10 +258,10 @@ TEST_F(ClassroomTest, AVariantGivesTheSameProblemsWhateverTheClockAndNoneLeavesT
 }
 
 TEST_F(ClassroomTest, TheSwitchWinsThenTheFirstFileThatSetsAVariant) {
-  const fs::path net = root_ / "net", exe = root_ / "bin";
+  const fs::path net = box_.Prog() / "net", exe = box_.Prog() / "bin";
   fs::create_directories(net);
   fs::create_directories(exe);
-  configure_ = [&](pc::MachineConfig& cfg) {
+  const auto configure = [&](pc::MachineConfig& cfg) {
     cfg.netDir = net.string();
     cfg.exeDir = exe.string();
   };
@@ -253,17 +283,17 @@ TEST_F(ClassroomTest, TheSwitchWinsThenTheFirstFileThatSetsAVariant) {
            Case{"Variants=9-1", "", {}, 0, 0, true},
            Case{"Variant=5", "", {"/VAR=0"}, 5, 5, false},
        }) {
-    Boot();
+    Boot({.configure = configure});
     std::ofstream(net / "OPORPLAN.INI") << "[Trainer]\r\n" << c.netIni << "\r\n";
     std::ofstream(exe / "OPORPLAN.INI") << "[Trainer]\r\n" << c.exeIni << "\r\n";
-    for (const auto& e : fs::directory_iterator(root_))
+    for (const auto& e : fs::directory_iterator(box_.Prog()))
       if (e.path().extension() == ".err") fs::remove(e.path());
     SetCommandLineParams(c.switches);
     ChooseVariant();
     EXPECT_GE(Variant().Number, c.lo) << c.netIni << " | " << c.exeIni;
     EXPECT_LE(Variant().Number, c.hi) << c.netIni << " | " << c.exeIni;
     bool logged = false;
-    for (const auto& e : fs::directory_iterator(root_))
+    for (const auto& e : fs::directory_iterator(box_.Prog()))
       if (e.path().extension() == ".err")
         logged = ReadAll(e.path()).find(pc::Cp866ToUtf8(kBadVariantSetting)) != std::string::npos ||
                  ReadAll(e.path()).find(std::string(kBadVariantSetting)) != std::string::npos;
@@ -280,13 +310,13 @@ TEST_F(ClassroomTest, AJournalThatCannotBeWrittenIsReportedAndNothingElseIsLost)
   std::vector<ShortString> f(kJournalColumns);
   f[kJcName] = "ANNA";
   ASSERT_TRUE(WriteJournalRecord(f));
-  const fs::path journal = root_ / "SAVE" / "journal.csv";
+  const fs::path journal = box_.Prog() / "SAVE" / "journal.csv";
   EXPECT_EQ(ReadAll(journal), JournalHeaderText() + JournalRecordText(f));
   ASSERT_TRUE(WriteJournalRecord(f));
   EXPECT_EQ(ReadAll(journal), JournalHeaderText() + JournalRecordText(f) + JournalRecordText(f));
 
   // A link in its place is not written through; a folder is not a journal.
-  const fs::path target = root_ / "elsewhere.txt";
+  const fs::path target = box_.Prog() / "elsewhere.txt";
   std::ofstream(target) << "keep";
   fs::remove(journal);
   fs::create_symlink(target, journal);
@@ -297,19 +327,19 @@ TEST_F(ClassroomTest, AJournalThatCannotBeWrittenIsReportedAndNothingElseIsLost)
   fs::create_directory(journal);
   EXPECT_FALSE(WriteJournalRecord(f));
   std::string log;
-  for (const auto& e : fs::directory_iterator(root_))
+  for (const auto& e : fs::directory_iterator(box_.Prog()))
     if (e.path().extension() == ".err") log = ReadAll(e.path());
   EXPECT_NE(log.find("reported from module Journal"), std::string::npos) << log;
   EXPECT_EQ(Journal().Written, 2);
 }
 
 TEST_F(ClassroomTest, WithTheNetworkEachStudentHasAFileInTheSharedJournalFolder) {
-  const fs::path net = root_ / "net";
-  configure_ = [&](pc::MachineConfig& cfg) {
+  const fs::path net = box_.Prog() / "net";
+  const auto configure = [&](pc::MachineConfig& cfg) {
     cfg.netDir = net.string();
     cfg.login = "anna";
   };
-  Boot();
+  Boot({.configure = configure});
   ASSERT_TRUE(M().net.Open(net.string(), "anna"));
   EXPECT_EQ(DefaultStudentName(), "ANNA");
   Journal().StudentName = "ANNA";
@@ -318,13 +348,13 @@ TEST_F(ClassroomTest, WithTheNetworkEachStudentHasAFileInTheSharedJournalFolder)
   ASSERT_TRUE(WriteJournalRecord(f));
   EXPECT_EQ(ReadAll(net / "journal" / "ANNA.csv"), JournalHeaderText() + JournalRecordText(f));
   // The class's file in the shared directory is read only when it is a plain file.
-  std::ofstream(root_ / "planted.ini") << "[Trainer]\r\nVariant=5\r\n";
-  fs::create_symlink(root_ / "planted.ini", net / "OPORPLAN.INI");
-  std::ofstream(root_ / "OPORPLAN.INI") << "[Trainer]\r\nVariant=17\r\n";
+  std::ofstream(box_.Prog() / "planted.ini") << "[Trainer]\r\nVariant=5\r\n";
+  fs::create_symlink(box_.Prog() / "planted.ini", net / "OPORPLAN.INI");
+  std::ofstream(box_.Prog() / "OPORPLAN.INI") << "[Trainer]\r\nVariant=17\r\n";
   ChooseVariant();
   EXPECT_EQ(Variant().Number, 17);
   // journal/ itself a link: refused, nothing written where it points.
-  const fs::path away = root_ / "away";
+  const fs::path away = box_.Prog() / "away";
   fs::create_directories(away);
   fs::remove_all(net / "journal");
   fs::create_directory_symlink(away, net / "journal");
@@ -346,14 +376,14 @@ TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheCl
   f[kJcSeconds] = "61";
   f[kJcPlanCost] = "700";
   ASSERT_TRUE(WriteJournalRecord(f));
-  std::ofstream(root_ / "SAVE" / "journal.csv", std::ios::app) << "junk\r\n";
+  std::ofstream(box_.Prog() / "SAVE" / "journal.csv", std::ios::app) << "junk\r\n";
   LoadClassJournal();
   ASSERT_EQ(JournalView().Lines.size(), 1u);
   EXPECT_EQ(JournalView().Lines[0].Errors[kMethodNorthWest], 3);
   EXPECT_EQ(JournalView().Skipped, 1);
   ShortString reason;
   ASSERT_TRUE(WriteClassFile(reason)) << reason.str();
-  EXPECT_EQ(ReadAll(root_ / "SAVE" / "class.csv"), ClassCsvText(JournalView().Lines));
+  EXPECT_EQ(ReadAll(box_.Prog() / "SAVE" / "class.csv"), ClassCsvText(JournalView().Lines));
 }
 
 // Records of two runs of one student and variant, one of another variant, and junk.

@@ -8,11 +8,42 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
 #include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
+#include "graphics/bgi.h"
+#include "graphics/buttons.h"
+#include "graphics/grlayer.h"
+#include "graphics/winsman.h"
+#include "input/kbdevents.h"
 #include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/selfcheck.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
+#include "shell/comface.h"
+#include "shell/ini.h"
+#include "shell/netmsg.h"
+#include "shell/settings.h"
+#include "shell/textbuf.h"
+#include "support/trainertest.h"
 #include "trainer/doublepref.h"
+#include "trainer/journal.h"
+#include "trainer/journalview.h"
+#include "trainer/mainseq.h"
 #include "trainer/northwest.h"
-#include "trainer_fixture.h"
+#include "trainer/optimize.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
+#include "trainer/variant.h"
 
 namespace {
 
@@ -42,10 +73,10 @@ int WatchConfirm(std::string_view title, std::string_view text, int defaultButto
 
 std::string S(std::string_view v) { return std::string(v); }
 
-class ExerciseRunTest : public TrainerMachineTest {
+class ExerciseRunTest : public support::TrainerTest {
  protected:
   void SetUp() override {
-    TrainerMachineTest::SetUp();
+    support::TrainerTest::SetUp();
     g_shown.clear();
     Boot();  // 09:05:07.43
     SetUpWith({});

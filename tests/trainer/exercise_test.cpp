@@ -6,46 +6,14 @@
 
 #include "trainer/doublepref.h"
 #include "trainer/northwest.h"
-#include "trainer/plan_fixture.h"
+#include "support/plans.h"
+#include "support/sessiontest.h"
+#include "support/trainerprint.h"
 #include "trainer/problem.h"
 
 namespace {
 
-const char* Name(ExerciseAction a) {
-  switch (a) {
-    case ExerciseAction::None: return "None";
-    case ExerciseAction::Reselect: return "Reselect";
-    case ExerciseAction::AskQuantity: return "AskQuantity";
-    case ExerciseAction::AskNumber: return "AskNumber";
-    case ExerciseAction::WrongCell: return "WrongCell";
-    case ExerciseAction::ConfirmStop: return "ConfirmStop";
-    case ExerciseAction::StopSilently: return "StopSilently";
-  }
-  return "?";
-}
-
-const char* Name(AnswerVerdict v) {
-  switch (v) {
-    case AnswerVerdict::Ignored: return "Ignored";
-    case AnswerVerdict::Accepted: return "Accepted";
-    case AnswerVerdict::Completed: return "Completed";
-    case AnswerVerdict::NoStock: return "NoStock";
-    case AnswerVerdict::TooMuch: return "TooMuch";
-    case AnswerVerdict::TooLittle: return "TooLittle";
-  }
-  return "?";
-}
-
-const char* Name(CellFault f) {
-  switch (f) {
-    case CellFault::AlreadyShipped: return "AlreadyShipped";
-    case CellFault::NotYetDue: return "NotYetDue";
-    case CellFault::ClosedRow: return "ClosedRow";
-    case CellFault::ClosedColumn: return "ClosedColumn";
-    case CellFault::NotMinimum: return "NotMinimum";
-  }
-  return "?";
-}
+using namespace support;
 
 // --- North-west ---------------------------------------------------------------------------
 
@@ -75,7 +43,7 @@ TEST(NorthWestTest, KeysAskForWhatTheirCellAllows) {
     run.DueColumn = 3;
     run.CursorRow = static_cast<int16_t>(k.cursorRow);
     run.CursorColumn = static_cast<int16_t>(k.cursorColumn);
-    EXPECT_STREQ(Name(NorthWestAction(run, k.key)), Name(k.expected))
+    EXPECT_EQ(NorthWestAction(run, k.key), k.expected)
         << "key " << k.key << " at " << k.cursorRow << "," << k.cursorColumn;
   }
   EXPECT_EQ(DigitOf('0'), 0);
@@ -111,7 +79,7 @@ TEST(NorthWestTest, WrongCellsCountAndSayWhichSideOfTheDueCellTheyAre) {
     WrongCellVerdict v = NorthWestWrongCell(run);
     std::string at = std::to_string(k.cursorRow) + "," + std::to_string(k.cursorColumn) + " errors " +
                      std::to_string(k.errorsBefore);
-    EXPECT_STREQ(Name(v.fault), Name(k.fault)) << at;
+    EXPECT_EQ(v.fault, k.fault) << at;
     EXPECT_EQ(v.selectErrorShape, k.shape) << at;
     EXPECT_EQ(run.Errors, k.errorsBefore + 1) << at;
     EXPECT_FALSE(FaultAsksChoice(v.fault));
@@ -152,7 +120,7 @@ TEST(NorthWestTest, AnswersAreJudgedAgainstTheSmallerOfStockAndDemand) {
     AnswerVerdict v = NorthWestAnswer(p, run, static_cast<int16_t>(k.answer), k.aborted);
     std::string at = "stock " + std::to_string(k.stock) + " demand " + std::to_string(k.demand) + " answer " +
                      std::to_string(k.answer) + (k.aborted ? " aborted" : "");
-    EXPECT_STREQ(Name(v), Name(k.verdict)) << at;
+    EXPECT_EQ(v, k.verdict) << at;
     EXPECT_EQ(run.Errors, k.errorsAfter) << at;
     if (v == AnswerVerdict::Accepted) {
       EXPECT_EQ(p.Plan[1][1], k.answer) << at;
@@ -235,7 +203,10 @@ TEST(NorthWestTest, WrongQuantitiesCountButLeaveTheShapeToWrongCells) {
   EXPECT_EQ(run.Errors, 11);
 }
 
-TEST(ExerciseEndTest, EveryEndingStoresTheErrorsAndOnlyEscMarksUnfinished) {
+using ExerciseEndTest = support::SessionTest;
+
+TEST_F(ExerciseEndTest, EveryEndingStoresTheErrorsAndOnlyEscMarksUnfinished) {
+  Boot({.upTo = nullptr});  // no exercise begun: nothing goes to the journal
   struct Case {
     ExerciseEnd end;
     int16_t errors;
@@ -294,7 +265,10 @@ TEST(DoublePreferenceTest, CrossMinimumCellsAreTheCheapestOfRowAndColumn) {
     EXPECT_EQ(IsCrossMinimum(p, k.row, k.column), k.passes) << k.row << "," << k.column;
 }
 
-TEST(DoublePreferenceTest, ClosedCellsNeitherPassNorCountAsCheaper) {
+using DoublePreferenceSessionTest = support::SessionTest;
+
+TEST_F(DoublePreferenceSessionTest, ClosedCellsNeitherPassNorCountAsCheaper) {
+  Boot({.upTo = nullptr});
   TransportProblem p = TieProblem();
   p.Demand[2] = 0;  // column 2 closed
   p.Stock[1] = 0;   // row 1 closed: its cheap cells no longer count
@@ -306,7 +280,7 @@ TEST(DoublePreferenceTest, ClosedCellsNeitherPassNorCountAsCheaper) {
   EXPECT_FALSE(IsCrossMinimum(p, 3, 1));  // 6 > 5 in its row
   p.Stock[2] = 0;
   EXPECT_TRUE(IsCrossMinimum(p, 3, 3));   // the only row left: 6 and 5, 5 is cheapest
-  // The global one reads the global problem.
+  // The other one reads the session's problem.
   Transport() = TieProblem();
   EXPECT_TRUE(IsCrossMinimum(1, 3));
   EXPECT_FALSE(IsCrossMinimum(2, 2));
@@ -331,7 +305,7 @@ TEST(DoublePreferenceTest, KeysAskForWhatTheCellAllows) {
     DoublePreferenceRun run;
     run.CursorRow = static_cast<int16_t>(k.row);
     run.CursorColumn = static_cast<int16_t>(k.column);
-    EXPECT_STREQ(Name(DoublePreferenceAction(p, run, k.key)), Name(k.expected))
+    EXPECT_EQ(DoublePreferenceAction(p, run, k.key), k.expected)
         << "key " << k.key << " at " << k.row << "," << k.column;
   }
 }
@@ -361,7 +335,7 @@ TEST(DoublePreferenceTest, WrongCellsSayWhyAndTheShapeComesAtExactlyNine) {
     WrongCellVerdict v = DoublePreferenceWrongCell(p, run);
     std::string at = "stock " + std::to_string(k.stock) + " demand " + std::to_string(k.demand) + " errors " +
                      std::to_string(k.errorsBefore);
-    EXPECT_STREQ(Name(v.fault), Name(k.fault)) << at;
+    EXPECT_EQ(v.fault, k.fault) << at;
     EXPECT_EQ(v.selectErrorShape, k.shape) << at;
     EXPECT_EQ(run.Errors, k.errorsBefore + 1) << at;
     EXPECT_EQ(FaultAsksChoice(v.fault), k.fault != CellFault::NotMinimum) << at;
@@ -407,7 +381,7 @@ TEST(DoublePreferenceTest, TooLittleIsNoErrorAndPlacesTheLargestQuantity) {
     AnswerVerdict v = DoublePreferenceAnswer(p, run, static_cast<int16_t>(k.answer), k.aborted);
     std::string at = "stock " + std::to_string(k.stock) + " demand " + std::to_string(k.demand) + " answer " +
                      std::to_string(k.answer) + (k.aborted ? " aborted" : "");
-    EXPECT_STREQ(Name(v), Name(k.verdict)) << at;
+    EXPECT_EQ(v, k.verdict) << at;
     EXPECT_EQ(run.Errors, k.errorsAfter) << at;
     EXPECT_EQ(p.Plan[1][1], k.placed) << at;
     int placed = k.placed < 0 ? 0 : k.placed;

@@ -6,11 +6,44 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
+#include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
+#include "graphics/bgi.h"
+#include "graphics/buttons.h"
+#include "graphics/grlayer.h"
 #include "graphics/regions.h"
+#include "graphics/winsman.h"
 #include "helpsource.h"
+#include "input/kbdevents.h"
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/selfcheck.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
+#include "shell/comface.h"
+#include "shell/ini.h"
+#include "shell/netmsg.h"
+#include "shell/settings.h"
+#include "shell/textbuf.h"
+#include "support/trainertest.h"
 #include "trainer/doublepref.h"
+#include "trainer/journal.h"
+#include "trainer/journalview.h"
+#include "trainer/mainseq.h"
 #include "trainer/northwest.h"
-#include "trainer_fixture.h"
+#include "trainer/optimize.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
+#include "trainer/variant.h"
 
 namespace {
 
@@ -48,10 +81,10 @@ const char* const kSource =
     "@ 20 Северо-запад\nсеверо-запад\n{Двойное}\n"
     "@ 21 Двойное\nдвойное\n{Северо-запад}\n";
 
-class TrainerHelpTest : public TrainerMachineTest {
+class TrainerHelpTest : public support::TrainerTest {
  protected:
   void SetUp() override {
-    TrainerMachineTest::SetUp();
+    support::TrainerTest::SetUp();
     g_help.clear();
     g_lastHelpWindow = 0;
     g_boxes.clear();
@@ -59,7 +92,7 @@ class TrainerHelpTest : public TrainerMachineTest {
   // The program's start with this help file beside it (none: no file).
   void Start(const std::string* image) {
     if (image) {
-      std::ofstream out(root_ / "OPORPLAN.HLP", std::ios::binary);
+      std::ofstream out(box_.Prog() / "OPORPLAN.HLP", std::ios::binary);
       out << *image;
     }
     Boot();
@@ -133,7 +166,7 @@ TEST_F(TrainerHelpTest, ADamagedHelpFileIsLoggedAndF1IsTheGreeting) {
   const std::string junk = "$VRL Help? not an image" + std::string(300, ' ');
   Start(&junk);
   EXPECT_FALSE(GrHelp().available);
-  std::ifstream log(root_ / "OPORPLAN.err", std::ios::binary);
+  std::ifstream log(box_.Prog() / "OPORPLAN.err", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find(S("P:\\OPORPLAN.HLP: файл помощи не загружен, код 2"_cp)), std::string::npos) << text;
   Play("key Space\nkey F1\nkey Enter\nkey Alt-F10\n");

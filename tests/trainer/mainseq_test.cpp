@@ -1,5 +1,4 @@
 #include "trainer/mainseq.h"
-#include "trainer/session.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,16 +11,44 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/gredstr.h"
 #include "dialogs/grhelp.h"
+#include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
+#include "graphics/bgi.h"
 #include "graphics/buttons.h"
+#include "graphics/grlayer.h"
 #include "graphics/winsman.h"
+#include "input/kbdevents.h"
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/selfcheck.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
 #include "shell/comface.h"
+#include "shell/ini.h"
+#include "shell/netmsg.h"
+#include "shell/settings.h"
+#include "shell/textbuf.h"
+#include "support/trainertest.h"
+#include "trainer/journal.h"
+#include "trainer/journalview.h"
+#include "trainer/optimize.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/session.h"
+#include "trainer/tableview.h"
 #include "trainer/trainer.h"
-#include "trainer_fixture.h"
+#include "trainer/variant.h"
 
 namespace {
 
-using MainSequenceTest = TrainerMachineTest;
+using MainSequenceTest = support::TrainerTest;
 
 TEST_F(MainSequenceTest, ModulesStartInTheFixedOrder) {
   const std::vector<std::string_view> expected = {
@@ -44,7 +71,7 @@ TEST_F(MainSequenceTest, TheScreenLockCodeComesFromTheProgramsIniFile) {
   Boot();
   ReadScreenLockCode();
   EXPECT_EQ(Trainer().ScreenLockCode, "QWZ!");  // no file: the default stays
-  std::ofstream(root_ / "OPORPLAN.INI") << "[Trainer]\r\nScreenLockCode=open sesame\r\n";
+  std::ofstream(box_.Prog() / "OPORPLAN.INI") << "[Trainer]\r\nScreenLockCode=open sesame\r\n";
   ReadScreenLockCode();
   EXPECT_EQ(Trainer().ScreenLockCode, "open sesame");
   EXPECT_TRUE(ScreenLockOpens("open sesame"));
@@ -55,14 +82,14 @@ TEST_F(MainSequenceTest, TheScreenLockCodeComesFromTheProgramsIniFile) {
 // Each key comes from the first file that has it, else from the default.
 TEST_F(MainSequenceTest, TeachersSettingsComeKeyByKeyFromTheFirstFileThatHasThem) {
   namespace fs = std::filesystem;
-  const fs::path net = root_ / "net", exe = root_ / "bin", sys = root_ / "etc";
+  const fs::path net = box_.Prog() / "net", exe = box_.Prog() / "bin", sys = box_.Prog() / "etc";
   for (const fs::path& d : {net, exe, sys}) fs::create_directories(d);
-  configure_ = [&](pc::MachineConfig& cfg) {
+  const auto configure = [&](pc::MachineConfig& cfg) {
     cfg.netDir = net.string();
     cfg.exeDir = exe.string();
     cfg.sysConfDir = sys.string();
   };
-  Boot();
+  Boot({.configure = configure});
   ASSERT_EQ(TeacherIniFiles().size(), 3u);
   std::ofstream(net / "OPORPLAN.INI") << "[Trainer]\r\nA=net\r\n";
   std::ofstream(exe / "OPORPLAN.INI") << "[Trainer]\r\nA=exe\r\nB=exe\r\n";
@@ -89,15 +116,15 @@ TEST_F(MainSequenceTest, TeachersSettingsComeKeyByKeyFromTheFirstFileThatHasThem
 // file far larger than settings can be is passed over, and the next file answers.
 TEST_F(MainSequenceTest, TheSharedTeachersFileIsReadOnlyWhenItIsAPlainFileOfSettingsSize) {
   namespace fs = std::filesystem;
-  const fs::path net = root_ / "net", exe = root_ / "bin";
+  const fs::path net = box_.Prog() / "net", exe = box_.Prog() / "bin";
   for (const fs::path& d : {net, exe}) fs::create_directories(d);
-  configure_ = [&](pc::MachineConfig& cfg) {
+  const auto configure = [&](pc::MachineConfig& cfg) {
     cfg.netDir = net.string();
     cfg.exeDir = exe.string();
   };
-  Boot();
+  Boot({.configure = configure});
   std::ofstream(exe / "OPORPLAN.INI") << "[Trainer]\r\nA=exe\r\n";
-  std::ofstream(root_ / "elsewhere.ini") << "[Trainer]\r\nA=elsewhere\r\n";
+  std::ofstream(box_.Prog() / "elsewhere.ini") << "[Trainer]\r\nA=elsewhere\r\n";
   const fs::path shared = net / "OPORPLAN.INI";
   struct Case {
     const char* what;
@@ -106,7 +133,7 @@ TEST_F(MainSequenceTest, TheSharedTeachersFileIsReadOnlyWhenItIsAPlainFileOfSett
   };
   const Case cases[] = {
       {"plain", [&] { std::ofstream(shared) << "[Trainer]\r\nA=net\r\n"; }, "net"},
-      {"link", [&] { fs::create_symlink(root_ / "elsewhere.ini", shared); }, "exe"},
+      {"link", [&] { fs::create_symlink(box_.Prog() / "elsewhere.ini", shared); }, "exe"},
       {"FIFO", [&] { mkfifo(shared.c_str(), 0666); }, "exe"},
       {"device", [&] { fs::create_symlink("/dev/zero", shared); }, "exe"},
       {"3 GB", [&] {

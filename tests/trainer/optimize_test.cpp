@@ -5,36 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "plan_fixture.h"
+#include "support/plans.h"
+#include "support/sessiontest.h"
+#include "support/trainerprint.h"
 #include "trainer/northwest.h"
 #include "services/strnum.h"
 #include "trainer/prompts.h"
 
 namespace {
 
-const char* Name(OptimizeVerdict v) {
-  switch (v) {
-    case OptimizeVerdict::Right: return "Right";
-    case OptimizeVerdict::AllPotentials: return "AllPotentials";
-    case OptimizeVerdict::CannotYet: return "CannotYet";
-    case OptimizeVerdict::AlreadyKnown: return "AlreadyKnown";
-    case OptimizeVerdict::WrongPotential: return "WrongPotential";
-    case OptimizeVerdict::BasicCell: return "BasicCell";
-    case OptimizeVerdict::NotNegative: return "NotNegative";
-    case OptimizeVerdict::NotOptimal: return "NotOptimal";
-    case OptimizeVerdict::Optimal: return "Optimal";
-    case OptimizeVerdict::CycleStarted: return "CycleStarted";
-    case OptimizeVerdict::NotOnCycle: return "NotOnCycle";
-    case OptimizeVerdict::OutOfOrder: return "OutOfOrder";
-    case OptimizeVerdict::AlreadyMarked: return "AlreadyMarked";
-    case OptimizeVerdict::CycleClosed: return "CycleClosed";
-    case OptimizeVerdict::WrongTheta: return "WrongTheta";
-    case OptimizeVerdict::ChooseLeaving: return "ChooseLeaving";
-    case OptimizeVerdict::WrongLeaving: return "WrongLeaving";
-    case OptimizeVerdict::Shifted: return "Shifted";
-  }
-  return "?";
-}
+using namespace support;
 
 // One student step on the worked example: where the cursor goes, what is entered (a
 // potential or θ by value, a cell by Enter, F9), what comes back and the errors after it.
@@ -59,7 +39,7 @@ void Play(TransportProblem& p, OptimizeRun& run, const std::vector<Step>& steps)
       case Do::Theta: v = EnterTheta(p, run, s.value); break;
       case Do::Optimal: v = DeclareOptimal(p, run); break;
     }
-    EXPECT_STREQ(Name(v), Name(s.verdict)) << "step " << n;
+    EXPECT_EQ(v, s.verdict) << "step " << n;
     EXPECT_EQ(run.Errors, s.errors) << "step " << n;
     EXPECT_EQ(CountsError(v), CountsError(s.verdict));
   }
@@ -202,9 +182,10 @@ TEST(OptimizeTest, TurnedOnByTheSettingOrTheSwitch) {
   EXPECT_FALSE(OptimizeWantedBy("Yes please", false));
 }
 
-TEST(OptimizeTest, StartsFromTheLastFinishedPlanElseTheMethodsOwn) {
-  ProblemReset();
-  OptimizeReset();
+using OptimizeSessionTest = support::SessionTest;
+
+TEST_F(OptimizeSessionTest, StartsFromTheLastFinishedPlanElseTheMethodsOwn) {
+  Boot({.upTo = nullptr});
   // Unfinished (a stopped exercise): not kept, so the double preference's own plan is taken.
   Transport() = Example();
   Transport().Plan[1][1] = 20;
@@ -224,8 +205,6 @@ TEST(OptimizeTest, StartsFromTheLastFinishedPlanElseTheMethodsOwn) {
   Transport() = Example();
   TakeOptimizePlan(Transport(), kMethodDoublePreference);
   EXPECT_EQ(PlanString(Transport()), PlanString(ExampleNorthWest()));
-  OptimizeReset();
-  ProblemReset();
 }
 
 TEST(OptimizeTest, VerdictAndSummaryTexts) {

@@ -11,9 +11,12 @@
 #include "platform/machine.h"
 #include "trainer/problem.h"
 #include "trainer/tableview.h"
-#include "plan_fixture.h"
+#include "support/plans.h"
+#include "support/sessiontest.h"
 
 namespace {
+
+using namespace support;
 
 // The least cost of a problem by successive shortest paths on its own network (source,
 // suppliers, consumers, sink): nothing of the code under test is used.
@@ -265,17 +268,11 @@ pc::DosDateTime ReadTestClock() {
   return t;
 }
 
-class GeneratedPotentialsTest : public ::testing::Test {
+class GeneratedPotentialsTest : public support::SessionTest {
  protected:
   void SetUp() override {
-    machine_ = std::make_unique<pc::Machine>(pc::MachineConfig{});
-    ProblemReset();
-    TableViewReset();
+    Boot({.upTo = nullptr});
     Problem().ReadDosTime = ReadTestClock;
-  }
-  void TearDown() override {
-    ProblemReset();
-    machine_.reset();
   }
   // The problem of one clock, as generated.
   TransportProblem Generated(int i) {
@@ -283,7 +280,6 @@ class GeneratedPotentialsTest : public ::testing::Test {
     GenerateProblem();
     return Transport();
   }
-  std::unique_ptr<pc::Machine> machine_;
 };
 
 // The plan ships every stock and meets every demand of the problem as generated.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "support/sessiontest.h"
 #include "trainer/northwest.h"
 #include "trainer/tableview.h"
 
@@ -33,26 +34,18 @@ pc::DosDateTime ReadTestClock() { return TimeAt(g_clock.base + g_clock.step * g_
 
 int Hundredths(int h, int m, int s, int cs) { return ((h * 60 + m) * 60 + s) * 100 + cs; }
 
-pc::MachineConfig MachineAt(int h, int m, int s, int cs) {
-  pc::MachineConfig cfg;
-  cfg.clockStart = {2026, 12, 22, 2, h, m, s, cs};
-  return cfg;
+// A session with no module started: the generator needs only the machine's clock.
+support::SessionSetup SessionAt(int h, int m, int s, int cs) {
+  return {.clock = {2026, 12, 22, 2, h, m, s, cs}, .upTo = nullptr};
 }
 
-class ProblemTest : public ::testing::Test {
+class ProblemTest : public support::SessionTest {
  protected:
   void SetUp() override {
-    machine_ = std::make_unique<pc::Machine>(MachineAt(9, 5, 7, 43));
-    ProblemReset();
-    TableViewReset();
+    Boot(SessionAt(9, 5, 7, 43));
     Problem().ReadDosTime = ReadTestClock;
     g_clock = {};
   }
-  void TearDown() override {
-    ProblemReset();
-    machine_.reset();
-  }
-  std::unique_ptr<pc::Machine> machine_;
   void Generate(int base, int step = 0) {
     g_clock = {base, step, 0};
     GenerateProblem();
@@ -314,9 +307,11 @@ TEST_F(ProblemTest, AllDemandsMetAndAllStocksShippedLookAtTheUsedRangeOnly) {
   EXPECT_FALSE(AllStocksShipped());
 }
 
-TEST(ProblemRangeDeathTest, AnIndexOutsideTheArraysEndsWithRunTimeError201) {
+using ProblemRangeDeathTest = support::SessionTest;
+
+TEST_F(ProblemRangeDeathTest, AnIndexOutsideTheArraysEndsWithRunTimeError201) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  pc::Machine machine(MachineAt(12, 0, 0, 0));
+  Boot(SessionAt(12, 0, 0, 0));
   TransportProblem p;
   EXPECT_EQ(p.Stock[36], 0);
   EXPECT_EQ(p.Plan[36][1], 0);

@@ -2,7 +2,40 @@
 
 #include <vector>
 
-#include "trainer_fixture.h"
+#include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
+#include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
+#include "graphics/bgi.h"
+#include "graphics/buttons.h"
+#include "graphics/grlayer.h"
+#include "graphics/winsman.h"
+#include "input/kbdevents.h"
+#include "input/mouse.h"
+#include "input/pagedarr.h"
+#include "memory/selfcheck.h"
+#include "memory/vmm.h"
+#include "memory/xms.h"
+#include "platform/machine.h"
+#include "services/error.h"
+#include "services/exitchain.h"
+#include "services/files.h"
+#include "services/strnum.h"
+#include "shell/comface.h"
+#include "shell/ini.h"
+#include "shell/netmsg.h"
+#include "shell/settings.h"
+#include "shell/textbuf.h"
+#include "support/trainertest.h"
+#include "trainer/journal.h"
+#include "trainer/journalview.h"
+#include "trainer/mainseq.h"
+#include "trainer/optimize.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/tableview.h"
+#include "trainer/trainer.h"
+#include "trainer/variant.h"
 
 namespace {
 
@@ -11,10 +44,10 @@ struct DrawCase {
   int maxY;
 };
 
-class TableDrawTest : public TrainerMachineTest, public ::testing::WithParamInterface<DrawCase> {
+class TableDrawTest : public support::TrainerTest, public ::testing::WithParamInterface<DrawCase> {
  protected:
   void SetUp() override {
-    TrainerMachineTest::SetUp();
+    support::TrainerTest::SetUp();
     Boot();
     if (GetParam().mode == VGAHi)
       SetUpWith({ShortString("/VGA"), ShortString("/HI")});

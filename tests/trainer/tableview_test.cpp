@@ -35,7 +35,6 @@ class TableViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_font = {};
-    TableViewReset();
   }
 };
 

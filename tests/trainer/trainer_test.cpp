@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "support/sessiontest.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ void RecordingAction(TrainerHotKey which) {
   if (g_log.nestedKey != 0) g_log.nestedResults.push_back(TrainerHotKeyFilter(g_log.nestedKey));
 }
 
-class TrainerTest : public ::testing::Test {
+class TrainerTest : public support::SessionTest {
  protected:
   void SetUp() override {
-    TrainerReset();
+    Boot({.upTo = nullptr});
     g_log = {};
     Trainer().NextFilter = RecordingNext;
     Trainer().HotKeyAction = RecordingAction;
@@ -136,30 +137,22 @@ namespace {
 
 // On the emulated PC: the filter sits in the keyboard unit's chain, in front of the filter
 // that was there before.
-class TrainerOnPcTest : public ::testing::Test {
+class TrainerOnPcTest : public support::SessionTest {
  protected:
   void SetUp() override {
-    machine_ = std::make_unique<pc::Machine>(pc::MachineConfig{});
-    KbdEventsReset();
-    TrainerReset();
+    Boot({.upTo = nullptr});
     g_log = {};
     KbdEvents().KeyFilter = RecordingNext;
     InstallTrainerHotKeys();
     Trainer().HotKeyAction = RecordingAction;
   }
-  void TearDown() override {
-    KbdEventsReset();
-    TrainerReset();
-    machine_.reset();
-  }
-  std::unique_ptr<pc::Machine> machine_;
 };
 
 TEST_F(TrainerOnPcTest, F1ShowsTheGreetingAndTheExerciseReadsTheNextFiltersAnswerToZero) {
   EXPECT_EQ(Trainer().NextFilter, &RecordingNext);
   EXPECT_EQ(KbdEvents().KeyFilter, &TrainerHotKeyFilter);
-  machine_->keyboard.Push(pc::KeyPair{0, 59});   // F1
-  machine_->keyboard.Push(pc::KeyPair{'7', 8});  // an ordinary key afterwards
+  M().keyboard.Push(pc::KeyPair{0, 59});   // F1
+  M().keyboard.Push(pc::KeyPair{'7', 8});  // an ordinary key afterwards
   EXPECT_EQ(GetKey(), 1000);
   EXPECT_EQ(GetKey(), '7' + 1000);
   EXPECT_EQ(g_log.actions, (std::vector<TrainerHotKey>{TrainerHotKey::Greeting}));
@@ -175,18 +168,18 @@ void Type(pc::Machine& m, std::string_view text) {
 }
 
 TEST_F(TrainerOnPcTest, TheScreenLockWaitsForTheExactCode) {
-  Type(*machine_, "qwz!\rQWZ! \r QWZ!\rQWZ\rQWZ!\rz");
+  Type(M(), "qwz!\rQWZ! \r QWZ!\rQWZ\rQWZ!\rz");
   WaitForScreenLockCode();
   // Only the fifth line opened it: the key typed after it is still waiting.
-  ASSERT_EQ(machine_->keyboard.State().queue.size(), 1u);
-  EXPECT_EQ(machine_->keyboard.State().queue.front().ch, 'z');
+  ASSERT_EQ(M().keyboard.State().queue.size(), 1u);
+  EXPECT_EQ(M().keyboard.State().queue.front().ch, 'z');
 }
 
 TEST_F(TrainerOnPcTest, AnOverlongLineIsCutTo45CharactersBeforeTheCompare) {
   SetScreenLockCode(std::string(45, 'k'));
-  Type(*machine_, std::string(44, 'k') + "\r" + std::string(60, 'k') + "\rz");
+  Type(M(), std::string(44, 'k') + "\r" + std::string(60, 'k') + "\rz");
   WaitForScreenLockCode();
-  ASSERT_EQ(machine_->keyboard.State().queue.size(), 1u);
+  ASSERT_EQ(M().keyboard.State().queue.size(), 1u);
 }
 
 std::string RowText(const pc::ConsoleState& st, int row, uint8_t* attr = nullptr) {
@@ -200,13 +193,13 @@ std::string RowText(const pc::ConsoleState& st, int row, uint8_t* attr = nullptr
 TEST_F(TrainerOnPcTest, TheClosingScreenWritesItsLinesInTheirColours) {
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
-  machine_->console.State().out = out;
-  machine_->console.Write("left over");
-  ASSERT_TRUE(machine_->display.SetGraphicsMode(pc::kVGA, 2));
+  M().console.State().out = out;
+  M().console.Write("left over");
+  ASSERT_TRUE(M().display.SetGraphicsMode(pc::kVGA, 2));
   WriteClosingScreenText();
-  EXPECT_FALSE(machine_->display.InGraphics());
-  EXPECT_EQ(machine_->display.Mode().mode, 3);
-  const pc::ConsoleState& st = machine_->console.State();
+  EXPECT_FALSE(M().display.InGraphics());
+  EXPECT_EQ(M().display.Mode().mode, 3);
+  const pc::ConsoleState& st = M().console.State();
   uint8_t attr = 0;
   EXPECT_EQ(RowText(st, 1), "");
   EXPECT_EQ(RowText(st, 2, &attr), std::string(kClosingMakerLine));
@@ -219,7 +212,7 @@ TEST_F(TrainerOnPcTest, TheClosingScreenWritesItsLinesInTheirColours) {
   EXPECT_EQ(st.textAttr, 7);
   EXPECT_EQ(st.curY, 6);
   std::fclose(out);
-  machine_->console.State().out = stdout;
+  M().console.State().out = stdout;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "trainer/potentials.h"
 #include "trainer/problem.h"
 
+namespace support {
+
 // A small problem: rows of costs, the stocks and the demands; the plan empty.
 inline TransportProblem MakeProblem(std::vector<std::vector<int>> costs, std::vector<int> stocks, std::vector<int> demands) {
   TransportProblem p;
@@ -64,3 +66,5 @@ inline TransportProblem ExampleNorthWest() {
   SetPlan(p, {{1, 1, 20}, {2, 1, 10}, {2, 2, 20}, {3, 2, 20}, {3, 3, 30}});
   return p;
 }
+
+}  // namespace support
