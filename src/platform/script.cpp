@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -103,6 +104,164 @@ bool ParseKeyName(std::string_view name, KeyPair& key, SpecialKey& special) {
   return ExtendedPair(hid, mods, true, key);
 }
 
+namespace {
+
+// A command line taken apart: its word and what follows it.
+struct CommandLine {
+  std::string_view written;            // the command word as written
+  std::string word;                    // the same in lower case
+  std::string_view rest;               // after the word and one blank
+  std::vector<std::string_view> args;  // rest's blank-separated words, up to a comment
+};
+
+// Each command's parser fills its fields of c (op and line are set) and returns why the
+// line cannot be taken, empty when it can.
+using CommandParser = std::string (*)(const CommandLine& l, ScriptCommand& c);
+
+// The rest of the line is the text, blanks and '#' included.
+std::string ParseType(const CommandLine& l, ScriptCommand& c) {
+  if (l.rest.empty()) return "type needs a text";
+  for (std::size_t i = 0; i < l.rest.size();) {
+    const char32_t u = DecodeUtf8(l.rest, i);
+    const int ch = UnicodeToCp866(u);
+    if (ch <= 0 || u == 0xFFFD) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(u));
+      return std::string("character ") + hex + " cannot be typed";
+    }
+    c.text.push_back(static_cast<char>(ch));
+  }
+  return {};
+}
+
+std::string ParseKey(const CommandLine& l, ScriptCommand& c) {
+  const std::size_t n = l.args.size();
+  if (n < 1 || n > 2) return "key needs a key name and an optional xN";
+  if (!ParseKeyName(l.args[0], c.key, c.special))
+    return "unknown key '" + std::string(l.args[0]) + "'";
+  if (n == 2) {
+    std::string_view r = l.args[1];
+    if (r.size() < 2 || (r[0] != 'x' && r[0] != 'X') || !ParseInt(r.substr(1), 1, 10000, c.count))
+      return "repetition must be x1 to x10000, not '" + std::string(r) + "'";
+  }
+  return {};
+}
+
+// mouse X Y, click X Y [button].
+std::string ParsePosition(const CommandLine& l, ScriptCommand& c) {
+  const std::size_t n = l.args.size();
+  const std::size_t maxArgs = c.op == ScriptOp::Click ? 3 : 2;
+  if (n < 2 || n > maxArgs) return l.word + " needs X Y" + (maxArgs == 3 ? " [button]" : "");
+  if (!ParseInt(l.args[0], 0, 4095, c.x) || !ParseInt(l.args[1], 0, 4095, c.y))
+    return "bad screen position";
+  if (n == 3 && !ParseButton(l.args[2], c.button)) return "button must be left, right or middle";
+  return {};
+}
+
+// press and release.
+std::string ParseButtonCommand(const CommandLine& l, ScriptCommand& c) {
+  if (l.args.size() != 1 || !ParseButton(l.args[0], c.button))
+    return l.word + " needs a button: left, right or middle";
+  return {};
+}
+
+struct ShiftFlagName {
+  std::string_view name;
+  uint8_t flag;
+};
+constexpr ShiftFlagName kShiftFlags[] = {
+    {"insert", kInsert}, {"capslock", kCapsLock}, {"numlock", kNumLock}, {"scrolllock", kScrollLock}};
+
+std::string ParseFlag(const CommandLine& l, ScriptCommand& c) {
+  if (l.args.size() != 2) return "flag needs a name and on or off";
+  const std::string f = Lower(l.args[0]), v = Lower(l.args[1]);
+  const auto known = std::find_if(std::begin(kShiftFlags), std::end(kShiftFlags),
+                                  [&](const ShiftFlagName& k) { return k.name == f; });
+  if (known == std::end(kShiftFlags)) return "unknown flag '" + std::string(l.args[0]) + "'";
+  c.flag = known->flag;
+  if (v != "on" && v != "off") return "flag value must be on or off";
+  c.on = v == "on";
+  return {};
+}
+
+// wait and idle.
+std::string ParseMilliseconds(const CommandLine& l, ScriptCommand& c) {
+  if (l.args.size() != 1 || !ParseInt(l.args[0], 0, 86400000, c.ms))
+    return l.word + " needs milliseconds (0 to 86400000)";
+  return {};
+}
+
+std::string ParseShot(const CommandLine& l, ScriptCommand& c) {
+  if (l.args.size() != 1) return "shot needs a file name";
+  const std::string name(l.args[0]);
+  // A plain file name only: the script must not write outside the shots directory.
+  if (name.find_first_of("/\\") != std::string::npos || name[0] == '.' || name.size() < 5 ||
+      Lower(name.substr(name.size() - 4)) != ".png")
+    return "shot needs a plain file name ending in .png";
+  c.text = name;
+  return {};
+}
+
+std::string ParseClock(const CommandLine& l, ScriptCommand& c) {
+  if (l.args.size() != 1) return "clock needs YYYY-MM-DDTHH:MM:SS.cc";
+  const std::string t(l.args[0]);
+  if (!Clock::Parse(t.c_str(), c.at)) return "bad time '" + t + "'";
+  return {};
+}
+
+struct Command {
+  std::string_view word;
+  ScriptOp op;
+  CommandParser parse;
+  bool wholeRest;  // the rest of the line is one text, not words
+};
+constexpr Command kCommands[] = {
+    {"key", ScriptOp::Key, ParseKey, false},
+    {"type", ScriptOp::Type, ParseType, true},
+    {"mouse", ScriptOp::Mouse, ParsePosition, false},
+    {"click", ScriptOp::Click, ParsePosition, false},
+    {"press", ScriptOp::Press, ParseButtonCommand, false},
+    {"release", ScriptOp::Release, ParseButtonCommand, false},
+    {"flag", ScriptOp::Flag, ParseFlag, false},
+    {"wait", ScriptOp::Wait, ParseMilliseconds, false},
+    {"idle", ScriptOp::Idle, ParseMilliseconds, false},
+    {"shot", ScriptOp::Shot, ParseShot, false},
+    {"clock", ScriptOp::Clock, ParseClock, false},
+};
+
+// Blank-separated words; a '#' after a blank starts a comment.
+std::vector<std::string_view> Words(std::string_view rest) {
+  std::vector<std::string_view> args;
+  for (std::size_t i = 0; i < rest.size();) {
+    std::size_t s = rest.find_first_not_of(" \t", i);
+    if (s == std::string_view::npos) break;
+    if (rest[s] == '#') break;
+    std::size_t e = rest.find_first_of(" \t", s);
+    if (e == std::string_view::npos) e = rest.size();
+    args.push_back(rest.substr(s, e - s));
+    i = e;
+  }
+  return args;
+}
+
+// One line that is neither blank nor a comment, its leading blanks gone: the command into
+// c, or why not.
+std::string ParseCommandLine(std::string_view line, ScriptCommand& c) {
+  CommandLine l;
+  const std::size_t we = line.find_first_of(" \t");
+  l.written = line.substr(0, we);
+  l.word = Lower(l.written);
+  l.rest = we == std::string_view::npos ? std::string_view{} : line.substr(we + 1);
+  const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&](const Command& k) { return k.word == l.word; });
+  if (command == std::end(kCommands)) return "unknown command '" + std::string(l.written) + "'";
+  if (!command->wholeRest) l.args = Words(l.rest);
+  c.op = command->op;
+  return command->parse(l, c);
+}
+
+}  // namespace
+
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error) {
   out.clear();
   int lineNo = 0;
@@ -114,99 +273,14 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
     pos = eol + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    auto fail = [&](const std::string& why) {
-      error = "input script line " + std::to_string(lineNo) + ": " + why;
-      return false;
-    };
-    std::size_t b = line.find_first_not_of(" \t");
+    const std::size_t b = line.find_first_not_of(" \t");
     if (b == std::string_view::npos || line[b] == '#') continue;
-    line.remove_prefix(b);
-    std::size_t we = line.find_first_of(" \t");
-    const std::string word = Lower(line.substr(0, we));
-    std::string_view rest = we == std::string_view::npos ? std::string_view{} : line.substr(we + 1);
     ScriptCommand c;
     c.line = lineNo;
-    if (word == "type") {
-      // The rest of the line is the text, blanks and '#' included.
-      if (rest.empty()) return fail("type needs a text");
-      c.op = ScriptOp::Type;
-      for (std::size_t i = 0; i < rest.size();) {
-        const char32_t u = DecodeUtf8(rest, i);
-        const int ch = UnicodeToCp866(u);
-        if (ch <= 0 || u == 0xFFFD) {
-          char hex[16];
-          std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(u));
-          return fail(std::string("character ") + hex + " cannot be typed");
-        }
-        c.text.push_back(static_cast<char>(ch));
-      }
-      out.push_back(std::move(c));
-      continue;
-    }
-    // Other commands: blank-separated words, a '#' after a blank starts a comment.
-    std::vector<std::string_view> args;
-    for (std::size_t i = 0; i < rest.size();) {
-      std::size_t s = rest.find_first_not_of(" \t", i);
-      if (s == std::string_view::npos) break;
-      if (rest[s] == '#') break;
-      std::size_t e = rest.find_first_of(" \t", s);
-      if (e == std::string_view::npos) e = rest.size();
-      args.push_back(rest.substr(s, e - s));
-      i = e;
-    }
-    const std::size_t n = args.size();
-    if (word == "key") {
-      c.op = ScriptOp::Key;
-      if (n < 1 || n > 2) return fail("key needs a key name and an optional xN");
-      if (!ParseKeyName(args[0], c.key, c.special))
-        return fail("unknown key '" + std::string(args[0]) + "'");
-      if (n == 2) {
-        std::string_view r = args[1];
-        if (r.size() < 2 || (r[0] != 'x' && r[0] != 'X') || !ParseInt(r.substr(1), 1, 10000, c.count))
-          return fail("repetition must be x1 to x10000, not '" + std::string(r) + "'");
-      }
-    } else if (word == "mouse" || word == "click") {
-      c.op = word == "mouse" ? ScriptOp::Mouse : ScriptOp::Click;
-      const std::size_t maxArgs = c.op == ScriptOp::Click ? 3 : 2;
-      if (n < 2 || n > maxArgs) return fail(word + " needs X Y" + (maxArgs == 3 ? " [button]" : ""));
-      if (!ParseInt(args[0], 0, 4095, c.x) || !ParseInt(args[1], 0, 4095, c.y))
-        return fail("bad screen position");
-      if (n == 3 && !ParseButton(args[2], c.button)) return fail("button must be left, right or middle");
-    } else if (word == "press" || word == "release") {
-      c.op = word == "press" ? ScriptOp::Press : ScriptOp::Release;
-      if (n != 1 || !ParseButton(args[0], c.button))
-        return fail(word + " needs a button: left, right or middle");
-    } else if (word == "flag") {
-      c.op = ScriptOp::Flag;
-      if (n != 2) return fail("flag needs a name and on or off");
-      const std::string f = Lower(args[0]), v = Lower(args[1]);
-      if (f == "insert") c.flag = kInsert;
-      else if (f == "capslock") c.flag = kCapsLock;
-      else if (f == "numlock") c.flag = kNumLock;
-      else if (f == "scrolllock") c.flag = kScrollLock;
-      else return fail("unknown flag '" + std::string(args[0]) + "'");
-      if (v != "on" && v != "off") return fail("flag value must be on or off");
-      c.on = v == "on";
-    } else if (word == "wait" || word == "idle") {
-      c.op = word == "wait" ? ScriptOp::Wait : ScriptOp::Idle;
-      if (n != 1 || !ParseInt(args[0], 0, 86400000, c.ms))
-        return fail(word + " needs milliseconds (0 to 86400000)");
-    } else if (word == "shot") {
-      c.op = ScriptOp::Shot;
-      if (n != 1) return fail("shot needs a file name");
-      const std::string name(args[0]);
-      // A plain file name only: the script must not write outside the shots directory.
-      if (name.find_first_of("/\\") != std::string::npos || name[0] == '.' ||
-          name.size() < 5 || Lower(name.substr(name.size() - 4)) != ".png")
-        return fail("shot needs a plain file name ending in .png");
-      c.text = name;
-    } else if (word == "clock") {
-      c.op = ScriptOp::Clock;
-      if (n != 1) return fail("clock needs YYYY-MM-DDTHH:MM:SS.cc");
-      const std::string t(args[0]);
-      if (!Clock::Parse(t.c_str(), c.at)) return fail("bad time '" + t + "'");
-    } else {
-      return fail("unknown command '" + std::string(line.substr(0, we)) + "'");
+    const std::string why = ParseCommandLine(line.substr(b), c);
+    if (!why.empty()) {
+      error = "input script line " + std::to_string(lineNo) + ": " + why;
+      return false;
     }
     out.push_back(std::move(c));
   }
