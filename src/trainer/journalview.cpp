@@ -13,6 +13,7 @@
 #include "services/strnum.h"
 #include "trainer/csvtext.h"
 #include "trainer/journal.h"
+#include "trainer/trainer.h"
 #include "trainer/variant.h"
 #include "trainer/session.h"
 
@@ -257,6 +258,7 @@ bool WriteClassFile(ShortString& reason) {
 }
 
 void RunJournalView() {
+  SetTrainerHelpTopic(kHelpJournalTopic);
   LoadClassJournal();
   List* list = nullptr;
   ListCreate(list);

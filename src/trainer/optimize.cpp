@@ -400,8 +400,7 @@ void RunOptimize(int lastMethod) {
   s.Ran = true;
   s.Run = OptimizeRun{};
   BeginJournalEntry(kMethodPotentials);
-  // No help topic of its own yet: F1 shows the contents.
-  SetTrainerHelpTopic(kHelpIndexTopic);
+  SetTrainerHelpTopic(kHelpPotentialsTopic);
   TableView().DrawExtras = DrawOptimizeExtras;
   DrawOptimizeTable();
   Prompts().InfoBox(kOptimizeTitle, kOptimizeGreeting);

@@ -28,6 +28,8 @@ inline constexpr std::string_view kHelpFileExt = ".HLP";
 inline constexpr uint32_t kHelpIndexTopic = 1;
 inline constexpr uint32_t kHelpNorthWestTopic = 20;
 inline constexpr uint32_t kHelpDoublePreferenceTopic = 21;
+inline constexpr uint32_t kHelpPotentialsTopic = 23;
+inline constexpr uint32_t kHelpJournalTopic = 41;
 
 inline constexpr std::string_view kGreetingTitle = "ПРИВЕТ"_cp;
 inline constexpr std::string_view kGreetingText =

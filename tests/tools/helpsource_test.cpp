@@ -263,15 +263,22 @@ TEST_F(HelpRoundTrip, TheProgramsHelpHasEveryTopicTheTrainerOpensAndEveryLinkExp
   EXPECT_EQ(ReadHost(OPORPLAN_HELP_IMAGE), std::string(h.image.begin(), h.image.end()));
   Place(h.image);
   CheckEveryTopicAndLink(h);
-  for (uint32_t topic : {kHelpIndexTopic, kHelpNorthWestTopic, kHelpDoublePreferenceTopic}) {
+  for (uint32_t topic : {kHelpIndexTopic, kHelpNorthWestTopic, kHelpDoublePreferenceTopic, kHelpPotentialsTopic,
+                         kHelpJournalTopic}) {
     HelpTopicEntry e;
     EXPECT_EQ(FindHelpTopic(HelpNumberKey(int32_t(topic)), e, kFindByNumber), kHelpOk) << topic;
   }
-  // Each method's help ends with the other method's.
-  const std::vector<std::string> nw = Lines(kHelpNorthWestTopic, kLinksExpanded);
-  const std::vector<std::string> dp = Lines(kHelpDoublePreferenceTopic, kLinksExpanded);
-  EXPECT_NE(std::find(nw.begin(), nw.end(), dp.front()), nw.end());
-  EXPECT_NE(std::find(dp.begin(), dp.end(), nw.front()), dp.end());
+  // The window of each method shows every other method once after its own text, and so
+  // does the window of each topic for the teacher with the others of its group.
+  const std::vector<std::vector<int32_t>> groups = {{20, 21, 22, 23}, {40, 41, 42}};
+  for (const std::vector<int32_t>& group : groups)
+    for (int32_t shown : group) {
+      const std::vector<std::string> window = Lines(shown, kLinksExpanded);
+      for (int32_t other : group) {
+        const std::string title = Lines(other, kLinksAsText).front();
+        EXPECT_EQ(std::count(window.begin(), window.end(), title), 1) << shown << " shows " << other;
+      }
+    }
   // No topic shows twice in the index, and every topic is in it.
   const std::vector<std::string> index = Lines(kHelpIndexTopic, kLinksExpanded);
   for (const HelpSourceTopic& t : h.topics) {
