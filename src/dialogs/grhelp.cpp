@@ -356,7 +356,10 @@ bool ShowHelp(std::string_view title, int32_t topic) {
   OpenWindow(window);
   const uint8_t viewerFont = set.ViewerFont;
   set.ViewerFont = set.HelpFont;
+  // F1 may come from inside another viewing: how that one ends is not the help's Esc.
+  const bool escaped = Viewer().escaped;
   ViewList(window, list);
+  Viewer().escaped = escaped;
   set.ViewerFont = viewerFont;
   CloseWindow(window);
   ListDisposeAll(list);

@@ -45,7 +45,7 @@ bool ReadCount(const ShortString& s, int64_t max, int64_t& value) {
 }
 
 int MethodOf(const ShortString& name) {
-  for (int m = 1; m <= 3; ++m)
+  for (int m = 1; m <= kMethodPotentials; ++m)
     if (name == JournalMethodName(m)) return m;
   return name == kSummaryMethod ? 0 : -1;
 }
@@ -71,6 +71,8 @@ bool MergeRecord(const std::vector<std::string>& row, std::vector<ClassLine>& li
       !ReadCount(ShownField(row[kJcSeconds]), 100000000, seconds))
     return false;
   if (method > 0 && !ReadCount(ShownField(row[kJcPlanCost]), 100000000, cost)) return false;
+  // A sound record of the potentials exercise, which the view has no column for yet.
+  if (method == kMethodPotentials) return true;
   auto it = std::find_if(lines.begin(), lines.end(),
                          [&](const ClassLine& l) { return l.Name == name && l.Variant == variant; });
   if (it == lines.end()) {

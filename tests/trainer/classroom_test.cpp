@@ -404,6 +404,7 @@ TEST(JournalViewRules, RecordsMergeIntoOneLinePerStudentAndVariant) {
       JournalHeaderText() + record("BORIS", "17", 1, 4, kStateFinished.data(), "10", "900") +
       record("BORIS", "17", 1, 2, kStateFinished.data(), "12", "800") +
       record("BORIS", "17", 2, 1, kStateStopped.data(), "5", "0") + record("BORIS", "17", 0, 3, kStateSummary.data(), "20", "") +
+      record("BORIS", "17", kMethodPotentials, 3, kStateFinished.data(), "9", "700") +  // read, not shown
       record("ANNA", "", 1, 0, kStateFinished.data(), "7", "700") + record("ANNA", "3", 2, 6, kStateEnded.data(), "8", "1") +
       record("ANNA", "0", 1, 0, kStateFinished.data(), "7", "700") +        // no such variant
       record("ANNA", "3", 1, 0, "maybe", "7", "700") +                      // no such state
