@@ -1,0 +1,42 @@
+#include "trainer/minelement.h"
+
+int SmallestOpenCost(const TransportProblem& p) {
+  int least = -1;
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c)
+      if (IsOpenCell(p, r, c) && (least < 0 || p.Cost[r][c] < least)) least = p.Cost[r][c];
+  return least;
+}
+
+bool IsMinimalElement(const TransportProblem& p, int row, int column) {
+  return IsOpenCell(p, row, column) && p.Cost[row][column] == SmallestOpenCost(p);
+}
+
+std::vector<PlanCell> MinimalElementCells(const TransportProblem& p) {
+  std::vector<PlanCell> cells;
+  const int least = SmallestOpenCost(p);
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c)
+      if (IsOpenCell(p, r, c) && p.Cost[r][c] == least) cells.push_back({r, c});
+  return cells;
+}
+
+bool MinimalElementComplete(const TransportProblem& p) { return AllDemandsMet(p) || AllStocksShipped(p); }
+
+bool PlaceMinimalElement(TransportProblem& p, int row, int column) {
+  if (!IsMinimalElement(p, row, column)) return false;
+  const int16_t q = LargestQuantity(p, row, column);
+  p.Plan[row][column] = q;
+  p.Stock[row] = static_cast<int16_t>(p.Stock[row] - q);
+  p.Demand[column] = static_cast<int16_t>(p.Demand[column] - q);
+  return true;
+}
+
+void MinimalElementOwnPlan(TransportProblem& p) {
+  RestoreAmounts(p);
+  while (!MinimalElementComplete(p)) {
+    const std::vector<PlanCell> due = MinimalElementCells(p);
+    if (due.empty()) return;  // unbalanced amounts: nothing open is left
+    PlaceMinimalElement(p, due.front().row, due.front().column);
+  }
+}

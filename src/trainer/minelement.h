@@ -1,0 +1,31 @@
+#pragma once
+// The minimal-element method: at each step the student ships into an open cell whose cost is
+// the smallest of all open cells (every one of them is right when several tie), the largest
+// quantity it can take. Its decisions are plain functions of the problem, as those of the
+// other two methods.
+#include <string_view>
+#include <vector>
+
+#include "services/shortstr.h"
+#include "trainer/potentials.h"
+#include "trainer/problem.h"
+
+inline constexpr std::string_view kMinimalElementTitle = "~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp;
+inline constexpr std::string_view kMinimalElementGreeting =
+    "Сеанс релаксации\rпродолжается...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
+    "расставлять перевозки\r(находить опорный план)\rв транспортной задаче методом\r"
+    "~минимального элемента~"_cp;
+
+// The smallest cost among the open cells; -1 when no cell is open.
+int SmallestOpenCost(const TransportProblem& p);
+// Open, and no open cell of the whole table is cheaper (ties pass).
+bool IsMinimalElement(const TransportProblem& p, int row, int column);
+// Every cell that is due now, row by row; empty when the plan is complete.
+std::vector<PlanCell> MinimalElementCells(const TransportProblem& p);
+// The plan is complete when all demands are met or all stocks are shipped.
+bool MinimalElementComplete(const TransportProblem& p);
+// Places the largest quantity at a due cell; false, nothing changed, at any other cell.
+bool PlaceMinimalElement(TransportProblem& p, int row, int column);
+// The method's own plan on the problem as generated: every step at the first due cell row
+// by row. Stocks and demands end at 0 as after a finished exercise.
+void MinimalElementOwnPlan(TransportProblem& p);
