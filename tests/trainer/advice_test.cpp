@@ -9,10 +9,12 @@
 #include "support/sessiontest.h"
 #include "trainer/methods.h"
 #include "trainer/minelement.h"
-#include "trainer/plan_fixture.h"
+#include "support/plans.h"
 #include "trainer/problem.h"
 
 namespace {
+
+using namespace support;
 
 std::string S(std::string_view v) { return std::string(v); }
 

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "support/sessiontest.h"
-#include "trainer/plan_fixture.h"
+#include "support/plans.h"
 #include "trainer/potentials.h"
 #include "trainer/problem.h"
 
 namespace {
+
+using namespace support;
 
 std::string CellsString(const std::vector<PlanCell>& cells) {
   std::string s;
@@ -141,9 +143,7 @@ std::vector<PlanCell> ModelDue(const TransportProblem& p) {
 class GeneratedMinimalElementTest : public support::SessionTest {
  protected:
   void SetUp() override {
-    support::SessionSetup setup;
-    setup.upTo = nullptr;
-    Boot(setup);
+    Boot({.upTo = nullptr});
     Problem().ReadDosTime = ReadTestClock;
   }
   TransportProblem Generated(int i) {
