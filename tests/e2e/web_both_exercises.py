@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """The browser build solves both exercises from the input script, in headless Chromium, and
-its pictures equal the headless run's golden ones pixel for pixel; the configuration stays
-over a reload; a key, the pointer and a Russian letter sent by the page reach the program.
+its pictures equal the headless run's golden ones pixel for pixel; the configuration and the
+journal stay over a reload, and the page's journal download holds the run's records; a key,
+the pointer and a Russian letter sent by the page reach the program; ?var= gives the
+variant's problems as /VAR= does in the headless run, and a bad one the program's own
+message on the page.
 
 Usage: web_both_exercises.py WEB_BUILD_DIR E2E_SOURCE_DIR [CHROMIUM]
 A small server on 127.0.0.1 serves the page and the script and takes the pictures and the
 console output the page sends back when the program ends. Exit 77: no browser (skipped)."""
+import csv
 import http.server
+import io
 import json
 import os
 import shutil
@@ -21,17 +26,35 @@ import zlib
 # The program's page in a frame; once the program shows its screen, the run's page events
 # (the "events" parameter: [ms after that, what]) go to the frame as the browser sends them:
 # a key press {"code", "key"} to its window, a pointer move {"move": [x, y]} (a pixel of the
-# picture) to its canvas.
-EVENTS_PAGE = b"""<!DOCTYPE html><html><body>
+# picture) to its canvas. What a user sees of the page goes back to the server as "page":
+# whether the journal was offered when the screen came up, and once the page says the
+# program ended, its status, the failure shown, and the journal link's file name and text.
+HARNESS_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
 <iframe id="f" style="width:800px;height:600px" src="about:blank"></iframe>
 <script>
 const f = document.getElementById("f");
 f.src = "index.html" + location.search;
-const events = JSON.parse(new URLSearchParams(location.search).get("events"));
+const query = new URLSearchParams(location.search);
+const events = JSON.parse(query.get("events") || "[]");
+const report = {};
+const byId = id => f.contentDocument && f.contentDocument.getElementById(id);
+const ended = setInterval(async () => {
+  const status = byId("status");
+  if (!status || !status.textContent.startsWith("Программа завершена")) return;
+  clearInterval(ended);
+  const link = byId("journal");
+  report.status = status.textContent;
+  report.failure = byId("failure").textContent;
+  report.journalShown = !link.hidden;
+  report.journalName = link.download;
+  if (link.href) report.journal = await (await f.contentWindow.fetch(link.href)).text();
+  await fetch(query.get("shots") + "page", { method: "POST", body: JSON.stringify(report) });
+}, 100);
 const started = setInterval(() => {
-  const c = f.contentDocument && f.contentDocument.getElementById("screen-canvas");
+  const c = byId("screen-canvas");
   if (!c || !c.style.width) return;
   clearInterval(started);
+  report.journalAtStart = !byId("journal").hidden;
   const w = f.contentWindow;
   for (const [ms, e] of events)
     setTimeout(() => {
@@ -46,29 +69,63 @@ const started = setInterval(() => {
         w.dispatchEvent(new w.KeyboardEvent(type, { code: e.code, key: e.key, bubbles: true }));
     }, ms);
 }, 50);
-</script></body></html>"""
+</script></body></html>""".encode()
 
-# Each run: its name, switches, browser profile (a profile used again is the page reloaded:
-# the configuration saved before must be there from the start), script with lines put
-# idle for the page's own events, those events, and pictures against golden ones.
+# Each run: its name; switches (args) and other query parameters; browser profile (a
+# profile used again is the page reloaded: the configuration and the journal saved before
+# must be there from the start); script with lines put idle for the page's own events,
+# those events; pictures against golden ones; the summary records its journal download
+# holds in the end (None: not looked at). A run of a scenario checks what the scenario's
+# header asks of the exit code, standard error (here: what the page shows), the pictures
+# and the journal (SAVE/journal.csv here is the page's download).
 # The idles last 6 s of real time; each event comes 2.5 s into its idle.
 BOTH = "both_exercises.script"
 TABLE_STAYS = "scenarios/table_stays.txt"
 RUNS = [
-    ("640x350", "", "first", BOTH, [], [], [("table.png", "table-640x350.png")]),
-    ("640x480", "/VGA /HI", "second", BOTH, [], [], [("table.png", "table-640x480.png")]),
-    ("640x350, reloaded", "", "first", BOTH, [], [], [("table.png", "table-640x350.png")]),
-    ("640x350, Space from the page", "", "third", BOTH, ["key Space"],
-     [[2500, {"code": "Space", "key": " "}]], [("table.png", "table-640x350.png")]),
+    dict(name="640x350", profile="first", script=BOTH, shots=[("table.png", "table-640x350.png")],
+         summaries=1),
+    dict(name="640x480", args="/VGA /HI", profile="second", script=BOTH,
+         shots=[("table.png", "table-640x480.png")], summaries=1),
+    dict(name="640x350, reloaded", profile="first", script=BOTH,
+         shots=[("table.png", "table-640x350.png")], summaries=2),
+    dict(name="640x350, Space from the page", profile="third", script=BOTH, idled=["key Space"],
+         events=[[2500, {"code": "Space", "key": " "}]], shots=[("table.png", "table-640x350.png")],
+         summaries=1),
     # The pointer moved on the page to the picture's (320, 80); the prompt answered with a
     # Russian letter of the page's layout.
-    ("table stays, pointer and Russian letter from the page", "", "fourth", TABLE_STAYS,
-     ["mouse 320 80", "type Н"],
-     [[2500, {"move": [320, 80]}], [8500, {"code": "KeyY", "key": "Н"}]],
-     [("before.png", "table_stays-before.png"), ("redrawall.png", "table_stays-before.png")]),
+    dict(name="table stays, pointer and Russian letter from the page", profile="fourth",
+         script=TABLE_STAYS, idled=["mouse 320 80", "type Н"],
+         events=[[2500, {"move": [320, 80]}], [8500, {"code": "KeyY", "key": "Н"}]],
+         shots=[("before.png", "table_stays-before.png"), ("redrawall.png", "table_stays-before.png")]),
+    # The headless scenario draws variant 5 from the teacher's range 5-5; ?var=5 is /VAR=5.
+    dict(name="?var=5", query={"var": "5", "mouse": "none"}, profile="fifth",
+         scenario="variant_range", summaries=1),
+    dict(name="?var=100000", query={"var": "100000"}, profile="sixth", scenario="variant_bad",
+         summaries=0),
 ]
 CONSOLE_LINES = ["Программа завершена нормально. Код завершения : 0."]
+JOURNAL_HEADER = ["Дата", "Время", "Ученик", "Станция", "Вариант", "Задача", "Метод", "Ошибок",
+                  "Неверных клеток", "Неверных количеств", "Состояние", "Секунд", "Стоимость плана",
+                  "Стоимость плана метода", "План метода"]
+JOURNAL = "prog/SAVE/journal.csv"
 TIMEOUT_S = 240
+
+
+def scenario_checks(src, name):
+    """What the scenario's header asks: exit code, standard error, pictures, journal lines."""
+    want = {"exit": 0, "err": [], "shots": [], "journal": []}
+    with open(os.path.join(src, "scenarios", name + ".txt"), encoding="utf-8") as f:
+        for line in f:
+            word, _, rest = line.rstrip("\n")[3:].partition(" ") if line.startswith("#> ") else ("", "", "")
+            if word == "exit":
+                want["exit"] = int(rest)
+            elif word == "err":
+                want["err"].append(rest)
+            elif word == "shot":
+                want["shots"].append((rest, "%s-%s" % (name, rest)))
+            elif word == "grep" and rest.startswith(JOURNAL + " "):
+                want["journal"].append(rest[len(JOURNAL) + 1:])
+    return want
 
 
 def read_png(data):
@@ -117,6 +174,7 @@ class Results:
     def __init__(self):
         self.files = {}
         self.done = threading.Event()
+        self.page = threading.Event()
 
 
 def make_handler(web_dir, extra, current):
@@ -152,11 +210,39 @@ def make_handler(web_dir, extra, current):
             if name == "exit":
                 results.files["exit-code"] = urllib.parse.parse_qs(url.query).get("code", ["?"])[0]
                 results.done.set()
+            elif name == "page":
+                results.page.set()
             self.send_response(200)
             self.send_header("Content-Length", "0")
             self.end_headers()
 
     return Handler
+
+
+def check_journal(bad, text, summaries, lines):
+    """The journal download: the program's CSV, the run's records in it."""
+    if summaries == 0:
+        if text is not None:
+            bad("a journal is offered where none was written")
+        return False
+    if text is None:
+        bad("no journal offered")
+        return False
+    lines_of = text.split("\r\n")
+    rows = list(csv.reader(io.StringIO(text, newline="")))
+    if lines_of[-1] != "" or any("\n" in r for r in lines_of) or not rows or rows[0] != JOURNAL_HEADER:
+        bad("the journal download is not the journal's CSV:\n%s" % text[:2000])
+        return False
+    ok = True
+    got = sum(1 for r in rows[1:] if len(r) > 6 and r[6] == "ИТОГ")
+    if summaries is not None and got != summaries:
+        bad("the journal holds %d summary records, want %d:\n%s" % (got, summaries, text[-2000:]))
+        ok = False
+    for line in lines:
+        if not any(line in r for r in lines_of):
+            bad("the journal lacks '%s':\n%s" % (line, text[-2000:]))
+            ok = False
+    return ok
 
 
 def main():
@@ -169,42 +255,45 @@ def main():
     profiles = {}
     # One server for all runs: the browser keeps storage per origin, port included.
     current = [None]
-    extra = {"events.html": EVENTS_PAGE}
+    extra = {"harness.html": HARNESS_PAGE}
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(web_dir, extra, current))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    for number, (name, args, profile_name, script_name, idled, events, shots) in enumerate(RUNS):
+    for number, run in enumerate(RUNS):
+        name = run["name"]
 
         def bad(msg):
             nonlocal fail
             print("FAIL %s: %s" % (name, msg))
             fail = True
 
-        reload = profile_name in profiles
+        want = {"exit": 0, "err": [], "shots": run.get("shots", []), "journal": []}
+        script_name = run.get("script")
+        if "scenario" in run:
+            want = scenario_checks(src, run["scenario"])
+            script_name = "scenarios/%s.txt" % run["scenario"]
+        reload = run["profile"] in profiles
         results = current[0] = Results()
         with open(os.path.join(src, script_name), "rb") as f:
             script = f.read()
-        for line in idled:
+        for line in run.get("idled", []):
             old = ("\n%s\n" % line).encode()
             if old not in script:
                 bad("%s has no line '%s' any more" % (script_name, line))
             script = script.replace(old, b"\nidle 6000\n", 1)
         extra["run%d.script" % number] = script
         query = {"clock": "2026-12-22T09:05:07.43", "mouse": "present",
-                 "input": "/run%d.script" % number, "shots": "/shots/", "args": args}
-        page = "index.html"
-        if events:
-            page = "events.html"
-            query["events"] = json.dumps(events)
-        url = "http://127.0.0.1:%d/%s?%s" % (server.server_address[1], page,
-                                             urllib.parse.urlencode(query))
+                 "input": "/run%d.script" % number, "shots": "/shots/", "args": run.get("args", ""),
+                 "events": json.dumps(run.get("events", []))}
+        query.update(run.get("query", {}))
+        url = "http://127.0.0.1:%d/harness.html?%s" % (server.server_address[1], urllib.parse.urlencode(query))
         if not reload:
-            profiles[profile_name] = tempfile.mkdtemp(prefix="oporplan-web-")
-        profile = profiles[profile_name]
+            profiles[run["profile"]] = tempfile.mkdtemp(prefix="oporplan-web-")
+        profile = profiles[run["profile"]]
         browser = subprocess.Popen([chromium, "--headless", "--no-sandbox", "--disable-gpu",
                                     "--no-first-run", "--user-data-dir=" + profile, url],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            finished = results.done.wait(TIMEOUT_S)
+            finished = results.done.wait(TIMEOUT_S) and results.page.wait(30)
         finally:
             browser.terminate()  # a browser shut down in order keeps its storage
             try:
@@ -216,33 +305,49 @@ def main():
             bad("the page did not report the program's end within %d s" % TIMEOUT_S)
             continue
         output = results.files.get("exit", b"").decode("utf-8", "replace")
-        if results.files["exit-code"] != "0":
-            bad("exit code %s; output:\n%s" % (results.files["exit-code"], output[-2000:]))
-        for line in CONSOLE_LINES:
-            if line not in output:
-                bad("no console line '%s'" % line)
+        page = json.loads(results.files["page"])
+        if results.files["exit-code"] != str(want["exit"]):
+            bad("exit code %s, want %d; output:\n%s" % (results.files["exit-code"], want["exit"], output[-2000:]))
+        if want["exit"] == 0:
+            for line in CONSOLE_LINES:
+                if line not in output:
+                    bad("no console line '%s'" % line)
+        elif "(код %d)" % want["exit"] not in page["status"]:
+            bad("the page's status says '%s'" % page["status"])
+        for line in want["err"]:
+            if line not in page["failure"]:
+                bad("the page does not show '%s' (it shows '%s')" % (line, page["failure"]))
         saved = results.files.get("saved-at-start", b"").decode().split()
         if reload and "standard.ini" not in saved:
             bad("the configuration saved before the reload is gone (P:\\SAVE held %s)" % saved)
         if not reload and saved:
             bad("a new browser profile starts with saved files %s" % saved)
+        if "journalAtStart" in page and page["journalAtStart"] != ("journal.csv" in saved):
+            bad("the journal is %s at the start with P:\\SAVE holding %s" %
+                ("offered" if page["journalAtStart"] else "not offered", saved))
+        if page["journalShown"] != ("journal" in page) or page["journalName"] != "journal.csv":
+            bad("the journal link: shown %s, file name '%s', text %s" %
+                (page["journalShown"], page["journalName"], "journal" in page))
+        if run.get("summaries") is not None or want["journal"]:
+            if check_journal(bad, page.get("journal"), run.get("summaries"), want["journal"]) and page.get("journal"):
+                print("ok %s: the journal download holds %d records" % (name, page["journal"].count("\r\n") - 1))
         if script_name == BOTH:
             if not results.files.get("summary.png"):
                 bad("no summary picture")
             if "Сохраняю файл инициализации... Ok!" not in output:
                 bad("the configuration was not saved")
-        for shot_name, golden in shots:
+        for shot_name, golden in want["shots"]:
             shot = results.files.get(shot_name)
             if not shot:
                 bad("no picture %s" % shot_name)
                 continue
             with open(os.path.join(src, "golden", golden), "rb") as f:
-                want = read_png(f.read())
+                want_png = read_png(f.read())
             got = read_png(shot)
-            if got[:2] != want[:2]:
-                bad("%s is %dx%d, want %dx%d" % (shot_name, got[0], got[1], want[0], want[1]))
-            elif got[2] != want[2]:
-                diff = sum(1 for a, b in zip(got[2], want[2]) if a != b)
+            if got[:2] != want_png[:2]:
+                bad("%s is %dx%d, want %dx%d" % (shot_name, got[0], got[1], want_png[0], want_png[1]))
+            elif got[2] != want_png[2]:
+                diff = sum(1 for a, b in zip(got[2], want_png[2]) if a != b)
                 bad("%s differs from golden/%s in %d pixels" % (shot_name, golden, diff))
             else:
                 print("ok %s: %s equals golden/%s" % (name, shot_name, golden))

@@ -1,13 +1,19 @@
 // The page around the program: query parameters for the switches and settings, the page's
-// events for the program's polls, the speaker, P:\SAVE kept in the browser's storage.
+// events for the program's polls, the speaker, P:\SAVE kept in the browser's storage, the
+// journal there offered as a download.
 (function () {
   const query = new URLSearchParams(location.search);
   const canvas = document.getElementById("screen-canvas");
   const area = document.getElementById("screen");
   const status = document.getElementById("status");
+  const failure = document.getElementById("failure");
   Module.canvas = canvas;
   Module.thisProgram = "/prog/oporplan";  // P: is the program's own directory
-  Module.arguments = (query.get("args") || "").split(/\s+/).filter(Boolean);
+  const args = (query.get("args") || "").split(/\s+/).filter(Boolean);
+  // ?var=17 is the switch /VAR=17, one word whatever it holds: the program reads it as it
+  // reads the command line, and a bad value gets the program's own message.
+  if (query.has("var")) args.push("/VAR=" + query.get("var"));
+  Module.arguments = args;
   Module.pageEvents = [];
   Module.wakeProgram = null;
 
@@ -17,10 +23,14 @@
   // them elsewhere.
   let shotsUrl = query.get("shots");
   if (shotsUrl && new URL(shotsUrl, location.href).origin !== location.origin) shotsUrl = null;
-  const output = [];
+  const output = [], errors = [];
   const plain = text => text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, "");
   Module.print = text => { output.push(plain(text)); console.log(plain(text)); };
-  Module.printErr = text => { output.push(plain(text)); console.warn(plain(text)); };
+  Module.printErr = text => {
+    output.push(plain(text));
+    errors.push(plain(text));
+    console.warn(plain(text));
+  };
   const say = text => { status.textContent = text; };
 
   function queue(kind, v, text) {
@@ -122,6 +132,34 @@
     FS.syncfs(false, () => { syncing = false; });
   }
 
+  // The journal (SAVE\journal.csv, the program's own CSV) is offered as it is, once it
+  // exists; the link follows the file, and a new record is saved at once.
+  const journalPath = "/prog/SAVE/journal.csv";
+  const journalLink = document.getElementById("journal");
+  let journalUrl = null, journalStamp;  // undefined until the first look
+  function offerJournal() {
+    let stat = null;
+    try {
+      stat = FS.stat(journalPath);
+    } catch (e) {}
+    const stamp = stat && FS.isFile(stat.mode) ? stat.size + "@" + stat.mtime.getTime() : null;
+    if (stamp === journalStamp) return;
+    const known = journalStamp !== undefined;
+    journalStamp = stamp;
+    if (journalUrl) URL.revokeObjectURL(journalUrl);
+    journalUrl = null;
+    journalLink.removeAttribute("href");
+    journalLink.hidden = !stamp;
+    if (!stamp) return;
+    journalUrl = URL.createObjectURL(new Blob([FS.readFile(journalPath)], { type: "text/csv;charset=utf-8" }));
+    journalLink.href = journalUrl;
+    if (known) save();
+  }
+  journalLink.addEventListener("click", () => {
+    offerJournal();
+    journalLink.blur();
+  });
+
   // The packed files' loader has its own step here already.
   Module.preRun = (Module.preRun || []).concat([function () {
     FS.mkdirTree("/prog/SAVE");
@@ -129,8 +167,10 @@
     addRunDependency("save");
     FS.syncfs(true, () => {
       savedAtStart = FS.readdir("/prog/SAVE").filter(n => n !== "." && n !== "..");
-      removeRunDependency("save");
+      offerJournal();
+      setInterval(offerJournal, 1000);
       setInterval(save, 3000);
+      removeRunDependency("save");
     });
     ENV.TEMP = ENV.TMP = "/tmp";
     for (const name in settings)
@@ -153,8 +193,11 @@
 
   // The program has ended: its pictures and output go to whoever asked for them.
   async function ended(code) {
+    offerJournal();
     while (syncing) await new Promise(resolve => setTimeout(resolve, 50));
     await new Promise(resolve => FS.syncfs(false, resolve));
+    // A program that fails says why on its standard error: the page shows it.
+    if (code !== 0) failure.textContent = errors.slice(-10).join("\n");
     say("Программа завершена (код " + code + "). Чтобы начать снова, обновите страницу.");
     if (!shotsUrl) return;
     for (const name of FS.readdir("/shots")) {
