@@ -7,12 +7,11 @@
 #include "dialogs/viewer.h"
 
 struct DialogsPart : GraphicsPart {
+  SetBoxState setBox;
+  GrEdStrState grEdStr;
+  GrHelpState grHelp;
+  ViewerState viewer;
+
  protected:
-  explicit DialogsPart(std::unique_ptr<pc::Machine> machine) : GraphicsPart(std::move(machine)) {
-    // Until the units' states live here: each unit back at its values at load.
-    SetBoxReset();
-    GrEdStrReset();
-    GrHelpReset();
-    ViewerReset();
-  }
+  explicit DialogsPart(std::unique_ptr<pc::Machine> machine) : GraphicsPart(std::move(machine)) {}
 };

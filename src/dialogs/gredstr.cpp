@@ -7,12 +7,10 @@
 #include "graphics/windowsl.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
+#include "dialogs/dialogspart.h"
 #include "services/strnum.h"
-#include "shell/settings.h"
 
 namespace {
-
-GrEdStrState g_ed;
 
 // One edit: the buffer always holds exactly maxLength characters.
 struct Edit {
@@ -76,19 +74,23 @@ void WaitMouseRelease() {
   while (AnyMouseButton()) pc::PC().Delay(1);
 }
 
-void SelectEditorFont() { grSetTextStyle(Settings().EditorFont, HorizDir, g_ed.EditorFontSize); }
+void SelectEditorFont() {
+  const GrEdStrState& st = GrEdStrUnit();
+  grSetTextStyle(st.EditorFont, HorizDir, st.EditorFontSize);
+}
 
 }  // namespace
 
-void GrEdStrState::reset() { *this = GrEdStrState{}; }
+GrEdStrState& GrEdStrUnit() { return Current<DialogsPart>().grEdStr; }
 
-GrEdStrState& GrEdStrUnit() { return g_ed; }
-
-void GrEdStrReset() { g_ed.reset(); }
+void GrEdStrReset() {
+  if (HasSession()) GrEdStrUnit() = GrEdStrState{};
+}
 
 void GrEdStrStart() {
-  g_ed.LineEditHook = GrEdStr;
-  g_ed.SimpleLineEditHook = GrEdStrSimple;
+  GrEdStrState& st = GrEdStrUnit();
+  st.LineEditHook = GrEdStr;
+  st.SimpleLineEditHook = GrEdStrSimple;
 }
 
 void TextLineEdit(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& escaped,
@@ -104,24 +106,25 @@ void TextLineEdit(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bo
 void TextLineEditSimple(int16_t x, int16_t y, uint8_t maxLength, ShortString& text,
                         bool& escaped, WindowHandle window) {
   uint32_t event = 0;
-  g_ed.LineEditHook(x, y, maxLength, text, escaped, kEvClose, event, window);
+  GrEdStrUnit().LineEditHook(x, y, maxLength, text, escaped, kEvClose, event, window);
 }
 
 void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& escaped,
              uint32_t eventMask, uint32_t& mouseEvent, WindowHandle window) {
+  GrEdStrState& st = GrEdStrUnit();
   escaped = false;
   mouseEvent = 0;
   const ShortString initial = text;
   Edit e{x, y, maxLength, {}, 1};
   e.Set(initial);
-  if (g_ed.CaretAfterText) e.caret = std::clamp(e.LastNonBlank() + 1, 1, std::max(e.maxLength, 1));
-  g_ed.CaretAfterText = false;
+  if (st.CaretAfterText) e.caret = std::clamp(e.LastNonBlank() + 1, 1, std::max(e.maxLength, 1));
+  st.CaretAfterText = false;
 
   SelectWindow(window);
   SetLineStyle(SolidLn, 0, NormWidth);
   grSetWriteMode(CopyPut);
   SelectEditorFont();
-  e.d = Settings().EditorFont != 0 ? 2 : 0;
+  e.d = st.EditorFont != 0 ? 2 : 0;
 
   bool byMouse = false;
   bool redraw = true;
@@ -145,7 +148,7 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
           if (w != nullptr && (ms.x < w->x1 || ms.x > w->x2 || ms.y < w->y1 || ms.y > w->y2)) {
             if (!ms.right) continue;
           } else {
-            g_ed.LastKey = 0;
+            st.LastKey = 0;
             done = byMouse = true;
             break;
           }
@@ -157,7 +160,7 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
           break;
         }
         if (ev & eventMask) {
-          g_ed.LastKey = 0;
+          st.LastKey = 0;
           done = byMouse = true;
           break;
         }
@@ -176,10 +179,10 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
     // leave another viewport behind, where the XOR would land in the wrong place.
     e.HideCaret();
     const KeyCode key = GetKey();
-    g_ed.LastKey = key;
+    st.LastKey = key;
     FlushInput();
-    if ((key > 0 && g_ed.EditExitChars.Has(key)) ||
-        (key < 0 && g_ed.EditExitKeys.Has(ScanOf(key))))
+    if ((key > 0 && st.EditExitChars.Has(key)) ||
+        (key < 0 && st.EditExitKeys.Has(ScanOf(key))))
       break;
 
     const int max = e.maxLength;

@@ -35,16 +35,16 @@ struct GrEdStrState {
   KeyCode LastKey = 0;    // 0 when a mouse event ended the edit
   LineEditFunc LineEditHook = TextLineEdit;
   SimpleLineEditFunc SimpleLineEditHook = TextLineEditSimple;
-  uint8_t EditorFontSize = 0;  // of the settings' editor font ("Шрифт редактора")
+  // The editor's font role and character size; the configuration file keeps the role.
+  uint8_t EditorFont = 0;
+  uint8_t EditorFontSize = 0;
   // Set by a caller whose text starts with a character the user has just typed: the next
   // edit starts with the caret after the text, so typing on continues the word.
   bool CaretAfterText = false;
-
-  void reset();
 };
 
 GrEdStrState& GrEdStrUnit();
-void GrEdStrReset();
+void GrEdStrReset();  // outside a session nothing is there to reset
 // Module start: the hooks get the graphic editor.
 void GrEdStrStart();
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dialogs/dialogspart.h"
 #include "dialogs/setbox.h"
 #include "dialogs/viewer.h"
 #include "graphics/bgi.h"
@@ -14,7 +15,6 @@
 #include "services/exitchain.h"
 #include "services/files.h"
 #include "services/strnum.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr uint32_t kHelpWindowStyle = kStyleScrollAll;
 
 // The choice bar's way to the help of an item.
 bool ShowHelpTopicHook(uint32_t topic) {
-  return ShowHelp(Settings().HelpTitle, static_cast<int32_t>(topic));
+  return ShowHelp(GrHelp().HelpTitle, static_cast<int32_t>(topic));
 }
 
 void ShowHelpFailure() {
@@ -138,29 +138,31 @@ int LoadTopic(std::string_view key, List*& list, int mode, char findMode,
 
 }  // namespace
 
-GrHelpState& GrHelp() {
-  static GrHelpState state;
-  return state;
+GrHelpState& GrHelp() { return Current<DialogsPart>().grHelp; }
+
+void GrHelpReset() {
+  if (HasSession()) GrHelp() = GrHelpState{};
 }
 
-void GrHelpReset() { GrHelp() = GrHelpState{}; }
-
-void HelpReaderStart() {
-  GrHelpState& st = GrHelp();
-  if (st.readerStarted) return;
-  st.readerStarted = true;
-  AddExitProc(HelpReaderExitProc);
-}
+void HelpReaderStart() { AddExitProc(HelpReaderExitProc); }
 
 void GrHelpStart() {
   GrHelpState& st = GrHelp();
-  if (st.started) return;
-  st.started = true;
   AddExitProc(GrHelpExitProc);
   KbdEventsState& kbd = KbdEvents();
   st.nextFilter = kbd.KeyFilter;
   kbd.KeyFilter = HelpKeyFilter;
   Buttons().ShowHelpTopic = ShowHelpTopicHook;
+}
+
+void GrHelpStop() {
+  GrHelpState& st = GrHelp();
+  KbdEventsState& kbd = KbdEvents();
+  if (kbd.KeyFilter == HelpKeyFilter) kbd.KeyFilter = st.nextFilter ? st.nextFilter : DefaultKeyFilter;
+  st.nextFilter = nullptr;
+  ButtonsState& buttons = Buttons();
+  if (buttons.ShowHelpTopic == ShowHelpTopicHook) buttons.ShowHelpTopic = ButtonsState{}.ShowHelpTopic;
+  ReleaseImage();
 }
 
 void HelpReaderExitProc() { ReleaseImage(); }
@@ -304,7 +306,7 @@ int LoadHelpTopic(std::string_view key, List*& list, int mode, char findMode) {
 }
 
 ShortString ExpandGenderEndings(std::string_view text) {
-  return ExpandGenderEndings(text, Settings().UserGender);
+  return ExpandGenderEndings(text, GrHelp().UserGender);
 }
 
 ShortString ExpandGenderEndings(std::string_view text, int gender) {
@@ -340,7 +342,7 @@ bool ShowHelp(std::string_view title, int32_t topic) {
     if (list) ListDisposeAll(list);
     return false;
   }
-  SettingsState& set = Settings();
+  GrHelpState& set = GrHelp();
   set.HelpWidth = static_cast<int16_t>(std::min<int>(GetMaxX(), set.HelpWidth));
   set.HelpHeight = static_cast<int16_t>(GetMaxY() * 8 / 10);
   const int x = (GetMaxX() - set.HelpWidth) / 2;
@@ -354,13 +356,14 @@ bool ShowHelp(std::string_view title, int32_t topic) {
     return false;
   }
   OpenWindow(window);
-  const uint8_t viewerFont = set.ViewerFont;
-  set.ViewerFont = set.HelpFont;
+  ViewerState& viewer = Viewer();
+  const uint8_t viewerFont = viewer.ViewerFont;
+  viewer.ViewerFont = set.HelpFont;
   // F1 may come from inside another viewing: how that one ends is not the help's Esc.
-  const bool escaped = Viewer().escaped;
+  const bool escaped = viewer.escaped;
   ViewList(window, list);
-  Viewer().escaped = escaped;
-  set.ViewerFont = viewerFont;
+  viewer.escaped = escaped;
+  viewer.ViewerFont = viewerFont;
   CloseWindow(window);
   ListDisposeAll(list);
   FlushInput();
@@ -373,7 +376,7 @@ KeyCode HelpKeyFilter(KeyCode key) {
   if (key != kKeyF1) return next(key);
   if (KbdEvents().KeyClick) Beep(kHelpClickHz, kHelpClickMs);
   const auto topic = static_cast<int32_t>(Buttons().CurrentHelpTopic);
-  if (st.available && !ShowHelp(Settings().HelpTitle, topic)) {
+  if (st.available && !ShowHelp(st.HelpTitle, topic)) {
     ShowHelpFailure();
     return kKeyF1;
   }

@@ -57,17 +57,25 @@ struct GrHelpState {
   VmmHandle image = 0;
   int32_t imageSize = 0;  // 0: the index is not measured against the size
   KeyFilterFunc nextFilter = nullptr;  // the filter HelpKeyFilter hands keys on to
-  bool readerStarted = false;
-  bool started = false;
+  // The help window's settings; the configuration file keeps them.
+  uint8_t HelpFont = 0;
+  int16_t HelpWidth = 522;
+  int16_t HelpHeight = 120;
+  int16_t UserGender = 4;  // 1 to 4, chooses the word endings
+  ShortString HelpTitle = ShortString("Помогите !!!"_cp);
 };
 
 GrHelpState& GrHelp();
-// Values at load; touches neither the key-filter chain nor the exit chain (tests).
+// Values at load; touches neither the key-filter chain nor the exit chain (tests). Outside
+// a session nothing is there to reset.
 void GrHelpReset();
 // The topic reader's start: its exit procedure.
 void HelpReaderStart();
-// The help window's start: its exit procedure and HelpKeyFilter at the head of the chain.
+// The help window's start: its exit procedure, HelpKeyFilter at the head of the chain and
+// the choice bar's way to a topic.
 void GrHelpStart();
+// Takes HelpKeyFilter and the topic hook out again and gives the image back.
+void GrHelpStop();
 // The exit procedures: the image goes back to the memory manager.
 void HelpReaderExitProc();
 void GrHelpExitProc();

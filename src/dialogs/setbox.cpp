@@ -8,16 +8,15 @@
 #include "graphics/windowsl.h"
 #include "input/kbdevents.h"
 #include "input/mouse.h"
+#include "dialogs/dialogspart.h"
 #include "services/strnum.h"
-#include "shell/settings.h"
 
 namespace {
 
-SetBoxState g_setbox;
-
 void SelectDialogFont() {
-  const int role = Settings().DialogFont;
-  grSetTextStyle(role, HorizDir, g_setbox.DialogFontSize);
+  const SetBoxState& st = SetBoxUnit();
+  const int role = st.DialogFont;
+  grSetTextStyle(role, HorizDir, st.DialogFontSize);
   if (role != 0) {
     const GrLayerState& l = GrLayer();
     grSetUserCharSize(l.multx, l.divx, l.multy, l.divy);
@@ -81,15 +80,16 @@ BoxRecord* OpenBox(std::string_view title, std::string_view text, uint16_t style
 
 }  // namespace
 
-void SetBoxState::reset() { *this = SetBoxState{}; }
+SetBoxState& SetBoxUnit() { return Current<DialogsPart>().setBox; }
 
-SetBoxState& SetBoxUnit() { return g_setbox; }
-
-void SetBoxReset() { g_setbox.reset(); }
+void SetBoxReset() {
+  if (HasSession()) SetBoxUnit() = SetBoxState{};
+}
 
 void SetYesNoTexts(std::string_view yes, std::string_view no) {
-  g_setbox.YesText = yes.substr(0, std::min<std::size_t>(yes.size(), kBoxYesNoMax));
-  g_setbox.NoText = no.substr(0, std::min<std::size_t>(no.size(), kBoxYesNoMax));
+  SetBoxState& st = SetBoxUnit();
+  st.YesText = yes.substr(0, std::min<std::size_t>(yes.size(), kBoxYesNoMax));
+  st.NoText = no.substr(0, std::min<std::size_t>(no.size(), kBoxYesNoMax));
 }
 
 ShortString BoxText(const BoxRecord& r) { return LoadText(r.text); }
@@ -181,8 +181,8 @@ bool LayoutBox(BoxRecord& r) {
     b.centred = !l.leftAlign;
     SetButtonLabel(b, l.text);
     b.icon = 0;
-    b.fontRole = Settings().DialogFont;
-    b.fontSize = g_setbox.DialogFontSize;
+    b.fontRole = SetBoxUnit().DialogFont;
+    b.fontSize = SetBoxUnit().DialogFontSize;
   }
   return true;
 }
@@ -280,9 +280,10 @@ int16_t ConfirmBox(std::string_view title, std::string_view text, uint8_t defaul
 int16_t ConfirmBox(std::string_view title, std::string_view text, uint8_t defaultButton,
                    uint16_t style) {
   ShortString t(text);
+  const SetBoxState& st = SetBoxUnit();
   t += kItemMark;
-  t += g_setbox.YesText;
+  t += st.YesText;
   t += kItemMark;
-  t += g_setbox.NoText;
+  t += st.NoText;
   return ChoiceBox(title, t, defaultButton, style);
 }

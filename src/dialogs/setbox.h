@@ -59,13 +59,13 @@ struct BoxLine {
 struct SetBoxState {
   ShortString YesText = "Yes";  // at most 27 characters
   ShortString NoText = "No";
-  uint8_t DialogFontSize = 0;   // of the settings' dialog font ("Шрифт диалогов(сообщений)")
-
-  void reset();
+  // The boxes' font role and character size; the configuration file keeps the role.
+  uint8_t DialogFont = 1;
+  uint8_t DialogFontSize = 0;
 };
 
 SetBoxState& SetBoxUnit();
-void SetBoxReset();
+void SetBoxReset();  // outside a session nothing is there to reset
 void SetYesNoTexts(std::string_view yes, std::string_view no);  // cut to 27 characters
 
 ShortString BoxText(const BoxRecord& r);

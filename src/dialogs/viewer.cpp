@@ -7,8 +7,8 @@
 #include "graphics/windowsl.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
+#include "dialogs/dialogspart.h"
 #include "services/strnum.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -256,14 +256,11 @@ void ViewerLayout(ViewerView& v) {
   v.cursor = std::max(v.cursor, 1);
 }
 
-ViewerState& Viewer() {
-  static ViewerState state;
-  return state;
+ViewerState& Viewer() { return Current<DialogsPart>().viewer; }
+
+void ViewerReset() {
+  if (HasSession()) Viewer() = ViewerState{};
 }
-
-void ViewerReset() { Viewer() = ViewerState{}; }
-
-void ViewerStart() { Viewer().started = true; }
 
 int16_t ViewList(WindowHandle window, List* list) {
   ViewerState& st = Viewer();
@@ -284,7 +281,7 @@ int16_t ViewList(WindowHandle window, List* list) {
   SetHorRange(1, kMaxColumn, 1, 1, *w);
   SelectWindow(window);
   s.slot = AddPainter(window, PaintViewerWindow, nullptr);
-  const int16_t previousFont = grSelectFont(Settings().ViewerFont);
+  const int16_t previousFont = grSelectFont(st.ViewerFont);
   // The window paints itself again in the viewer's font.
   AcceptWindow(window);
   s.rowHeight = grTextHeight("AAA");

@@ -34,8 +34,9 @@ bool ViewerHorScroll(ViewerView& v, int32_t delta, int32_t step);
 void ViewerLayout(ViewerView& v);
 
 struct ViewerState {
+  // The viewer's font role; the configuration file keeps it.
+  uint8_t ViewerFont = 0;
   bool escaped = false;  // the last viewing ended by Esc, the right button or the close button
-  bool started = false;
   // The window being viewed: its repaint may give way to a waiting key, and the viewing
   // completes the page once the keys stop. Any other repaint draws its page whole.
   WindowHandle viewing = 0;
@@ -43,8 +44,7 @@ struct ViewerState {
 };
 
 ViewerState& Viewer();
-void ViewerReset();
-void ViewerStart();
+void ViewerReset();  // outside a session nothing is there to reset
 
 // Shows the list in the open window; the current line when viewing ends (0 for no list).
 int16_t ViewList(WindowHandle window, List* list);

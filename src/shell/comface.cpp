@@ -1,5 +1,7 @@
 #include "shell/comface.h"
 
+#include <vector>
+
 #include "dialogs/setbox.h"
 #include "graphics/buttons.h"
 #include "graphics/grlayer.h"
@@ -12,11 +14,10 @@
 #include "services/exitchain.h"
 #include "services/strnum.h"
 #include "shell/settings.h"
+#include "shell/shellpart.h"
 #include "shell/textbuf.h"
 
 namespace {
-
-ComFaceState g_face;
 
 constexpr char kButtonMark = 14;           // starts a button line of a box text
 constexpr uint16_t kPlainBoxStyle = 8;     // what the plain form of ChoiceBox uses
@@ -25,13 +26,13 @@ constexpr uint32_t kDesktopStyle = 0x2001;    // no frame, not clickable
 
 int16_t AskChoice(std::string_view title, std::string_view text, uint8_t defaultButton,
                   uint16_t style) {
-  if (g_face.choiceBox) return g_face.choiceBox(title, text, defaultButton, style);
+  if (const ChoiceBoxFunc box = ComFace().choiceBox) return box(title, text, defaultButton, style);
   return ChoiceBox(title, text, defaultButton, static_cast<int16_t>(style));
 }
 
 void ShowStatus(std::string_view text) {
-  if (g_face.statusBar) {
-    g_face.statusBar(text);
+  if (const StatusBarFunc bar = ComFace().statusBar) {
+    bar(text);
   } else {
     DrawStatusBar(text);
   }
@@ -43,38 +44,51 @@ void DrawDesktop(int x1, int y1, int x2);
 // into the shared directory costs far more than a key poll, so it runs at most every
 // kNetPollIntervalMs however fast the keyboard is polled.
 void PollNetwork() {
-  if (!g_face.net.poll) return;
+  ComFaceState& st = ComFace();
+  if (!st.net.poll) return;
   const int64_t now = pc::PC().clock.MonotonicMs();
-  if (g_face.lastNetPollMs >= 0 && now - g_face.lastNetPollMs < kNetPollIntervalMs) return;
-  g_face.lastNetPollMs = now;
-  g_face.net.poll();
+  if (st.lastNetPollMs >= 0 && now - st.lastNetPollMs < kNetPollIntervalMs) return;
+  st.lastNetPollMs = now;
+  st.net.poll();
+}
+
+bool NetShellFound() {
+  const NetInterface& net = ComFace().net;
+  return net.version != nullptr && net.version() != 0;
 }
 
 ShortString Item(std::string_view label) { return ShortString(std::string_view(&kButtonMark, 1)) + label; }
 
 }  // namespace
 
-ComFaceState& ComFace() { return g_face; }
+ComFaceState& ComFace() { return Current<ShellPart>().comFace; }
 
-void ComFaceReset() { g_face = ComFaceState{}; }
-
-bool NetworkFound() { return g_face.net.version != nullptr && g_face.net.version() != 0; }
+void ComFaceReset() {
+  if (HasSession()) ComFace() = ComFaceState{};
+}
 
 void ComFaceStart() {
-  ComFaceState& st = g_face;
+  ComFaceState& st = ComFace();
   Vmm().MemIOErrorFunc = grMemIOErrorFunc;
   KbdEvents().OnPlaybackEnd = EndOfPlayback;
-  if (st.started) return;  // a second start would save our own broadcast mode as the user's
-  st.started = true;
   // Restoring the console and the broadcast mode comes last of all, saving first.
   AddExitProcAt(RestoreAtExit, 1);
   AddExitProc(SaveSettingsAtExit);
   AddIdleProc(PollNetwork);
   st.startAttr = pc::PC().console.TextAttr();
-  if (NetworkFound()) {
+  if (NetShellFound()) {
     if (st.net.getBroadcastMode) st.savedBroadcastMode = st.net.getBroadcastMode();
     if (st.net.setBroadcastMode) st.net.setBroadcastMode(3);
   }
+}
+
+void ComFaceStop() {
+  VmmState& vmm = Vmm();
+  if (vmm.MemIOErrorFunc == grMemIOErrorFunc) vmm.MemIOErrorFunc = VmmMemIOErrorFunc;
+  KbdEventsState& kbd = KbdEvents();
+  if (kbd.OnPlaybackEnd == EndOfPlayback) kbd.OnPlaybackEnd = DefaultOnPlaybackEnd;
+  if (kbd.OnMacroKey == ShowKeyInStatusLine) kbd.OnMacroKey = DefaultOnMacroKey;
+  std::erase(kbd.IdleProcs, PollNetwork);
 }
 
 void SetGraph() {
@@ -86,7 +100,7 @@ void SetGraph() {
   } else if (driver == CGA) {
     mode = CGAHi;
     set.MenuFont = 0;
-    set.DialogFont = 0;
+    SetBoxUnit().DialogFont = 0;
   }
   const bool hi = HasSwitch("/HI");
   for (const DriverSwitch& sw : DriverSwitches) {
@@ -105,8 +119,8 @@ void SetGraph() {
     if (ErrorUnit().WriteLog) WriteErrorLog(0, message, "in SetGraph");
     pc::PC().runtime.Halt(0);
   }
-  if (g_face.setButtonColors) {
-    g_face.setButtonColors();
+  if (const ShellProc colors = ComFace().setButtonColors) {
+    colors();
   } else {
     SetButtonColors();
   }
@@ -125,7 +139,7 @@ void SetGraph() {
 }
 
 void BuildDesktop(bool draw) {
-  ComFaceState& st = g_face;
+  ComFaceState& st = ComFace();
   if (draw && st.desktop == 0) {
     WindowHandle h = 0;
     CreateWindowEx(0, 0, GetMaxX(), GetMaxY(), "", "", false, false, kDesktopStyle, h);
@@ -164,7 +178,7 @@ void DrawDesktop(int x1, int y1, int x2) {
     const int n = GetMaxColor();
     const int h = n > 0 ? GetMaxY() / n : 0;
     for (int i = 0; i < n; ++i) {
-      SetFillPattern(g_face.desktopPattern, i + 1);
+      SetFillPattern(ComFace().desktopPattern, i + 1);
       grBar(x1, y1 + h * i, x2, y1 + h * (i + 1));
     }
   }
@@ -190,7 +204,7 @@ void ShowOptionsMenu() {
       NextBackgroundColor();
       break;
     case 3:
-      if (g_face.showMemoryInfo) g_face.showMemoryInfo();
+      if (const ShellProc show = ComFace().showMemoryInfo) show();
       break;
     default:
       break;
@@ -198,12 +212,13 @@ void ShowOptionsMenu() {
 }
 
 void NextBackgroundColor() {
-  g_face.backgroundIndex = static_cast<int16_t>((g_face.backgroundIndex + 1) % 16);
-  SetBkColor(g_face.backgroundIndex);
+  ComFaceState& st = ComFace();
+  st.backgroundIndex = static_cast<int16_t>((st.backgroundIndex + 1) % 16);
+  SetBkColor(st.backgroundIndex);
 }
 
 bool StartKeyRecorder(int mode) {
-  const bool started = StartKeyMacro(g_face.demoFile, mode);
+  const bool started = StartKeyMacro(ComFace().demoFile, mode);
   if (started) KbdEvents().OnMacroKey = ShowKeyInStatusLine;
   return started;
 }
@@ -212,8 +227,8 @@ void InitDemo() {
   if (StartKeyRecorder(kMacroPlay)) return;
   constexpr std::string_view title = "~Ошибка!~"_cp;
   constexpr std::string_view text = "\rФайл демонстрации\rне найден!\r"_cp;
-  if (g_face.messageBox) {
-    g_face.messageBox(title, text);
+  if (const MessageBoxFunc box = ComFace().messageBox) {
+    box(title, text);
   } else {
     MessageBox(title, text);
   }
@@ -239,10 +254,11 @@ void EndOfPlayback() {
 
 int grMemIOErrorFunc() {
   VmmState& vmm = Vmm();
+  ComFaceState& face = ComFace();
   auto& rt = pc::PC().runtime;
   // Without graphics (before start-up, or in text mode at the end) no box can be seen, and
   // one would wait for a key nobody knows to press: the manager's own answer goes on.
-  if (GrLayer().activeDriver == 0 && g_face.choiceBox == nullptr) return VmmMemIOErrorFunc();
+  if (GrLayer().activeDriver == 0 && face.choiceBox == nullptr) return VmmMemIOErrorFunc();
   // A disk error during the dialog itself must not come back here.
   vmm.MemIOErrorFunc = VmmMemIOErrorFunc;
   const int16_t code = static_cast<int16_t>(rt.IOResult());
@@ -256,8 +272,8 @@ int grMemIOErrorFunc() {
                              "\r" + Item("~И~гнорировать"_cp) + Item("~П~овторить"_cp) +
                              Item("прекратить ~О~перацию~"_cp) + Item("прекратить п~Р~ограмму"_cp);
     const int16_t choice =
-        AskChoice("Ошибка на диске!"_cp, text, static_cast<uint8_t>(g_face.diskErrorDefault), kDiskErrorStyle);
-    g_face.diskErrorDefault = choice;
+        AskChoice("Ошибка на диске!"_cp, text, static_cast<uint8_t>(face.diskErrorDefault), kDiskErrorStyle);
+    face.diskErrorDefault = choice;
     uint8_t ignored = 0;
     SelectMouseShape(shape, ignored);
     switch (choice) {
@@ -282,6 +298,7 @@ void SaveSettingsAtExit() {
 }
 
 void RestoreAtExit() {
-  pc::PC().console.TextAttr() = g_face.startAttr;
-  if (NetworkFound() && g_face.net.setBroadcastMode) g_face.net.setBroadcastMode(g_face.savedBroadcastMode);
+  pc::PC().console.TextAttr() = ComFace().startAttr;
+  const ComFaceState& st = ComFace();
+  if (NetShellFound() && st.net.setBroadcastMode) st.net.setBroadcastMode(st.savedBroadcastMode);
 }

@@ -47,19 +47,18 @@ struct ComFaceState {
   // The memory box of the options menu; the system dialogs install it, nothing until then.
   ShellProc showMemoryInfo = nullptr;
 
-  bool started = false;
   // When the idle procedure last looked for network messages; < 0 never.
   int64_t lastNetPollMs = -1;
 };
 
 ComFaceState& ComFace();
-// Values at load, without touching other units (tests).
+// Values at load, without touching other units (tests); outside a session nothing is there
+// to reset.
 void ComFaceReset();
 // Unit start: disk-error hook, exit procedures, network poll, playback end, broadcast mode.
 void ComFaceStart();
-
-// Whether the network shell was found.
-bool NetworkFound();
+// Takes the disk-error hook, the playback and recorder hooks and the poll out again.
+void ComFaceStop();
 
 // Start-up.
 void SetGraph();

@@ -6,11 +6,10 @@
 #include "platform/machine.h"
 #include "services/files.h"
 #include "services/strnum.h"
+#include "shell/shellpart.h"
 #include "shell/textbuf.h"
 
 namespace {
-
-IniState g_state;
 
 ShortString FileName(std::string_view file) {
   ShortString name = ShortString(file).substr(0, kMaxFileName);
@@ -63,8 +62,10 @@ void Release(Lines& l) {
 
 }  // namespace
 
-IniState& Ini() { return g_state; }
-void IniReset() { g_state = IniState{}; }
+IniState& Ini() { return Current<ShellPart>().ini; }
+void IniReset() {
+  if (HasSession()) Ini() = IniState{};
+}
 
 ShortString DefaultIniFile() { return ChangeExt(pc::PC().dos.ProgramPath(), ".INI"); }
 
@@ -191,7 +192,7 @@ int WriteIniReal(std::string_view section, std::string_view key, double value, s
 int WriteIniBool(std::string_view section, std::string_view key, bool value, std::string_view file) {
   static constexpr std::string_view kFalse[] = {"false", "нет"_cp, "No", "0"};
   static constexpr std::string_view kTrue[] = {"true", "да"_cp, "Yes", "1"};
-  int style = g_state.boolStyle >= 1 && g_state.boolStyle <= 4 ? g_state.boolStyle - 1 : 2;
+  int style = Ini().boolStyle >= 1 && Ini().boolStyle <= 4 ? Ini().boolStyle - 1 : 2;
   return WriteIniString(section, key, value ? kTrue[style] : kFalse[style], file);
 }
 
@@ -203,7 +204,7 @@ ShortString ExpandLoginName(std::string_view text, std::string_view fallback) {
   ShortString result = text;
   std::size_t at = UpCaseStr(text).find("%LOGIN_NAME");
   if (at == std::string::npos) return result;
-  ShortString login = g_state.loginName != nullptr ? g_state.loginName() : ShortString();
+  ShortString login = Ini().loginName != nullptr ? Ini().loginName() : ShortString();
   // The name becomes part of a path: it names one file in its folder and no other one.
   static constexpr std::string_view kNotInName = "\\/:.*?\"<>|";
   for (std::size_t i = 0; i < login.size(); ++i)

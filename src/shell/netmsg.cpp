@@ -16,11 +16,9 @@
 #include "services/strnum.h"
 #include "shell/comface.h"
 #include "shell/ini.h"
-#include "shell/settings.h"
+#include "shell/shellpart.h"
 
 namespace {
-
-NetMsgState g_net;
 
 // The input window of an answer.
 constexpr int kAskLeft = 72, kAskTop = 80, kAskRight = 576, kAskBottom = 152;
@@ -55,7 +53,8 @@ struct AskRect {
 void MeasureAskField(int& width, int& height) {
   GraphicsState* saved = nullptr;
   grSaveState(saved);
-  grSetTextStyle(Settings().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
+  const GrEdStrState& editor = GrEdStrUnit();
+  grSetTextStyle(editor.EditorFont, HorizDir, editor.EditorFontSize);
   width = grTextWidth(std::string(kNetAskMax, 'W'));
   height = static_cast<int>(std::lround(grTextHeight("W")));
   grDropState(saved);
@@ -125,21 +124,21 @@ bool ReadInteger(std::string_view s, int& value) {
 }
 
 ShortString IniLoginName() { return LoginName(); }
-uint16_t FoundVersion() { return g_net.version; }
+uint16_t FoundVersion() { return NetMsg().version; }
 
 uint8_t Choice(std::string_view title, std::string_view text, uint8_t def) {
-  if (g_net.choiceBox) return g_net.choiceBox(title, text, def);
+  if (NetMsg().choiceBox) return NetMsg().choiceBox(title, text, def);
   return static_cast<uint8_t>(std::max<int16_t>(0, ChoiceBox(title, text, def)));
 }
 void Message(std::string_view title, std::string_view text) {
-  if (g_net.messageBox)
-    g_net.messageBox(title, text);
+  if (NetMsg().messageBox)
+    NetMsg().messageBox(title, text);
   else
     MessageBox(title, text);
 }
 ShortString Ask(std::string_view title, std::string_view prompt, bool& escaped) {
   escaped = false;
-  ShortString text = (g_net.askText ? g_net.askText : AskText)(title, prompt, {}, escaped);
+  ShortString text = (NetMsg().askText ? NetMsg().askText : AskText)(title, prompt, {}, escaped);
   return text.substr(0, kNetAskMax);
 }
 bool ContainsNetCode(std::string_view text) {
@@ -147,8 +146,8 @@ bool ContainsNetCode(std::string_view text) {
 }
 
 void StatusLine(std::string_view text) {
-  if (g_net.statusLine)
-    g_net.statusLine(text);
+  if (NetMsg().statusLine)
+    NetMsg().statusLine(text);
   else
     DrawStatusBar(text);
 }
@@ -156,8 +155,8 @@ void StatusLine(std::string_view text) {
 int64_t NowMs() { return pc::PC().clock.MonotonicMs(); }
 
 void HoldWait() {
-  if (g_net.holdWait)
-    g_net.holdWait();
+  if (NetMsg().holdWait)
+    NetMsg().holdWait();
   else
     pc::PC().Delay(kNetHoldWaitMs);
 }
@@ -198,22 +197,27 @@ bool ShowMessage(std::string_view message, int realSender) {
 
 }  // namespace
 
-NetMsgState& NetMsg() { return g_net; }
+NetMsgState& NetMsg() { return Current<ShellPart>().netMsg; }
 
 void NetMsgReset() {
-  if (Ini().loginName == IniLoginName) Ini().loginName = nullptr;
-  if (ComFace().net.poll == PollNetworkMessages) ComFace().net = NetInterface{};
-  g_net = NetMsgState{};
+  if (!HasSession()) return;
+  NetMsgStop();
+  NetMsg() = NetMsgState{};
 }
 
 void NetMsgStart() {
-  g_net.version = NetShellVersion();
-  g_net.hold = false;
-  g_net.openBoxes = 0;
+  NetMsg().version = NetShellVersion();
   Ini().loginName = IniLoginName;
   // The shell saves and sets the broadcast mode and runs the poll while keys are awaited.
   ComFace().net = NetInterface{FoundVersion, GetBroadcastMode, SetBroadcastMode, PollNetworkMessages};
 }
+
+void NetMsgStop() {
+  if (Ini().loginName == IniLoginName) Ini().loginName = nullptr;
+  if (ComFace().net.poll == PollNetworkMessages) ComFace().net = NetInterface{};
+}
+
+bool NetworkFound() { return NetMsg().version != 0; }
 
 uint16_t NetShellVersion() {
   pc::NetRegs r;
@@ -226,7 +230,7 @@ uint16_t NetShellVersion() {
 }
 
 int16_t GetBroadcastMode() {
-  if (g_net.version == 0) return -1;
+  if (NetMsg().version == 0) return -1;
   pc::NetRegs r;
   r.ax = 0xDE00;
   r.dx = 4;
@@ -234,7 +238,7 @@ int16_t GetBroadcastMode() {
 }
 
 void SetBroadcastMode(int16_t mode) {
-  if (g_net.version == 0 || mode < 0 || mode > 3) return;
+  if (NetMsg().version == 0 || mode < 0 || mode > 3) return;
   pc::NetRegs r;
   r.ax = 0xDE00;
   r.dx = static_cast<uint16_t>(mode);
@@ -242,7 +246,7 @@ void SetBroadcastMode(int16_t mode) {
 }
 
 int16_t GetConnectionNumber() {
-  if (g_net.version == 0) return 0;
+  if (NetMsg().version == 0) return 0;
   pc::NetRegs r;
   r.ax = 0xDC00;
   return Call(r);
@@ -250,7 +254,7 @@ int16_t GetConnectionNumber() {
 
 int16_t GetBroadcastMessage(ShortString& message) {
   message.clear();
-  if (g_net.version == 0) return -1;
+  if (NetMsg().version == 0) return -1;
   uint8_t request[5] = {};
   uint8_t reply[2 + 83] = {};
   SetLen(request, 3);
@@ -265,7 +269,7 @@ int16_t GetBroadcastMessage(ShortString& message) {
 }
 
 int16_t SendBroadcastMessage(int conn, std::string_view text) {
-  if (g_net.version == 0) return -1;
+  if (NetMsg().version == 0) return -1;
   if (!ValidConnection(conn)) return pc::kNetBadConnection;
   text = text.substr(0, std::min<std::size_t>(text.size(), 255));
   uint8_t request[2 + 4 + 255] = {};
@@ -285,7 +289,7 @@ int16_t SendBroadcastMessage(int conn, std::string_view text) {
 int16_t GetConnectionInfo(int conn, ShortString& name, uint16_t& objectType) {
   name.clear();
   objectType = 0;
-  if (g_net.version == 0) return -1;
+  if (NetMsg().version == 0) return -1;
   if (!ValidConnection(conn)) return pc::kNetBadConnection;
   uint8_t request[2 + 2] = {};
   uint8_t reply[2 + 62] = {};
@@ -313,7 +317,7 @@ ShortString UserNameOf(int conn) {
 ShortString LoginName() { return UserNameOf(GetConnectionNumber()); }
 
 int FindConnection(std::string_view name) {
-  if (g_net.version == 0) return -1;
+  if (NetMsg().version == 0) return -1;
   ShortString key = UpCaseStr(Trim(name.substr(0, std::min(name.size(), kNetUserNameMax))));
   // Free connections have no name: an empty one names nobody.
   if (key.empty()) return 0;
@@ -405,31 +409,32 @@ ShortString NetMessageBoxText(const NetSender& s) {
 }
 
 void PollNetworkMessages() {
-  if (g_net.version == 0 || g_net.openBoxes >= kNetMaxOpenBoxes) return;
-  ++g_net.openBoxes;
+  NetMsgState& st = NetMsg();
+  if (st.version == 0 || st.openBoxes >= kNetMaxOpenBoxes) return;
+  ++st.openBoxes;
   for (;;) {
     ShortString message;
     bool got = GetBroadcastMessage(message) == 0 && !message.empty();
     if (got) {
       int realSender = pc::PC().net.LastSender();
       if (IsNetCode(message.view(), kNetHoldMark)) {
-        g_net.hold = true;
-        g_net.holdSinceMs = NowMs();
+        st.hold = true;
+        st.holdSinceMs = NowMs();
       } else if (IsNetCode(message.view(), kNetReleaseMark)) {
-        g_net.hold = false;
+        st.hold = false;
       } else if (!ShowMessage(message, realSender)) {
         break;
       }
     }
-    if (!g_net.hold) break;
-    if (NowMs() - g_net.holdSinceMs >= kNetHoldTimeoutMs) {
-      g_net.hold = false;
+    if (!st.hold) break;
+    if (NowMs() - st.holdSinceMs >= kNetHoldTimeoutMs) {
+      st.hold = false;
       StatusLine(kNetHoldTimeoutText);
       break;
     }
     if (!got) HoldWait();
   }
-  --g_net.openBoxes;
+  --st.openBoxes;
 }
 
 bool IsNetCode(std::string_view message, std::string_view code) { return Trim(message) == code; }

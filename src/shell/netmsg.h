@@ -48,11 +48,15 @@ struct NetMsgState {
 };
 
 NetMsgState& NetMsg();
-// Values at load (tests).
+// Values at load (tests); outside a session nothing is there to reset.
 void NetMsgReset();
 // Unit start: finds the shell, gives the INI unit the login name and plugs the broadcast
 // mode and the poll into the shell (ComFace), which runs the poll among the idle procedures.
 void NetMsgStart();
+// Takes the login name and the poll out of the INI unit and ComFace again.
+void NetMsgStop();
+// Whether the start found the network shell.
+bool NetworkFound();
 
 // Shell calls.
 uint16_t NetShellVersion();

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
+#include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
 #include "graphics/windowsl.h"
@@ -13,13 +17,12 @@
 #include "platform/machine.h"
 #include "services/files.h"
 #include "services/strnum.h"
-#include "shell/comface.h"
 #include "shell/ini.h"
+#include "shell/netmsg.h"
+#include "shell/shellpart.h"
 #include "shell/textbuf.h"
 
 namespace {
-
-SettingsState g_settings;
 
 constexpr std::string_view kDefaultConfig = "SAVE\\standard.ini";
 
@@ -36,9 +39,11 @@ uint8_t LowByte(int32_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
 }  // namespace
 
-SettingsState& Settings() { return g_settings; }
+SettingsState& Settings() { return Current<ShellPart>().settings; }
 
-void SettingsReset() { g_settings = SettingsState{}; }
+void SettingsReset() {
+  if (HasSession()) Settings() = SettingsState{};
+}
 
 ShortString ConfigFileName() { return ResolveIniFile(ProgramDir() + kDefaultConfig); }
 
@@ -69,23 +74,23 @@ void ApplySwitches() {
 }
 
 void ReadFontSettings() {
-  SettingsState& s = g_settings;
+  SettingsState& s = Settings();
   const int maxY = GetMaxY();
   if (maxY > 200) {
     const ShortString file = ConfigFileName();
     OpenTextBuffer(file, OptRewrite);
     const std::string_view section = "Шрифты"_cp;
-    s.ViewerFont = LowByte(ReadIniInt(section, "Шрифт просмотра"_cp, 0, file));
-    s.HelpFont = LowByte(ReadIniInt(section, "Шрифт помощи"_cp, 5, file));
-    s.EditorFont = LowByte(ReadIniInt(section, "Шрифт редактора"_cp, 0, file));
+    Viewer().ViewerFont = LowByte(ReadIniInt(section, "Шрифт просмотра"_cp, 0, file));
+    GrHelp().HelpFont = LowByte(ReadIniInt(section, "Шрифт помощи"_cp, 5, file));
+    GrEdStrUnit().EditorFont = LowByte(ReadIniInt(section, "Шрифт редактора"_cp, 0, file));
     s.MenuFont = LowByte(ReadIniInt(section, "Шрифт меню"_cp, 1, file));
     s.FileSelectorFont = LowByte(ReadIniInt(section, "Шрифт выбора файла"_cp, 2, file));
-    s.DialogFont = LowByte(ReadIniInt(section, "Шрифт диалогов(сообщений)"_cp, 1, file));
+    SetBoxUnit().DialogFont = LowByte(ReadIniInt(section, "Шрифт диалогов(сообщений)"_cp, 1, file));
     WindowsL().TitleFont = LowByte(ReadIniInt(section, "Шрифт заголовков окон"_cp, WindowsL().TitleFont, file));
     s.fontsRead = true;
     CloseTextBuffer(file);
   } else {
-    s.DialogFont = s.HelpFont = s.MenuFont = 0;
+    SetBoxUnit().DialogFont = GrHelp().HelpFont = s.MenuFont = 0;
     WindowsL().TitleFont = 0;
     s.fontsRead = false;
   }
@@ -104,7 +109,7 @@ void ReadFontSettings() {
 }
 
 int SaveSettings() {
-  const SettingsState& s = g_settings;
+  const SettingsState& s = Settings();
   const ShortString file = ConfigFileName();
   OpenTextBuffer(file, OptRewrite);
   WriteIniString("Пользователь"_cp, "Файл конфигурации"_cp, file, file);
@@ -129,20 +134,21 @@ int SaveSettings() {
   if (s.fontsRead) {
     const std::string_view fonts = "Шрифты"_cp;
     WriteIniBool(fonts, "Пропорциональные шрифты"_cp, s.ProportionalFonts, file);
-    WriteIniInt(fonts, "Шрифт просмотра"_cp, s.ViewerFont, file);
-    WriteIniInt(fonts, "Шрифт помощи"_cp, s.HelpFont, file);
-    WriteIniInt(fonts, "Шрифт редактора"_cp, s.EditorFont, file);
+    WriteIniInt(fonts, "Шрифт просмотра"_cp, Viewer().ViewerFont, file);
+    WriteIniInt(fonts, "Шрифт помощи"_cp, GrHelp().HelpFont, file);
+    WriteIniInt(fonts, "Шрифт редактора"_cp, GrEdStrUnit().EditorFont, file);
     WriteIniInt(fonts, "Шрифт меню"_cp, s.MenuFont, file);
     WriteIniInt(fonts, "Шрифт выбора файла"_cp, s.FileSelectorFont, file);
-    WriteIniInt(fonts, "Шрифт диалогов(сообщений)"_cp, s.DialogFont, file);
+    WriteIniInt(fonts, "Шрифт диалогов(сообщений)"_cp, SetBoxUnit().DialogFont, file);
     WriteIniInt(fonts, "Шрифт заголовков окон"_cp, WindowsL().TitleFont, file);
     WriteIniString(fonts, "FontExt", Bgi().fileExt, file);
   }
   const std::string_view help = "Помощь"_cp;
-  WriteIniInt(help, "Ширина окна"_cp, s.HelpWidth, file);
-  WriteIniInt(help, "Высота окна"_cp, s.HelpHeight, file);
-  WriteIniInt(help, "Пол"_cp, s.UserGender, file);
-  WriteIniString(help, "Заголовок окна"_cp, s.HelpTitle, file);
+  const GrHelpState& h = GrHelp();
+  WriteIniInt(help, "Ширина окна"_cp, h.HelpWidth, file);
+  WriteIniInt(help, "Высота окна"_cp, h.HelpHeight, file);
+  WriteIniInt(help, "Пол"_cp, h.UserGender, file);
+  WriteIniString(help, "Заголовок окна"_cp, h.HelpTitle, file);
   WriteIniReal("Математика"_cp, "Точность вывода чисел"_cp, StrNum().precision, file);
   const std::string_view printer = "Принтер"_cp;
   WriteIniInt(printer, "Тип"_cp, s.PrinterType, file);

@@ -5,18 +5,15 @@
 #include "shell/settings.h"
 #include "shell/comface.h"
 #include "shell/netmsg.h"
-#include "shell/sysdlg.h"
 #include "shell/ini.h"
 
 struct ShellPart : DialogsPart {
+  TextBufState textBuf;
+  SettingsState settings;
+  ComFaceState comFace;
+  NetMsgState netMsg;
+  IniState ini;
+
  protected:
-  explicit ShellPart(std::unique_ptr<pc::Machine> machine) : DialogsPart(std::move(machine)) {
-    // Until the units' states live here: each unit back at its values at load.
-    TextBufReset();
-    SettingsReset();
-    ComFaceReset();
-    NetMsgReset();
-    SysDlgReset();
-    IniReset();
-  }
+  explicit ShellPart(std::unique_ptr<pc::Machine> machine) : DialogsPart(std::move(machine)) {}
 };

@@ -33,17 +33,15 @@ void ViewReport(std::string_view title, List*& list) {
 
 }  // namespace
 
-SysDlgState& SysDlg() {
-  static SysDlgState state;
-  return state;
-}
-
-void SysDlgReset() { SysDlg() = SysDlgState{}; }
+void SysDlgReset() {}
 
 void SysDlgStart() {
-  SysDlg().started = true;
   SelfCheckStart();
   ComFace().showMemoryInfo = ShowMemoryInfo;
+}
+
+void SysDlgStop() {
+  if (ComFace().showMemoryInfo == ShowMemoryInfo) ComFace().showMemoryInfo = nullptr;
 }
 
 ShortString MemoryInfoText() {

@@ -8,15 +8,13 @@
 #include "memory/lists.h"
 #include "services/shortstr.h"
 
-struct SysDlgState {
-  bool started = false;
-};
-
-SysDlgState& SysDlg();
+// The unit keeps no state of its own; nothing to reset.
 void SysDlgReset();
 // Unit start: the self-check's names, and the options menu's memory item shows the
 // memory box.
 void SysDlgStart();
+// The options menu's memory item shows nothing again.
+void SysDlgStop();
 
 // The memory box's text.
 ShortString MemoryInfoText();

@@ -11,10 +11,9 @@
 #include "services/exitchain.h"
 #include "services/files.h"
 #include "services/strnum.h"
+#include "shell/shellpart.h"
 
 namespace {
-
-TextBufState g_state;
 
 bool Has(uint32_t options, uint32_t bit) { return (options & bit) != 0; }
 
@@ -37,13 +36,13 @@ bool FilterLine(ShortString& line, uint32_t options, std::string_view prefix, bo
   return !(Has(options, OptSkipEmpty) && line.empty());
 }
 
-TextBufferEntry* EntryAt(int32_t pos) { return ListRecord<TextBufferEntry>(g_state.registry, pos); }
+TextBufferEntry* EntryAt(int32_t pos) { return ListRecord<TextBufferEntry>(TextBuf().registry, pos); }
 
 // Position of the newest entry of that name (compared upper-cased), 0 when none.
 int32_t FindEntry(std::string_view name) {
-  if (g_state.registry == nullptr) return 0;
+  if (TextBuf().registry == nullptr) return 0;
   ShortString key = UpCaseStr(name);
-  for (int32_t i = ListCount(g_state.registry); i >= 1; --i) {
+  for (int32_t i = ListCount(TextBuf().registry); i >= 1; --i) {
     TextBufferEntry* e = EntryAt(i);
     if (e != nullptr && e->Name() == key) return i;
   }
@@ -141,18 +140,27 @@ int SaveToFile(std::string_view name, List* lines, std::string_view prefix, uint
 
 }  // namespace
 
-TextBufState& TextBuf() { return g_state; }
+TextBufState& TextBuf() { return Current<ShellPart>().textBuf; }
 
 ShortString TextSaveErrorText(int status, std::string_view name) {
   return "Ошибка #"_cp + NumToStr(status, 0) + " при сохранении "_cp + "файла "_cp + name + "!";
 }
 
-void TextBufReset() { g_state = TextBufState{}; }
+void TextBufReset() {
+  if (HasSession()) TextBuf() = TextBufState{};
+}
 
 void TextBufStart() {
-  TextBufReset();
-  ListCreate(g_state.registry);
+  ListCreate(TextBuf().registry);
   AddExitProc(WriteAllTextBuffers);
+}
+
+void TextBufStop() {
+  List*& registry = TextBuf().registry;
+  if (registry == nullptr) return;
+  for (int32_t i = ListCount(registry); i >= 1; --i)
+    if (TextBufferEntry* e = EntryAt(i)) ListDisposeAll(e->lines);
+  ListDisposeAll(registry);
 }
 
 TextBufferEntry* FindTextBuffer(std::string_view name) {
@@ -237,7 +245,7 @@ int SaveTextLines(std::string_view name, List* lines, std::string_view prefix, u
 }
 
 int OpenTextBuffer(std::string_view name, uint32_t options) {
-  if (g_state.registry == nullptr) return kTextNothingWritten;
+  if (TextBuf().registry == nullptr) return kTextNothingWritten;
   TextBufferEntry entry{};
   ShortString upper = UpCaseStr(name);
   std::memcpy(entry.name, upper.data(), upper.size());
@@ -252,7 +260,7 @@ int OpenTextBuffer(std::string_view name, uint32_t options) {
     entry.incompleteStatus = status != 0 ? status : info.partStatus != 0 ? info.partStatus : kTextLowMemory;
   // A UTF-8 file goes back as UTF-8, so its editor reads it as before.
   if (info.utf8) entry.saveOptions |= OptUtf8;
-  if (ListAddRecord(g_state.registry, entry) == nullptr) {
+  if (ListAddRecord(TextBuf().registry, entry) == nullptr) {
     ListDisposeAll(entry.lines);
     return kTextNothingWritten;
   }
@@ -271,20 +279,20 @@ int SaveEntry(TextBufferEntry& e) {
 }  // namespace
 
 int CloseTextBuffer(std::string_view name) {
-  if (g_state.registry == nullptr) return kTextNothingWritten;
+  if (TextBuf().registry == nullptr) return kTextNothingWritten;
   int32_t pos = FindEntry(name);
   if (pos == 0) return kTextNoBuffer;
   TextBufferEntry* e = EntryAt(pos);
   int status = e->modified ? SaveEntry(*e) : kTextNothingWritten;
   ListDisposeAll(e->lines);
-  ListFree(g_state.registry, pos);
+  ListFree(TextBuf().registry, pos);
   return status;
 }
 
 void WriteAllTextBuffers() {
-  if (g_state.registry == nullptr) return;
+  if (TextBuf().registry == nullptr) return;
   bool reported = false;
-  for (int32_t i = ListCount(g_state.registry); i >= 1; --i) {
+  for (int32_t i = ListCount(TextBuf().registry); i >= 1; --i) {
     TextBufferEntry* e = EntryAt(i);
     if (e == nullptr) continue;
     if (e->modified && ListCount(e->lines) > 0) {
@@ -297,5 +305,5 @@ void WriteAllTextBuffers() {
     }
     ListDisposeAll(e->lines);
   }
-  ListDisposeAll(g_state.registry);
+  ListDisposeAll(TextBuf().registry);
 }

@@ -68,7 +68,11 @@ struct TextBufState {
 TextBufState& TextBuf();
 // Creates the empty registry and appends the unit's exit procedure to the exit chain.
 void TextBufStart();
-// Forgets the registry without writing anything (tests).
+// Frees the buffers and the registry without writing anything: what the program did not
+// write at its end is not written when the session goes.
+void TextBufStop();
+// Forgets the registry without writing or freeing anything (tests); outside a session
+// nothing is there to reset.
 void TextBufReset();
 
 // Result of a load beside its status: whether the file was read to its end, and whether

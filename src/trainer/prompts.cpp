@@ -126,7 +126,7 @@ PromptRect PlaceNumberPrompt(std::string_view prompt) {
   const int promptHeight = static_cast<int>(std::lround(grTextHeight(prompt)));
   GraphicsState* saved = nullptr;
   grSaveState(saved);
-  grSetTextStyle(Settings().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
+  grSetTextStyle(GrEdStrUnit().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
   const int fieldWidth = grTextWidth(std::string(kNumberEntryMax, '0'));
   const int fieldHeight = static_cast<int>(std::lround(grTextHeight("0")));
   grSetTextStyle(SmallFont, HorizDir, 0);  // the status line's font

@@ -1,20 +1,62 @@
 #pragma once
-// Boxes and the line editor on the machine of the choice tests, with the box and editor
-// units started, and a look at the box record of the top window.
+// Boxes and the line editor on a session started up to the buttons, in a graphics mode with
+// the window manager's drawing options of the test's choosing, the idle probe among the idle
+// procedures, and a look at the box record of the top window.
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
 
 #include "dialogs/gredstr.h"
 #include "dialogs/setbox.h"
-#include "graphics/choice_fixture.h"
+#include "graphics/bgi.h"
+#include "graphics/buttons.h"
+#include "graphics/grlayer.h"
+#include "graphics/windowsl.h"
+#include "graphics/winsman.h"
+#include "input/kbdevents.h"
+#include "input/mouse.h"
+#include "memory/vmm.h"
+#include "support/idleprobe.h"
+#include "support/sessiontest.h"
 
-class BoxTest : public ChoiceTest {
+using support::IdleProbe;
+
+struct BoxOptions {
+  int mode = VGAHi;
+  bool redrawAll = false, usePages = false, saveBack = true;
+  std::size_t heapKb = 400;
+  std::function<void(pc::MachineConfig&)> configure;  // last changes to the machine's
+};
+
+class BoxTest : public support::SessionTest {
  protected:
-  void StartBoxes(const ChoiceOptions& o = ChoiceOptions{}) {
-    SetBoxReset();
-    GrEdStrReset();
-    StartChoice(o);
+  // A new session for the boxes; a second call starts over.
+  void StartBoxes(const BoxOptions& o = BoxOptions{}) {
+    IdleProbe() = nullptr;
+    support::SessionSetup s;
+    s.heapKb = o.heapKb;
+    s.clock = pc::MachineConfig{}.clockStart;
+    s.configure = o.configure;
+    s.upTo = "Xms";
+    Boot(s);
+    VmmState& vmm = Vmm();
+    vmm.MsgOnMemError = false;  // a shortage the test makes is no report box
+    vmm.HaltOnMemError = false;
+    StartUpTo("GrLayer");
+    ResetMouse();
+    ShowMouse();
+    int driver = VGA, mode = o.mode;
+    grInit(driver, mode, "P:\\");
+    KbdEvents().KeyClick = false;
+    AddIdleProc(support::RunIdleProbe);
+    StartUpTo("Buttons");
+    WinsManState& wm = WinsMan();
+    wm.RedrawAll = o.redrawAll;
+    wm.UsePages = o.usePages;
+    wm.SaveBack = o.saveBack;
+    SetButtonColors();
     GrLayer().ClearColor = 15;
-    GrEdStrStart();
     ShellFontScale();
   }
   // The stroked roles get the user scale the shell gives them for the screen height.
@@ -27,10 +69,10 @@ class BoxTest : public ChoiceTest {
     grSetUserCharSize(mx, 100, my, 100);
   }
   void TearDown() override {
-    SetBoxReset();
-    GrEdStrReset();
-    ChoiceTest::TearDown();
+    IdleProbe() = nullptr;
+    SessionTest::TearDown();
   }
+  WindowHandle TopWindow() { return WindowHandleAt(WindowCount()); }
   // The record of the box on top, nullptr when the top window is no box.
   BoxRecord* TopBox() {
     WindowRecord* w = FindWindow(TopWindow());

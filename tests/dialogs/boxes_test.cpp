@@ -29,7 +29,7 @@ class BoxesTest : public BoxTest {
 };
 
 TEST_F(BoxesTest, YesNoTextsStartInEnglishAndKeep27Characters) {
-  SetBoxReset();
+  StartBoxes();
   EXPECT_EQ(SetBoxUnit().YesText, "Yes");
   EXPECT_EQ(SetBoxUnit().NoText, "No");
   SetYesNoTexts(std::string(40, 'y'), "n");
@@ -248,7 +248,7 @@ TEST_F(BoxesTest, BoxesNest) {
 // With redraw all, closing the inner box repaints the stack: the outer box is drawn by its
 // paint procedure, and the key the filter consumed brings the mark back.
 TEST_F(BoxesTest, AfterARepaintTheMarkComesBack) {
-  ChoiceOptions o;
+  BoxOptions o;
   o.redrawAll = true;
   StartBoxes(o);
   SetYesNoTexts(Cp("~Д~а"), Cp("~Н~ет"));

@@ -25,7 +25,7 @@ class GoldenBoxTest : public BoxTest, public ::testing::WithParamInterface<Golde
  protected:
   void SetUp() override {
     BoxTest::SetUp();
-    ChoiceOptions o;
+    BoxOptions o;
     o.mode = GetParam().mode;
     StartBoxes(o);
     SetYesNoTexts(Cp("~Д~а"), Cp("~Н~ет"));
@@ -34,7 +34,7 @@ class GoldenBoxTest : public BoxTest, public ::testing::WithParamInterface<Golde
   // The screen with the box waiting for its answer, compared with (or written to) golden/.
   void Shoot(const std::function<void()>& openBox) {
     const std::string file = std::string(GetParam().name) + ".png";
-    const std::filesystem::path shot = root_ / file;
+    const std::filesystem::path shot = box_.Root() / file;
     bool taken = false;
     IdleProbe() = [&] {
       if (taken) return;

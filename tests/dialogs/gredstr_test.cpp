@@ -9,7 +9,6 @@
 #include "box_fixture.h"
 #include "graphics/grlayer.h"
 #include "platform/picture.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -213,13 +212,13 @@ TEST_F(EditTest, RedXorCaretGoesWithTheEdit) {
   text_ = "12";
   // The shots are taken while the editor waits for a key.
   Play("shot at1.png\nkey Right\nshot at2.png\nkey Enter\n");
-  M().script()->SetShotsDir(root_.string());
+  M().script()->SetShotsDir(box_.Root().string());
   GrEdStr(kX, kY, 8, text_, escaped_, 0, event_, win_);
   g_atKey = nullptr;
   ASSERT_EQ(columns.size(), 8u);
   pc::Picture at1, at2;
-  ASSERT_TRUE(pc::ReadPng((root_ / "at1.png").string(), at1));
-  ASSERT_TRUE(pc::ReadPng((root_ / "at2.png").string(), at2));
+  ASSERT_TRUE(pc::ReadPng((box_.Root() / "at1.png").string(), at1));
+  ASSERT_TRUE(pc::ReadPng((box_.Root() / "at2.png").string(), at2));
   const auto rgb = [](const pc::Picture& p, int x, int y) { return p.pixels[static_cast<std::size_t>(y) * p.width + x]; };
   const uint32_t clearRgb = rgb(at1, client_.x2 - 2, y0 + h);  // no text reaches there
   // Waiting at 1: two columns from a row above the text band to one below it, the text's
@@ -287,7 +286,7 @@ TEST_F(EditTest, TextDrawnInTextColourOnClearColour) {
 }
 
 TEST_F(EditTest, StrokedEditorFontMovesTheBandDown) {
-  Settings().EditorFont = 2;
+  GrEdStrUnit().EditorFont = 2;
   SetFillStyle(SolidFill, 9);
   Bar(0, 0, grViewMaxX(), grViewMaxY());
   text_ = "12";
@@ -308,14 +307,16 @@ void RecordingEdit(int16_t, int16_t, uint8_t, ShortString& text, bool& escaped, 
 }
 
 TEST_F(EditTest, HooksBeforeAndAfterTheModuleStart) {
-  GrEdStrReset();
+  support::SessionSetup s;
+  s.upTo = "HelpFile";  // the module before the editor's
+  Boot(s);
   EXPECT_EQ(GrEdStrUnit().LineEditHook, &TextLineEdit);
   EXPECT_EQ(GrEdStrUnit().SimpleLineEditHook, &TextLineEditSimple);
   GrEdStrUnit().LineEditHook = RecordingEdit;
   GrEdStrUnit().SimpleLineEditHook(1, 1, 8, text_, escaped_, win_);
   EXPECT_EQ(g_mask, kEvClose);
   EXPECT_EQ(text_, "done");
-  GrEdStrStart();
+  StartUpTo("GrEdStr");
   EXPECT_EQ(GrEdStrUnit().LineEditHook, &GrEdStr);
   EXPECT_EQ(GrEdStrUnit().SimpleLineEditHook, &GrEdStrSimple);
 }

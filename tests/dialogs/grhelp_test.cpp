@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,14 +11,8 @@
 #include "dialogs/viewer.h"
 #include "graphics/buttons.h"
 #include "input/kbdevents.h"
-#include "input/mouse.h"
-#include "input/pagedarr.h"
 #include "memory/vmm.h"
-#include "memory/xms.h"
-#include "platform/machine.h"
-#include "services/error.h"
 #include "services/exitchain.h"
-#include "services/files.h"
 #include "services/strnum.h"
 
 namespace fs = std::filesystem;
@@ -75,70 +65,38 @@ KeyCode RecordingFilter(KeyCode key) {
   return key == 0 ? KeyCode(-1) : key;  // marks what came through it
 }
 
-class GrHelpTest : public ::testing::Test {
+// Puts the image in place as a memory-manager block.
+void InstallImage(const std::vector<uint8_t>& image, bool withSize = true) {
+  VmmHandle h = 0;
+  AllocBlock(h, static_cast<uint16_t>(image.size()), "HELP");
+  ASSERT_NE(h, 0);
+  void* p = nullptr;
+  GetPtrVMM(h, p);
+  std::memcpy(p, image.data(), image.size());
+  GrHelp().image = h;
+  GrHelp().imageSize = withSize ? static_cast<int32_t>(image.size()) : 0;
+  GrHelp().available = true;
+}
+
+// The topic reader on a session started up to the keyboard events: no help module yet.
+class GrHelpTest : public support::SessionTest {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("TEMP")) oldTemp_ = old;
-    hadTemp_ = std::getenv("TEMP") != nullptr;
-    char tmpl[] = "/tmp/oporplan-grhelp-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    fs::create_directory(root_ / "temp");
-    setenv("TEMP", (root_ / "temp").c_str(), 1);
-    pc::MachineConfig cfg;
-    cfg.programDir = root_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    PagedArraysReset();
-    GrHelpReset();
-    FilesStart();
-    ExitChainStart();
-    MouseStart();
-    XmsStart();
+    support::SessionSetup s;
+    s.clock = pc::MachineConfig{}.clockStart;
+    s.upTo = "Xms";
+    Boot(s);
     Vmm().MsgOnMemError = false;
-    VmmStart();
-    PagedArraysStart();
-    KbdEventsStart();
+    StartUpTo("KbdEvents");
     g_seen = 99;
     g_calls = 0;
   }
   void TearDown() override {
     if (list_) ListDisposeAll(list_);
-    GrHelpReset();
-    KbdEventsReset();
-    PagedArraysReset();
-    VmmReset();
-    XmsReset();
-    MouseReset();
-    FilesReset();
-    ErrorReset();
-    ExitChainReset();
-    machine_.reset();
-    fs::remove_all(root_);
-    // Fixtures after this one look for the host's temporary directory.
-    if (hadTemp_)
-      setenv("TEMP", oldTemp_.c_str(), 1);
-    else
-      unsetenv("TEMP");
+    SessionTest::TearDown();
   }
 
-  // Puts the image in place as a memory-manager block.
-  void Install(const std::vector<uint8_t>& image, bool withSize = true) {
-    VmmHandle h = 0;
-    AllocBlock(h, static_cast<uint16_t>(image.size()), "HELP");
-    ASSERT_NE(h, 0);
-    void* p = nullptr;
-    GetPtrVMM(h, p);
-    std::memcpy(p, image.data(), image.size());
-    GrHelp().image = h;
-    GrHelp().imageSize = withSize ? static_cast<int32_t>(image.size()) : 0;
-    GrHelp().available = true;
-  }
+  void Install(const std::vector<uint8_t>& image, bool withSize = true) { InstallImage(image, withSize); }
   Lines Text() const {
     Lines out;
     for (int32_t i = 1; i <= ListCount(list_); ++i) out.push_back(ListString(list_, i).str());
@@ -148,10 +106,6 @@ class GrHelpTest : public ::testing::Test {
     return LoadHelpTopic(HelpNumberKey(number), list_, mode, kFindByNumber);
   }
 
-  fs::path root_;
-  bool hadTemp_ = false;
-  std::string oldTemp_;
-  std::unique_ptr<pc::Machine> machine_;
   List* list_ = nullptr;
 };
 
@@ -175,7 +129,7 @@ struct CheckCase {
 constexpr int kNoSize = 1 << 20;
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.what; }
 
-class CheckHelpImageTable : public ::testing::TestWithParam<CheckCase> {};
+class CheckHelpImageTable : public GrHelpTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(CheckHelpImageTable, Codes) {
   const CheckCase& c = GetParam();
@@ -386,31 +340,27 @@ INSTANTIATE_TEST_SUITE_P(
                       GenderCase{kAware, 0, S("Осознала/и/о`!"_cp)},  // out of range
                       GenderCase{kAware, 5, S("Осознала/и/о`!"_cp)}));
 
-TEST(GrHelpGender, TheUsersGenderAtLoadIs4) {
+TEST_F(GrHelpTest, TheUsersGenderAtLoadIs4) {
   EXPECT_EQ(ExpandGenderEndings("Осознал`/а/и/о`!"_cp), "Осознало!"_cp);
 }
 
 // --- the help file ------------------------------------------------------------------------
 
-std::string ReadHostFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using support::ReadHostFile;
 void WriteHostFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  support::WriteHostFile(p, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 TEST_F(GrHelpTest, AMissingHelpFileLeavesHelpUnavailableAndLogsNothing) {
   EXPECT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), kHelpNoFile);
   EXPECT_FALSE(GrHelp().available);
   EXPECT_EQ(GrHelp().image, 0);
-  EXPECT_FALSE(fs::exists(root_ / "OPORPLAN.err"));
+  EXPECT_FALSE(fs::exists(box_.Prog() / "OPORPLAN.err"));
 }
 
 TEST_F(GrHelpTest, AHelpFileIsPutInPlaceAsAMemoryManagerBlock) {
   const std::vector<uint8_t> image = BuildImage(kTopics);
-  WriteHostFile(root_ / "oporplan.hlp", image);  // found without regard to case
+  WriteHostFile(box_.Prog() / "oporplan.hlp", image);  // found without regard to case
   ASSERT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), kHelpOk);
   EXPECT_TRUE(GrHelp().available);
   EXPECT_EQ(GrHelp().imageSize, int32_t(image.size()));
@@ -423,13 +373,13 @@ TEST_F(GrHelpTest, AHelpFileIsPutInPlaceAsAMemoryManagerBlock) {
 
   // A second file takes the place of the first, whose block goes back.
   const VmmHandle first = GrHelp().image;
-  WriteHostFile(root_ / "oporplan.hlp", BuildImage({{9, "Nine", "nine\r\n"}}));
+  WriteHostFile(box_.Prog() / "oporplan.hlp", BuildImage({{9, "Nine", "nine\r\n"}}));
   ASSERT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), kHelpOk);
   EXPECT_EQ(DescriptorOf(first), nullptr);
   HelpTopicEntry e;
   EXPECT_EQ(FindHelpTopic(HelpNumberKey(1), e, kFindByNumber), kHelpNoTopic);
   EXPECT_EQ(FindHelpTopic("NINE", e, kFindByName), kHelpOk);
-  EXPECT_FALSE(fs::exists(root_ / "OPORPLAN.err"));
+  EXPECT_FALSE(fs::exists(box_.Prog() / "OPORPLAN.err"));
 }
 
 struct DamagedCase {
@@ -464,21 +414,21 @@ TEST_F(GrHelpTest, ADamagedHelpFileIsNamedInTheErrorLogAndHelpStaysUnavailable) 
   };
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove(root_ / "OPORPLAN.err");
-    WriteHostFile(root_ / "OPORPLAN.HLP", c.bytes);
+    fs::remove(box_.Prog() / "OPORPLAN.err");
+    WriteHostFile(box_.Prog() / "OPORPLAN.HLP", c.bytes);
     const int32_t blocks = DescriptorCount();
     EXPECT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), c.code);
     EXPECT_FALSE(GrHelp().available);
     EXPECT_EQ(GrHelp().image, 0);
     EXPECT_EQ(DescriptorCount(), blocks);
-    const std::string log = ReadHostFile(root_ / "OPORPLAN.err");
+    const std::string log = ReadHostFile(box_.Prog() / "OPORPLAN.err");
     EXPECT_NE(log.find(S("P:\\OPORPLAN.HLP: файл помощи не загружен, код "_cp) + std::to_string(c.code)),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("WHERE: in LoadHelpFile"), std::string::npos);
   }
   // The limit itself still fits one block.
-  WriteHostFile(root_ / "OPORPLAN.HLP", Grown(good, kVmmMaxBlock));
+  WriteHostFile(box_.Prog() / "OPORPLAN.HLP", Grown(good, kVmmMaxBlock));
   EXPECT_EQ(LoadHelpFile("P:\\OPORPLAN.HLP"), kHelpOk);
 }
 
@@ -489,40 +439,47 @@ TEST_F(GrHelpTest, F1WithoutHelpClicksAndIsPassedOnAsNoKey) {
   GrHelpStart();
   EXPECT_EQ(KbdEvents().KeyFilter, &HelpKeyFilter);
   EXPECT_EQ(GrHelp().nextFilter, &RecordingFilter);
-  machine_->speaker.ClearLog();
+  M().speaker.ClearLog();
   EXPECT_EQ(KbdEvents().KeyFilter(kKeyF1), -1);
   EXPECT_EQ(g_seen, 0);
-  ASSERT_EQ(machine_->speaker.Log().size(), 1u);
-  EXPECT_EQ(machine_->speaker.Log()[0].hz, 450);
-  EXPECT_EQ(machine_->speaker.Log()[0].ms, 90);
+  ASSERT_EQ(M().speaker.Log().size(), 1u);
+  EXPECT_EQ(M().speaker.Log()[0].hz, 450);
+  EXPECT_EQ(M().speaker.Log()[0].ms, 90);
 
   KbdEvents().KeyClick = false;
   EXPECT_EQ(KbdEvents().KeyFilter(kKeyF1), -1);
-  EXPECT_EQ(machine_->speaker.Log().size(), 1u);
+  EXPECT_EQ(M().speaker.Log().size(), 1u);
 }
 
 TEST_F(GrHelpTest, OtherKeysPassUnchanged) {
   KbdEvents().KeyFilter = RecordingFilter;
   GrHelpStart();
-  machine_->speaker.ClearLog();
+  M().speaker.ClearLog();
   for (KeyCode k : {KeyCode('a'), kKeyF10, kKeyEnter, kKeyAltF1, kKeyNone}) {
     g_calls = 0;
     KbdEvents().KeyFilter(k);
     EXPECT_EQ(g_seen, k);
     EXPECT_EQ(g_calls, 1);
   }
-  EXPECT_TRUE(machine_->speaker.Log().empty());
+  EXPECT_TRUE(M().speaker.Log().empty());
 }
 
-TEST_F(GrHelpTest, StartingTwiceKeepsOneLink) {
+TEST_F(GrHelpTest, TheStopTakesOutWhatTheStartPutIn) {
   const int32_t before = ExitChainCount();
-  HelpReaderStart();
-  GrHelpStart();
+  KbdEvents().KeyFilter = RecordingFilter;
   HelpReaderStart();
   GrHelpStart();
   EXPECT_EQ(ExitChainCount(), before + 2);
-  EXPECT_EQ(GrHelp().nextFilter, &DefaultKeyFilter);
-  EXPECT_EQ(HelpKeyFilter(kKeyF1), kKeyNone);
+  EXPECT_EQ(GrHelp().nextFilter, &RecordingFilter);
+  EXPECT_NE(Buttons().ShowHelpTopic, &NoHelpTopic);
+  Install(BuildImage(kTopics));
+  const VmmHandle h = GrHelp().image;
+  GrHelpStop();
+  EXPECT_EQ(KbdEvents().KeyFilter, &RecordingFilter);
+  EXPECT_EQ(Buttons().ShowHelpTopic, &NoHelpTopic);
+  EXPECT_EQ(GrHelp().image, 0);
+  EXPECT_FALSE(GrHelp().available);
+  EXPECT_EQ(DescriptorOf(h), nullptr);
 }
 
 TEST_F(GrHelpTest, TheExitProceduresGiveTheImageBack) {
@@ -543,28 +500,9 @@ class HelpWindowTest : public BoxTest {
  protected:
   void SetUp() override {
     BoxTest::SetUp();
-    StartBoxes();
-    GrHelpReset();
-    ViewerReset();
-    HelpReaderStart();
-    GrHelpStart();
+    StartBoxes();  // the help modules start before the buttons'
   }
-  void TearDown() override {
-    GrHelpReset();
-    ViewerReset();
-    BoxTest::TearDown();
-  }
-  void Install(const std::vector<uint8_t>& image) {
-    VmmHandle h = 0;
-    AllocBlock(h, static_cast<uint16_t>(image.size()), "HELP");
-    ASSERT_NE(h, 0);
-    void* p = nullptr;
-    GetPtrVMM(h, p);
-    std::memcpy(p, image.data(), image.size());
-    GrHelp().image = h;
-    GrHelp().imageSize = static_cast<int32_t>(image.size());
-    GrHelp().available = true;
-  }
+  void Install(const std::vector<uint8_t>& image) { InstallImage(image); }
 };
 
 TEST_F(HelpWindowTest, TheChoiceBarsHookShowsHelp) {
@@ -603,7 +541,7 @@ TEST_F(HelpWindowTest, ShowHelpOpensACentredWindowWithTheTopic) {
   EXPECT_EQ(seenWindow.x2 - seenWindow.x1, width);
   EXPECT_EQ(seenWindow.y2 - seenWindow.y1, height);
   EXPECT_EQ(seenWindow.style, kStyleScrollAll);
-  EXPECT_EQ(Settings().ViewerFont, 0);  // given back
+  EXPECT_EQ(Viewer().ViewerFont, 0);  // given back
 }
 
 TEST_F(HelpWindowTest, ATopicThatIsNotThereGivesTheFailureBox) {

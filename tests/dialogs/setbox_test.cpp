@@ -93,7 +93,7 @@ class BoxLayoutTest : public BoxTest, public ::testing::WithParamInterface<int> 
  protected:
   void SetUp() override {
     BoxTest::SetUp();
-    ChoiceOptions o;
+    BoxOptions o;
     o.mode = GetParam();
     StartBoxes(o);
   }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "box_fixture.h"
 #include "services/strnum.h"
+#include "support/boxprint.h"
 
 namespace {
 
@@ -160,12 +162,9 @@ class ViewerTest : public BoxTest {
   void SetUp() override {
     BoxTest::SetUp();
     StartBoxes();
-    ViewerReset();
-    ViewerStart();
   }
   void TearDown() override {
     if (list_) ListDisposeAll(list_);
-    ViewerReset();
     BoxTest::TearDown();
   }
   void Fill(int n, const std::string& prefix = "line ") {
@@ -184,7 +183,7 @@ class ViewerTest : public BoxTest {
     const WindowHandle probe = Open(100, 50, 500, 300);
     WindowRecord* w = FindWindow(probe);
     const int clientH = w->region.clientRect.y2 - w->region.clientRect.y1 + 1;
-    const int16_t before = grSelectFont(Settings().ViewerFont);
+    const int16_t before = grSelectFont(Viewer().ViewerFont);
     const int row = static_cast<int>(grTextHeight("ABC"));
     grSelectFont(before);
     CloseWindow(probe);

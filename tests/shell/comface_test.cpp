@@ -145,7 +145,7 @@ TEST_F(ComFaceTest, SetGraphChoosesTheControlColoursOnceGraphicsIsOn) {
 class ComFaceMouseTest : public ComFaceTest {
  protected:
   void SetUp() override {
-    withMouse_ = true;
+    shell_.mouse = true;
     ComFaceTest::SetUp();
   }
 };
@@ -155,8 +155,7 @@ TEST_F(ComFaceMouseTest, TheMouseIsSetUpAndShownUnlessNoMouseIsGiven) {
   SetGraph();
   EXPECT_TRUE(MouseUnit().MousePresent);
   EXPECT_EQ(MouseUnit().MouseShowLevel, 1);
-  CloseGraph();
-  MouseReset();
+  StartShell(shell_);
   CommandLine({"/nomouse"});
   SetGraph();
   EXPECT_FALSE(MouseUnit().MousePresent);
@@ -235,7 +234,6 @@ TEST_F(ComFaceTest, UnitStartInstallsTheHooksAndExitProceduresAtBothEnds) {
   ComFace().net = NetInterface{NetVersion, NetGetMode, NetSetMode, NetPoll};
   const int32_t before = ExitChainCount();
   ComFaceStart();
-  ComFaceStart();  // a second start adds nothing
   EXPECT_EQ(Vmm().MemIOErrorFunc, grMemIOErrorFunc);
   EXPECT_EQ(KbdEvents().OnPlaybackEnd, EndOfPlayback);
   ASSERT_EQ(ExitChainCount(), before + 2);
@@ -244,6 +242,12 @@ TEST_F(ComFaceTest, UnitStartInstallsTheHooksAndExitProceduresAtBothEnds) {
   EXPECT_EQ(reinterpret_cast<ExitProcedure>(ListItem(chain, ExitChainCount())), SaveSettingsAtExit);
   EXPECT_EQ(g_net.set, std::vector<int16_t>{3});
   EXPECT_EQ(ComFace().savedBroadcastMode, 1);
+  RunIdleProcs();
+  EXPECT_EQ(g_net.polls, 1);
+  ComFaceStop();
+  EXPECT_EQ(Vmm().MemIOErrorFunc, VmmMemIOErrorFunc);
+  EXPECT_EQ(KbdEvents().OnPlaybackEnd, DefaultOnPlaybackEnd);
+  M().clock.Advance(1000);
   RunIdleProcs();
   EXPECT_EQ(g_net.polls, 1);
 }
@@ -284,7 +288,7 @@ TEST_F(ComFaceTest, RestoreAtExitPutsBackTheConsoleAttributeAndTheBroadcastMode)
 
 TEST_F(ComFaceTest, SavingAtExitEndsItsLineWithTheFailureWhenTheFileCannotBeWritten) {
   // A file where the directory should be: nothing can be written under it.
-  svctest::WriteHostFile(Host("SAVE"), "not a directory");
+  support::WriteHostFile(Host("SAVE"), "not a directory");
   CommandLine({});
   const int exitCode = M().runtime.ExitCode();
   SaveSettingsAtExit();
@@ -293,7 +297,7 @@ TEST_F(ComFaceTest, SavingAtExitEndsItsLineWithTheFailureWhenTheFileCannotBeWrit
   EXPECT_NE(out.find("Сохраняю файл инициализации... Ошибка #"), std::string::npos) << out;
   EXPECT_NE(out.find(" при сохранении файла P:\\SAVE\\STANDARD.INI!\n"), std::string::npos) << out;
   EXPECT_EQ(M().runtime.ExitCode(), exitCode);
-  EXPECT_EQ(svctest::ReadHostFile(Host("SAVE")), "not a directory");
+  EXPECT_EQ(support::ReadHostFile(Host("SAVE")), "not a directory");
 }
 
 TEST_F(ComFaceTest, ANormalEndSavesTheFileAndShowsOneConsoleLine) {
@@ -350,7 +354,7 @@ TEST_F(ComFaceTest, TheDiskErrorIsLoggedAndTheMouseShapeComesBack) {
   g_box.answers = {1};
   grMemIOErrorFunc();
   EXPECT_EQ(MouseUnit().MouseShape, kMouseHand);
-  const std::string log = svctest::ReadHostFile(Host("OPORPLAN.err"));
+  const std::string log = support::ReadHostFile(Host("OPORPLAN.err"));
   EXPECT_NE(log.find("grMemIOErrorFunc from module VMM"), std::string::npos) << log;
 }
 
@@ -431,14 +435,6 @@ class ComFaceBoxTest : public ComFaceTest {
     SetGraph();
     g_titles.clear();
     AddIdleProc(NoteTopTitle);
-  }
-  void Play(const std::string& text) {
-    std::vector<pc::ScriptCommand> cmds;
-    std::string error;
-    ASSERT_TRUE(pc::ParseScript(text, cmds, error)) << error;
-    auto script = std::make_unique<pc::InputScript>(std::move(cmds));
-    script->stallLimitMs = 3000;
-    M().SetScript(std::move(script));
   }
   static void NoteTopTitle() {
     const WindowRecord* w = FindWindow(WindowHandleAt(WindowCount()));

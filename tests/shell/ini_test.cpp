@@ -6,32 +6,23 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "services/svc_fixture.h"
 #include "shell/ini.h"
 #include "shell/textbuf.h"
+#include "shell_fixture.h"
 
 namespace {
 
-using svctest::ReadHostFile;
-using svctest::WriteHostFile;
+using support::ReadHostFile;
+using support::WriteHostFile;
 namespace fs = std::filesystem;
 
-class IniTest : public svctest::ServicesTest {
+// INI files and text buffers: the session started up to the text buffers.
+class IniTest : public shelltest::ShellTest {
  protected:
   void SetUp() override {
-    ServicesTest::SetUp();
-    ListsStart();
-    IniReset();
-    TextBufReset();
-    TextBufStart();
+    shell_.upTo = "TextBuf";
+    ShellTest::SetUp();
   }
-  void TearDown() override {
-    if (TextBuf().registry != nullptr) ListDisposeAll(TextBuf().registry);
-    TextBufReset();
-    IniReset();
-    ServicesTest::TearDown();
-  }
-  fs::path Host(const std::string& name) { return dir_ / "prog" / name; }
   // The DOS name of a file in the program directory.
   static ShortString P(const std::string& name) { return ShortString("P:\\") + name; }
   std::string Read(const std::string& name) { return ReadHostFile(Host(name)); }

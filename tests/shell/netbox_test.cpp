@@ -44,15 +44,17 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
 class NetBoxTest : public BoxTest {
  protected:
   void SetUp() override {
-    BoxTest::SetUp();
-    StartBoxes();
+    const std::string dir = (box_.Root() / "net").string();
+    BoxOptions o;
+    o.configure = [dir](pc::MachineConfig& cfg) {
+      cfg.netDir = dir;
+      cfg.login = "student";
+    };
+    StartBoxes(o);  // the network unit starts before the buttons
+    ASSERT_TRUE(NetworkFound());
     FillScreen(3);
     before_ = Screen();
-    const std::string dir = (root_ / "net").string();
-    ASSERT_TRUE(M().net.Open(dir, "student"));
     ASSERT_TRUE(station_.Open(dir, "teacher"));
-    NetMsgReset();
-    NetMsgStart();
     // Looks at the top window whenever a wait runs the idle procedures.
     IdleProbe() = [this] {
       if (BoxRecord* b = TopBox()) {
@@ -65,8 +67,6 @@ class NetBoxTest : public BoxTest {
     GrEdStrUnit().SimpleLineEditHook = RecordingLineEdit;
   }
   void TearDown() override {
-    IdleProbe() = nullptr;
-    NetMsgReset();
     station_.Close();
     M().net.Close();
     BoxTest::TearDown();

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,46 +82,33 @@ std::string BoxText(std::string_view name, std::string_view text) {
          std::string("~П~родолжить работу"_cp) + "\x0e" + std::string("~О~тветить"_cp);
 }
 
-class NetMsgTest : public ::testing::Test {
+// The program's session is made by StartProgram, after the stations it should find.
+class NetMsgTest : public shelltest::ShellTest {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() /
-           ("oporplan-netmsg-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    g_ui = &ui_;
-    IniReset();
-  }
+  void SetUp() override { g_ui = &ui_; }
   void TearDown() override {
-    NetMsgReset();
-    ComFaceReset();
-    IniReset();
-    program_.reset();
+    ShellTest::TearDown();
     stations_.clear();
     g_ui = nullptr;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   pc::NetShell& Station(std::string_view login) {
     stations_.push_back(std::make_unique<pc::NetShell>());
-    EXPECT_TRUE(stations_.back()->Open(dir_.string(), login));
+    EXPECT_TRUE(stations_.back()->Open(NetDir().string(), login));
     return *stations_.back();
   }
-  // The program's machine, created last so that the unit works on it.
+  // The program's session, up to the network unit, made last so that the unit works on it.
   void StartProgram(const char* login, bool network = true) {
-    pc::MachineConfig cfg;
-    cfg.mouse = false;
-    cfg.xmsKb = 0;
-    if (network) cfg.netDir = dir_.string();
-    cfg.login = login;
-    program_ = std::make_unique<pc::Machine>(cfg);
-    NetMsgReset();
-    NetMsgStart();
+    shelltest::ShellOptions o;
+    if (network) o.netDir = NetDir().string();
+    o.login = login;
+    o.upTo = "Network";
+    StartShell(o);
     NetMsg().choiceBox = TestChoice;
     NetMsg().messageBox = TestMessage;
     NetMsg().askText = TestAsk;
     NetMsg().holdWait = TestHoldWait;
   }
-  int Own() { return program_->net.Connection(); }
+  int Own() { return M().net.Connection(); }
   // The next message in a station's mailbox and who sent it.
   std::string Next(pc::NetShell& s, int* from = nullptr) {
     std::string text;
@@ -133,10 +119,8 @@ class NetMsgTest : public ::testing::Test {
   }
   std::string Cp(std::string_view s) { return std::string(s); }
 
-  fs::path dir_;
   Ui ui_;
   std::vector<std::unique_ptr<pc::NetShell>> stations_;
-  std::unique_ptr<pc::Machine> program_;
 };
 
 TEST_F(NetMsgTest, WithoutANetworkEveryCallAnswersNoNetworkAndNothingIsShown) {
@@ -193,7 +177,7 @@ TEST_F(NetMsgTest, TheShellGivesVersionConnectionLoginAndBroadcastMode) {
 // configuration is never written where a rewritten name points.
 TEST_F(NetMsgTest, ARewrittenOwnRecordDoesNotMoveTheConfiguration) {
   StartProgram("oper");
-  const fs::path record = dir_ / "conn" / "001";
+  const fs::path record = NetDir() / "conn" / "001";
   std::ifstream in(record);
   std::string text, line;
   while (std::getline(in, line))
@@ -208,6 +192,7 @@ TEST_F(NetMsgTest, ARewrittenOwnRecordDoesNotMoveTheConfiguration) {
 TEST_F(NetMsgTest, TheLoginNameInAPathHasNoSeparatorsOrDots) {
   struct Case { const char* login; const char* expanded; };
   static const char* g_login = nullptr;
+  StartProgram("ignored", false);
   Ini().loginName = [] { return ShortString(g_login); };
   const Case cases[] = {
       {"OPER", "SAVE\\OPER.INI"},
@@ -431,11 +416,11 @@ TEST_F(NetMsgTest, AHoldWithoutReleaseEndsAfterTenMinutesOnTheStatusLine) {
   NetMsg().statusLine = RecordStatus;
   a.Send(2, ".36!");
   int64_t heldFor = 0;
-  const int64_t start = program_->clock.MonotonicMs();
+  const int64_t start = M().clock.MonotonicMs();
   // A second hold a minute in starts the ten minutes again.
   ui_.holdWait = [&] {
-    program_->clock.Advance(1000);
-    heldFor = program_->clock.MonotonicMs() - start;
+    M().clock.Advance(1000);
+    heldFor = M().clock.MonotonicMs() - start;
     if (heldFor == 60 * 1000) a.Send(2, ".36!");
   };
   PollNetworkMessages();
@@ -504,7 +489,7 @@ TEST_F(NetMsgTest, AMessageCannotAddLinesOrButtonsToItsBox) {
 TEST_F(NetMsgTest, ASendersRecordCannotAddLinesOrButtonsToTheBox) {
   pc::NetShell& a = Station("anna");
   // The record as a station elsewhere could write it.
-  const fs::path record = dir_ / "conn" / "001";
+  const fs::path record = NetDir() / "conn" / "001";
   std::string text;
   {
     std::ifstream in(record, std::ios::binary);
@@ -551,7 +536,7 @@ TEST_F(NetMsgTest, HandWrittenMessagesKeepTheLimitsOfSentOnes) {
   for (int i = 0; i < 150; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "%020d-001-1-0000000001.msg", i + 1);
-    std::ofstream(dir_ / "mail" / "002" / name) << "from 1\n[1]m" << i;
+    std::ofstream(NetDir() / "mail" / "002" / name) << "from 1\n[1]m" << i;
   }
   int shown = 0;
   ui_.duringChoice = [&] {
@@ -613,16 +598,14 @@ TEST_F(NetMsgTest, SenderRulesOfTheMessageText) {
 class NetWiringTest : public shelltest::ShellTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    NetMsgReset();
+    shell_.netDir = NetDir().string();
+    shell_.login = "operator";
+    ShellTest::SetUp();  // the network unit starts before the buttons
     g_ui = &ui_;
-    ASSERT_TRUE(M().net.Open((dir_ / "net").string(), "operator"));
   }
   void TearDown() override {
-    NetMsgReset();
-    M().net.Close();
-    g_ui = nullptr;
     ShellTest::TearDown();
+    g_ui = nullptr;
   }
   bool HasNetwareUse() {
     const std::vector<std::string> lines = ConfigLines();
@@ -635,7 +618,6 @@ class NetWiringTest : public shelltest::ShellTest {
 
 TEST_F(NetWiringTest, TheShellSetsBroadcastModeThreeAndPutsTheUsersOneBack) {
   M().net.SetBroadcastMode(1);
-  NetMsgStart();
   EXPECT_TRUE(NetworkFound());
   ComFaceStart();
   EXPECT_EQ(GetBroadcastMode(), 3);
@@ -644,11 +626,10 @@ TEST_F(NetWiringTest, TheShellSetsBroadcastModeThreeAndPutsTheUsersOneBack) {
 }
 
 TEST_F(NetWiringTest, TheKeyWaitsIdleProceduresShowMessages) {
-  NetMsgStart();
   ComFaceStart();
   NetMsg().choiceBox = TestChoice;
   pc::NetShell station;
-  ASSERT_TRUE(station.Open((dir_ / "net").string(), "teacher"));
+  ASSERT_TRUE(station.Open(NetDir().string(), "teacher"));
   station.Send(1, "[2]hello");
   RunIdleProcs();
   ASSERT_EQ(ui_.choices.size(), 1u);
@@ -656,15 +637,13 @@ TEST_F(NetWiringTest, TheKeyWaitsIdleProceduresShowMessages) {
 }
 
 TEST_F(NetWiringTest, TheConfigurationNamesTheNetworkExactlyWhenTheShellWasFound) {
-  NetMsgStart();
   CommandLine({});
   StartUp();
   SaveSettings();
   EXPECT_TRUE(HasNetwareUse());
 
   fs::remove(ConfigHost());
-  M().net.Close();
-  NetMsgStart();
+  StartShell(shelltest::ShellOptions{});  // no network shell this time
   EXPECT_FALSE(NetworkFound());
   SaveSettings();
   EXPECT_FALSE(ConfigLines().empty());

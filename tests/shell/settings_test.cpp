@@ -2,6 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
+#include "dialogs/setbox.h"
+#include "dialogs/viewer.h"
 #include "shell_fixture.h"
 
 namespace fs = std::filesystem;
@@ -146,12 +150,12 @@ TEST_F(SettingsTest, FontSettingsComeFromTheFileAsLowBytes) {
   StartUp();
   const SettingsState& s = Settings();
   EXPECT_EQ(s.MenuFont, 44);
-  EXPECT_EQ(s.HelpFont, 7);
+  EXPECT_EQ(GrHelp().HelpFont, 7);
   EXPECT_EQ(WindowsL().TitleFont, 3);
-  EXPECT_EQ(s.ViewerFont, 0);
-  EXPECT_EQ(s.EditorFont, 0);
+  EXPECT_EQ(Viewer().ViewerFont, 0);
+  EXPECT_EQ(GrEdStrUnit().EditorFont, 0);
   EXPECT_EQ(s.FileSelectorFont, 2);
-  EXPECT_EQ(s.DialogFont, 1);
+  EXPECT_EQ(SetBoxUnit().DialogFont, 1);
   EXPECT_EQ(s.MenuFontSize, 1);
   EXPECT_TRUE(s.fontsRead);
   SaveSettings();
@@ -170,7 +174,7 @@ TEST_F(SettingsTest, ReadingFontsChangesNothingInTheFile) {
   WriteConfig(before);
   CommandLine({});
   StartUp();
-  EXPECT_EQ(pc::Cp866ToUtf8(svctest::ReadHostFile(ConfigHost())), before);
+  EXPECT_EQ(pc::Cp866ToUtf8(support::ReadHostFile(ConfigHost())), before);
 }
 
 TEST_F(SettingsTest, AScreenOf200LinesNeitherReadsNorWritesTheFontSection) {
@@ -180,8 +184,8 @@ TEST_F(SettingsTest, AScreenOf200LinesNeitherReadsNorWritesTheFontSection) {
   const SettingsState& s = Settings();
   EXPECT_FALSE(s.fontsRead);
   EXPECT_EQ(s.MenuFont, 0);
-  EXPECT_EQ(s.DialogFont, 0);
-  EXPECT_EQ(s.HelpFont, 0);
+  EXPECT_EQ(SetBoxUnit().DialogFont, 0);
+  EXPECT_EQ(GrHelp().HelpFont, 0);
   EXPECT_EQ(WindowsL().TitleFont, 0);
   SaveSettings();
   for (const std::string& line : ConfigLines()) EXPECT_NE(line, "[Шрифты]");
@@ -193,9 +197,9 @@ TEST_F(SettingsTest, AScreenOf200LinesKeepsAnExistingFontSectionAsItWas) {
   CommandLine({"/CGA", "/HI"});
   StartUp();
   EXPECT_EQ(Settings().MenuFont, 0);
-  EXPECT_EQ(Settings().DialogFont, 0);
+  EXPECT_EQ(SetBoxUnit().DialogFont, 0);
   SaveSettings();
-  const std::string text = pc::Cp866ToUtf8(svctest::ReadHostFile(ConfigHost()));
+  const std::string text = pc::Cp866ToUtf8(support::ReadHostFile(ConfigHost()));
   EXPECT_EQ(text.substr(0, fonts.size()), fonts);
   EXPECT_EQ(text.find("Шрифт просмотра"), std::string::npos);
   EXPECT_EQ(Value("Шрифты", "Шрифт меню"), "3");
@@ -238,15 +242,13 @@ TEST_F(SettingsTest, PrinterCommentsAreWrittenOnceOverSeveralRuns) {
   CommandLine({});
   StartUp();
   SaveSettings();
-  const std::string first = svctest::ReadHostFile(ConfigHost());
+  const std::string first = support::ReadHostFile(ConfigHost());
   SaveSettings();
-  EXPECT_EQ(svctest::ReadHostFile(ConfigHost()), first);
+  EXPECT_EQ(support::ReadHostFile(ConfigHost()), first);
 }
 
-uint16_t SomeNetwork() { return 312; }
-
 TEST_F(SettingsTest, WithANetworkTheNetwareSectionComesLast) {
-  ComFace().net.version = SomeNetwork;
+  NetMsg().version = 312;
   CommandLine({});
   StartUp();
   SaveSettings();
@@ -272,13 +274,13 @@ TEST_F(SettingsTest, OtherSettingsKeepTheirValuesAndKeys) {
 }
 
 TEST_F(SettingsTest, TheDefaultIniFileCanNameAnotherConfiguration) {
-  svctest::WriteHostFile(Host("OPORPLAN.INI"),
+  support::WriteHostFile(Host("OPORPLAN.INI"),
                          pc::Utf8ToCp866("[Пользователь]\r\nФайл конфигурации=P:\\my.ini\r\n"));
   CommandLine({});
   StartUp();
   SaveSettings();
   EXPECT_FALSE(fs::exists(ConfigHost()));
-  const std::string text = pc::Cp866ToUtf8(svctest::ReadHostFile(Host("my.ini")));
+  const std::string text = pc::Cp866ToUtf8(support::ReadHostFile(Host("my.ini")));
   const std::string head = "[Пользователь]\r\nФайл конфигурации=P:\\my.ini\r\n";
   EXPECT_EQ(text.substr(0, head.size()), head);
 }

@@ -1,13 +1,10 @@
 #pragma once
-// The services fixture with everything the shell reaches started: lists, exit chain, mouse,
-// XMS, memory manager, paged arrays, keyboard events, graphics library and layer, text
-// buffers and INI files; settings and ComFace at their values at load. Graphics is off until
-// a test starts it.
+// The shell's units on a session started up to the buttons, with graphics off until a test
+// starts it; settings and ComFace at their values at load. The machine has no XMS, and a
+// mouse and a network shell only where the test asks for them.
 #include <string>
 #include <vector>
 
-#include "dialogs/gredstr.h"
-#include "dialogs/setbox.h"
 #include "graphics/bgi.h"
 #include "graphics/buttons.h"
 #include "graphics/grlayer.h"
@@ -15,95 +12,62 @@
 #include "graphics/winsman.h"
 #include "input/kbdevents.h"
 #include "input/mouse.h"
-#include "input/pagedarr.h"
-#include "memory/lists.h"
 #include "memory/vmm.h"
-#include "memory/xms.h"
 #include "platform/cp866.h"
-#include "services/svc_fixture.h"
+#include "services/files.h"
+#include "services/strnum.h"
 #include "shell/comface.h"
 #include "shell/ini.h"
+#include "shell/netmsg.h"
 #include "shell/settings.h"
 #include "shell/textbuf.h"
+#include "support/sessiontest.h"
 
 namespace shelltest {
 
 namespace fs = std::filesystem;
 
-class ShellTest : public svctest::ServicesTest {
+struct ShellOptions {
+  bool mouse = false;
+  std::string netDir;  // a network shell on this directory, "" none
+  std::string login;
+  const char* upTo = "Buttons";
+};
+
+class ShellTest : public support::SessionTest {
  protected:
-  void SetUp() override {
-    ServicesTest::SetUp();
-    if (withMouse_) {
-      // The services fixture's machine has no mouse: a new one, before anything uses its heap.
-      FilesReset();
-      pc::MachineConfig cfg = M().Config();
-      cfg.mouse = true;
-      machine_.reset();
-      machine_ = std::make_unique<pc::Machine>(cfg);
-      M().dos.SetHostTemp((dir_ / "ctemp").string());
-      if (consoleOut_ != nullptr) M().console.State().out = consoleOut_;
-      M().console.State().ansi = false;
-      FilesStart();
-    }
-    ListsStart();
-    ExitChainStart();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    PagedArraysReset();
-    KbdEventsReset();
-    IniReset();
-    TextBufReset();
-    GrLayerReset();
-    WindowsLReset();
-    WinsManReset();
-    ButtonsReset();
-    SetBoxReset();
-    GrEdStrReset();
-    SettingsReset();
-    ComFaceReset();
-    StrNumStart();
-    MouseStart();
-    XmsStart();
+  // 21 December 1995, 14:03:09.50.
+  static constexpr pc::DosDateTime kClock{1995, 12, 21, 4, 14, 3, 9, 50};
+
+  void SetUp() override { StartShell(shell_); }
+
+  // A new session for the shell; a second call starts over.
+  void StartShell(const ShellOptions& o = ShellOptions{}) {
+    support::SessionSetup s;
+    s.clock = kClock;
+    s.mouse = o.mouse;
+    s.xmsKb = 0;
+    s.upTo = "Xms";
+    s.configure = [o](pc::MachineConfig& cfg) {
+      cfg.netDir = o.netDir;
+      cfg.login = o.login;
+    };
+    Boot(s);
     Vmm().MsgOnMemError = false;  // no report box while the unit starts
-    VmmStart();
+    StartUpTo("Vmm");
     Vmm().MsgOnMemError = true;
-    PagedArraysStart();
-    KbdEventsStart();
-    BgiStart();
-    GrLayerStart();
-    TextBufStart();
-    WindowsLStart();
-    InitWinsMan();
-    ButtonsStart();
-    GrEdStrStart();
+    StartUpTo(o.upTo);
   }
 
   void TearDown() override {
-    StopKeyMacro();
-    GrEdStrReset();
-    SetBoxReset();
-    ButtonsReset();
-    WinsManReset();
-    WindowsLReset();
-    if (Bgi().graphics) CloseGraph();
-    if (TextBuf().registry != nullptr) ListDisposeAll(TextBuf().registry);
-    TextBufReset();
-    IniReset();
-    ComFaceReset();
-    SettingsReset();
-    KbdEventsReset();
-    PagedArraysReset();
-    VmmExitHook();
-    VmmReset();
-    XmsReset();
-    MouseReset();
-    GrLayerReset();
-    ServicesTest::TearDown();
+    if (session_) StopKeyMacro();
+    SessionTest::TearDown();
   }
 
-  bool withMouse_ = false;
+  // The shared directory of a network shell.
+  fs::path NetDir() const { return box_.Root() / "net"; }
+
+  ShellOptions shell_;  // what SetUp starts
 
   // The command line, words in UTF-8.
   static void CommandLine(const std::vector<std::string>& words) {
@@ -120,19 +84,11 @@ class ShellTest : public svctest::ServicesTest {
     ApplySwitches();
   }
 
-  // Pixels of the active page.
-  uint8_t Px(int x, int y) { return M().display.Active()[y * M().display.Width() + x]; }
-  void FillScreen(int color) {
-    uint8_t* p = M().display.Active();
-    std::fill(p, p + M().display.Width() * M().display.Height(), static_cast<uint8_t>(color));
-  }
-
-  fs::path Host(const std::string& name) { return dir_ / "prog" / name; }
   fs::path ConfigHost() { return Host("SAVE") / "standard.ini"; }
   // The configuration file's lines, CRLF-split, in UTF-8.
   std::vector<std::string> ConfigLines() {
     std::vector<std::string> lines;
-    const std::string text = svctest::ReadHostFile(ConfigHost());
+    const std::string text = support::ReadHostFile(ConfigHost());
     std::size_t at = 0;
     while (at < text.size()) {
       std::size_t end = text.find("\r\n", at);
@@ -144,7 +100,7 @@ class ShellTest : public svctest::ServicesTest {
   }
   void WriteConfig(const std::string& utf8) {
     fs::create_directories(Host("SAVE"));
-    svctest::WriteHostFile(ConfigHost(), pc::Utf8ToCp866(utf8));
+    support::WriteHostFile(ConfigHost(), pc::Utf8ToCp866(utf8));
   }
   // A value of the written file, UTF-8 in and out.
   std::string Value(const std::string& section, const std::string& key) {

@@ -23,13 +23,6 @@ class SysDlgTest : public BoxTest {
   void SetUp() override {
     BoxTest::SetUp();
     StartBoxes();
-    ViewerReset();
-    SysDlgReset();
-  }
-  void TearDown() override {
-    ViewerReset();
-    SysDlgReset();
-    BoxTest::TearDown();
   }
   // Takes heap until the free heap lies in [kb, kb + 1) kilobytes.
   void LeaveFree(std::size_t kb) {
@@ -60,7 +53,7 @@ std::string FirstLine(const ShortString& text) {
 }
 
 TEST_F(SysDlgTest, MemoryBoxWith600KbFree) {
-  ChoiceOptions o;
+  BoxOptions o;
   o.heapKb = 700;
   StartBoxes(o);
   LeaveFree(600);
@@ -95,11 +88,12 @@ TEST_F(SysDlgTest, TheMemoryBoxIsAMessageBox) {
   EXPECT_EQ(WindowCount(), windows);
 }
 
-TEST_F(SysDlgTest, TheOptionsMenuReachesTheMemoryBoxOnceStarted) {
-  ComFaceReset();
+TEST_F(SysDlgTest, TheOptionsMenuReachesTheMemoryBoxWhileStarted) {
   EXPECT_EQ(ComFace().showMemoryInfo, nullptr);
-  SysDlgStart();
+  StartUpTo("SelfCheckNames");
   EXPECT_EQ(ComFace().showMemoryInfo, &ShowMemoryInfo);
+  SysDlgStop();
+  EXPECT_EQ(ComFace().showMemoryInfo, nullptr);
 }
 
 TEST_F(SysDlgTest, AHealthyProgramShowsTheCheckBox) {
