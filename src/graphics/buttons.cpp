@@ -7,7 +7,6 @@
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "services/strnum.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -139,7 +138,7 @@ void DrawButton(const ButtonRec& b) {
 void DrawStatusBar(std::string_view text) {
   ViewRect view;
   GetViewRect(view);
-  const SettingsState& set = Settings();
+  const ButtonsState& set = g_buttons;
   SelectStyle(set.MenuFont, set.MenuFontSize);
   const int h = static_cast<int>(std::lround(grTextHeight(text))) + 6;
   ButtonRec b;

@@ -65,6 +65,10 @@ struct ButtonsState {
   uint32_t CurrentHelpTopic = 0;  // topic of the dialog item in focus
   uint32_t NewItemHelpTopic = 0;  // topic that dialog items get when they are built
   ShowHelpTopicFunc ShowHelpTopic = NoHelpTopic;
+  // The status line's font role and character size (0 is the user scale); the
+  // configuration file keeps the role.
+  uint8_t MenuFont = 0;
+  uint8_t MenuFontSize = 0;
 
   void reset();
 };

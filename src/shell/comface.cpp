@@ -92,14 +92,13 @@ void ComFaceStop() {
 }
 
 void SetGraph() {
-  SettingsState& set = Settings();
   int driver = Detect, mode = 0;
   DetectGraph(driver, mode);
   if (driver == VGA || driver == EGA) {
     mode = VGAMed;  // 640x350 on both
   } else if (driver == CGA) {
     mode = CGAHi;
-    set.MenuFont = 0;
+    Buttons().MenuFont = 0;
     SetBoxUnit().DialogFont = 0;
   }
   const bool hi = HasSwitch("/HI");
@@ -239,7 +238,7 @@ void ShowKeyInStatusLine(KeyCode key) {
   grSaveState(saved);
   const int color = GetColor();
   SetColor(1);
-  grSetTextStyle(Settings().MenuFont, HorizDir, Settings().MenuFontSize);
+  grSetTextStyle(Buttons().MenuFont, HorizDir, Buttons().MenuFontSize);
   HideMouse();
   ShowStatus(ShortString("Нажата клавиша :  "_cp) + KeyName(key));
   SetColor(color);

@@ -8,6 +8,7 @@
 #include "dialogs/setbox.h"
 #include "dialogs/viewer.h"
 #include "graphics/bgi.h"
+#include "graphics/buttons.h"
 #include "graphics/grlayer.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
@@ -83,19 +84,19 @@ void ReadFontSettings() {
     Viewer().ViewerFont = LowByte(ReadIniInt(section, "Шрифт просмотра"_cp, 0, file));
     GrHelp().HelpFont = LowByte(ReadIniInt(section, "Шрифт помощи"_cp, 5, file));
     GrEdStrUnit().EditorFont = LowByte(ReadIniInt(section, "Шрифт редактора"_cp, 0, file));
-    s.MenuFont = LowByte(ReadIniInt(section, "Шрифт меню"_cp, 1, file));
+    Buttons().MenuFont = LowByte(ReadIniInt(section, "Шрифт меню"_cp, 1, file));
     s.FileSelectorFont = LowByte(ReadIniInt(section, "Шрифт выбора файла"_cp, 2, file));
     SetBoxUnit().DialogFont = LowByte(ReadIniInt(section, "Шрифт диалогов(сообщений)"_cp, 1, file));
     WindowsL().TitleFont = LowByte(ReadIniInt(section, "Шрифт заголовков окон"_cp, WindowsL().TitleFont, file));
     s.fontsRead = true;
     CloseTextBuffer(file);
   } else {
-    SetBoxUnit().DialogFont = GrHelp().HelpFont = s.MenuFont = 0;
+    SetBoxUnit().DialogFont = GrHelp().HelpFont = Buttons().MenuFont = 0;
     WindowsL().TitleFont = 0;
     s.fontsRead = false;
   }
-  if (HasSwitch("/FONT")) s.MenuFont = 1;
-  s.MenuFontSize = 1;
+  if (HasSwitch("/FONT")) Buttons().MenuFont = 1;
+  Buttons().MenuFontSize = 1;
   int multx = 100, divx = 100, multy = 100, divy = 100;
   if (maxY <= 200) {
     multx = 47, multy = 40;
@@ -137,7 +138,7 @@ int SaveSettings() {
     WriteIniInt(fonts, "Шрифт просмотра"_cp, Viewer().ViewerFont, file);
     WriteIniInt(fonts, "Шрифт помощи"_cp, GrHelp().HelpFont, file);
     WriteIniInt(fonts, "Шрифт редактора"_cp, GrEdStrUnit().EditorFont, file);
-    WriteIniInt(fonts, "Шрифт меню"_cp, s.MenuFont, file);
+    WriteIniInt(fonts, "Шрифт меню"_cp, Buttons().MenuFont, file);
     WriteIniInt(fonts, "Шрифт выбора файла"_cp, s.FileSelectorFont, file);
     WriteIniInt(fonts, "Шрифт диалогов(сообщений)"_cp, SetBoxUnit().DialogFont, file);
     WriteIniInt(fonts, "Шрифт заголовков окон"_cp, WindowsL().TitleFont, file);

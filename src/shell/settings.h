@@ -2,7 +2,7 @@
 // The configuration: the command-line switches that change the toolkit's settings, the
 // font section read at start-up, and the whole configuration file written at the end.
 // The settings live in the units that use them (VMM, key click, graphics layer, number
-// formats, window manager, frames, boxes, editor, viewer, help); this unit only reads and
+// formats, window manager, frames, status line, boxes, editor, viewer, help); this unit only reads and
 // writes them. Held here are the ones no unit below the shell uses, and the desktop's,
 // which ComFace reads: ComFace saves the settings at the end, so settings never calls it.
 #include <cstdint>
@@ -14,10 +14,8 @@ struct SettingsState {
   bool DoPattern = true;
   // Proportional-fonts flag of the graphics layer.
   bool ProportionalFonts = true;
-  // Font roles of the status line and the file selector; the file keeps integers, the
-  // units keep their low bytes.
-  uint8_t MenuFont = 0;
-  uint8_t MenuFontSize = 0;  // character size of the menu font; 0 is the user scale
+  // Font role of the file selector, which this program does not have; the file keeps
+  // integers, the units keep their low bytes.
   uint8_t FileSelectorFont = 2;
   // 1 Epson, 2 DeskJet, 3 LaserJet; only recorded.
   int16_t PrinterType = 1;

@@ -251,7 +251,7 @@ void ShowJournalStatus(std::string_view text) {
   grSaveState(saved);
   const int color = GetColor();
   SetColor(1);
-  grSetTextStyle(Settings().MenuFont, HorizDir, Settings().MenuFontSize);
+  grSetTextStyle(Buttons().MenuFont, HorizDir, Buttons().MenuFontSize);
   HideMouse();
   DrawStatusBar(text);
   SetColor(color);

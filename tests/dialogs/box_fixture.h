@@ -80,4 +80,13 @@ class BoxTest : public support::SessionTest {
     const uint8_t slot = FindPainterSlot(w->region, PaintBox);
     return slot ? static_cast<BoxRecord*>(w->region.painterData[slot - 1]) : nullptr;
   }
+  // From now on the title and text of the last box seen on top while waiting.
+  void WatchTopBox(ShortString& title, ShortString& text) {
+    IdleProbe() = [this, &title, &text] {
+      if (BoxRecord* b = TopBox()) {
+        title = BoxTitle(*b);
+        text = BoxText(*b);
+      }
+    };
+  }
 };

@@ -548,12 +548,7 @@ TEST_F(HelpWindowTest, ATopicThatIsNotThereGivesTheFailureBox) {
   Install(BuildImage(kTopics));
   Buttons().CurrentHelpTopic = 77;
   ShortString boxTitle, boxText;
-  IdleProbe() = [&] {
-    if (BoxRecord* b = TopBox()) {
-      boxTitle = BoxTitle(*b);
-      boxText = BoxText(*b);
-    }
-  };
+  WatchTopBox(boxTitle, boxText);
   Play("key Enter\n");
   EXPECT_EQ(HelpKeyFilter(kKeyF1), kKeyF1);
   EXPECT_TRUE(ScriptDone());

@@ -149,14 +149,14 @@ TEST_F(SettingsTest, FontSettingsComeFromTheFileAsLowBytes) {
   CommandLine({});
   StartUp();
   const SettingsState& s = Settings();
-  EXPECT_EQ(s.MenuFont, 44);
+  EXPECT_EQ(Buttons().MenuFont, 44);
   EXPECT_EQ(GrHelp().HelpFont, 7);
   EXPECT_EQ(WindowsL().TitleFont, 3);
   EXPECT_EQ(Viewer().ViewerFont, 0);
   EXPECT_EQ(GrEdStrUnit().EditorFont, 0);
   EXPECT_EQ(s.FileSelectorFont, 2);
   EXPECT_EQ(SetBoxUnit().DialogFont, 1);
-  EXPECT_EQ(s.MenuFontSize, 1);
+  EXPECT_EQ(Buttons().MenuFontSize, 1);
   EXPECT_TRUE(s.fontsRead);
   SaveSettings();
   EXPECT_EQ(Value("Шрифты", "Шрифт меню"), "44");
@@ -166,7 +166,7 @@ TEST_F(SettingsTest, FontSwitchGivesTheMenuFontOne) {
   WriteConfig("[Шрифты]\r\nШрифт меню=6\r\n");
   CommandLine({"/font"});
   StartUp();
-  EXPECT_EQ(Settings().MenuFont, 1);
+  EXPECT_EQ(Buttons().MenuFont, 1);
 }
 
 TEST_F(SettingsTest, ReadingFontsChangesNothingInTheFile) {
@@ -183,7 +183,7 @@ TEST_F(SettingsTest, AScreenOf200LinesNeitherReadsNorWritesTheFontSection) {
   ASSERT_EQ(GetMaxY(), 199);
   const SettingsState& s = Settings();
   EXPECT_FALSE(s.fontsRead);
-  EXPECT_EQ(s.MenuFont, 0);
+  EXPECT_EQ(Buttons().MenuFont, 0);
   EXPECT_EQ(SetBoxUnit().DialogFont, 0);
   EXPECT_EQ(GrHelp().HelpFont, 0);
   EXPECT_EQ(WindowsL().TitleFont, 0);
@@ -196,7 +196,7 @@ TEST_F(SettingsTest, AScreenOf200LinesKeepsAnExistingFontSectionAsItWas) {
   WriteConfig(fonts);
   CommandLine({"/CGA", "/HI"});
   StartUp();
-  EXPECT_EQ(Settings().MenuFont, 0);
+  EXPECT_EQ(Buttons().MenuFont, 0);
   EXPECT_EQ(SetBoxUnit().DialogFont, 0);
   SaveSettings();
   const std::string text = pc::Cp866ToUtf8(support::ReadHostFile(ConfigHost()));

@@ -74,12 +74,7 @@ TEST_F(SysDlgTest, MemoryBoxWith5KbFreeAndTheXmsLines) {
 
 TEST_F(SysDlgTest, TheMemoryBoxIsAMessageBox) {
   ShortString title, text;
-  IdleProbe() = [&] {
-    if (BoxRecord* b = TopBox()) {
-      title = BoxTitle(*b);
-      text = BoxText(*b);
-    }
-  };
+  WatchTopBox(title, text);
   const int32_t windows = WindowCount();
   Play("key Enter\n");
   ShowMemoryInfo();
@@ -98,12 +93,7 @@ TEST_F(SysDlgTest, TheOptionsMenuReachesTheMemoryBoxWhileStarted) {
 
 TEST_F(SysDlgTest, AHealthyProgramShowsTheCheckBox) {
   ShortString title, text;
-  IdleProbe() = [&] {
-    if (BoxRecord* b = TopBox()) {
-      title = BoxTitle(*b);
-      text = BoxText(*b);
-    }
-  };
+  WatchTopBox(title, text);
   Play("key Enter\n");
   ShowProgramCheck();
   EXPECT_EQ(title, "Проверка программы"_cp);
