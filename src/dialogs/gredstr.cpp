@@ -109,6 +109,145 @@ void TextLineEditSimple(int16_t x, int16_t y, uint8_t maxLength, ShortString& te
   GrEdStrUnit().LineEditHook(x, y, maxLength, text, escaped, kEvClose, event, window);
 }
 
+namespace {
+
+// What the wait for a key came to.
+enum class EditWait : uint8_t { Key, MouseEnd, Escape, Restack };
+
+// Waits for a key. A click that ends the edit, the right button (Esc) or a click that
+// restacks the windows ends the wait first.
+EditWait WaitKeyOrMouse(Edit& e, uint32_t eventMask, uint32_t& mouseEvent, WindowHandle window) {
+  GrEdStrState& st = GrEdStrUnit();
+  while (!KeyAvailable()) {
+    if (!MouseUnit().MousePresent) continue;
+    const MouseState ms = GetMouseState();
+    if (ms.left) {
+      int32_t dx = 0, dy = 0;
+      const uint32_t ev = WindowMouse(ms, dx, dy);
+      mouseEvent = ev;
+      if (ev == 0) {
+        // Only a click on the edit window itself ends the edit; one beside it is no answer.
+        const WindowRecord* w = FindWindow(window);
+        if (w != nullptr && (ms.x < w->x1 || ms.x > w->x2 || ms.y < w->y1 || ms.y > w->y2)) {
+          if (!ms.right) continue;
+        } else {
+          st.LastKey = 0;
+          return EditWait::MouseEnd;
+        }
+      }
+      if ((ev & kEvStack) && !(eventMask & kEvStack)) {
+        e.HideCaret();
+        SelectWindow(window);
+        return EditWait::Restack;
+      }
+      if (ev & eventMask) {
+        st.LastKey = 0;
+        return EditWait::MouseEnd;
+      }
+      if (!ms.right) continue;
+    }
+    if (ms.right) return EditWait::Escape;
+  }
+  return EditWait::Key;
+}
+
+// What a key did to the edit.
+struct EditStep {
+  bool end = false;
+  bool escaped = false;
+  bool caretOnly = false;  // only the caret moved: the text needs no drawing
+};
+
+EditStep ApplyEditKey(Edit& e, KeyCode key, const ShortString& initial, WindowHandle window) {
+  const int max = e.maxLength;
+  EditStep step;
+  switch (key) {
+    case 0:
+      SelectWindow(window);
+      break;
+    case 3:
+    case 25:
+      e.buffer.assign(static_cast<std::size_t>(max), ' ');
+      e.caret = 1;
+      break;
+    case 4:
+      e.buffer = LowCaseStr(e.buffer).str();
+      break;
+    case kKeyBackspace:
+      if (e.caret >= 2) {
+        --e.caret;
+        e.DeleteAt(e.caret);
+      }
+      break;
+    case 12:
+    case 18:
+      e.Set(initial);
+      e.caret = 1;
+      break;
+    case kKeyEnter:
+      step.end = true;
+      break;
+    case 19:
+      e.Set(Trim(e.buffer));
+      e.caret = 1;
+      break;
+    case 20: {
+      if (e.caret >= 1 && e.caret <= max) {
+        const std::size_t from = static_cast<std::size_t>(e.caret - 1);
+        const bool blank = e.buffer[from] == ' ';
+        std::size_t to = from;
+        while (to < e.buffer.size() && (e.buffer[to] == ' ') == blank) ++to;
+        e.buffer.erase(from, to - from);
+        e.Pad();
+      }
+      break;
+    }
+    case 21:
+      e.buffer = UpCaseStr(e.buffer).str();
+      break;
+    case kKeyEsc:
+      step.escaped = step.end = true;
+      break;
+    case kKeyDel:
+      e.DeleteAt(e.caret);
+      break;
+    case kKeyEnd:
+      step.caretOnly = true;
+      e.caret = std::clamp(e.LastNonBlank() + 1, 1, std::max(max, 1));
+      break;
+    case kKeyRight:
+      step.caretOnly = true;
+      if (e.caret < max) ++e.caret;
+      break;
+    case kKeyIns:
+      step.caretOnly = true;
+      break;
+    case kKeyLeft:
+      step.caretOnly = true;
+      if (e.caret > 1) --e.caret;
+      break;
+    case kKeyHome:
+      step.caretOnly = true;
+      e.caret = 1;
+      break;
+    default:
+      if (key >= 32 && key <= 255 && e.caret >= 1 && e.caret <= max) {
+        const std::size_t at = static_cast<std::size_t>(e.caret - 1);
+        if (KeyboardFlag(0)) {
+          e.buffer.insert(at, 1, static_cast<char>(key));
+          e.Pad();
+        } else {
+          e.buffer[at] = static_cast<char>(key);
+        }
+        if (e.caret < max) ++e.caret;
+      }
+      break;
+  }
+  return step;
+}
+
+}  // namespace
+
 void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& escaped,
              uint32_t eventMask, uint32_t& mouseEvent, WindowHandle window) {
   GrEdStrState& st = GrEdStrUnit();
@@ -133,47 +272,16 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
     redraw = false;
     if (!e.caretShown) e.ToggleCaret();
 
-    // Wait for a key or a mouse ending.
-    bool done = false;
-    while (!KeyAvailable()) {
-      if (!MouseUnit().MousePresent) continue;
-      const MouseState ms = GetMouseState();
-      if (ms.left) {
-        int32_t dx = 0, dy = 0;
-        const uint32_t ev = WindowMouse(ms, dx, dy);
-        mouseEvent = ev;
-        if (ev == 0) {
-          // Only a click on the edit window itself ends the edit; one beside it is no answer.
-          const WindowRecord* w = FindWindow(window);
-          if (w != nullptr && (ms.x < w->x1 || ms.x > w->x2 || ms.y < w->y1 || ms.y > w->y2)) {
-            if (!ms.right) continue;
-          } else {
-            st.LastKey = 0;
-            done = byMouse = true;
-            break;
-          }
-        }
-        if ((ev & kEvStack) && !(eventMask & kEvStack)) {
-          e.HideCaret();
-          SelectWindow(window);
-          redraw = true;
-          break;
-        }
-        if (ev & eventMask) {
-          st.LastKey = 0;
-          done = byMouse = true;
-          break;
-        }
-        if (!ms.right) continue;
-      }
-      if (ms.right) {
-        escaped = true;
-        done = byMouse = true;
-        break;
-      }
+    const EditWait wait = WaitKeyOrMouse(e, eventMask, mouseEvent, window);
+    if (wait == EditWait::Restack) {
+      redraw = true;
+      continue;
     }
-    if (done) break;
-    if (redraw) continue;
+    if (wait != EditWait::Key) {
+      escaped = wait == EditWait::Escape;
+      byMouse = true;
+      break;
+    }
 
     // The caret leaves before the key is read: a hot key's dialog runs inside GetKey and may
     // leave another viewport behind, where the XOR would land in the wrong place.
@@ -185,94 +293,10 @@ void GrEdStr(int16_t x, int16_t y, uint8_t maxLength, ShortString& text, bool& e
         (key < 0 && st.EditExitKeys.Has(ScanOf(key))))
       break;
 
-    const int max = e.maxLength;
-    bool caretOnly = false;
-    bool end = false;
-    switch (key) {
-      case 0:
-        SelectWindow(window);
-        break;
-      case 3:
-      case 25:
-        e.buffer.assign(static_cast<std::size_t>(max), ' ');
-        e.caret = 1;
-        break;
-      case 4:
-        e.buffer = LowCaseStr(e.buffer).str();
-        break;
-      case kKeyBackspace:
-        if (e.caret >= 2) {
-          --e.caret;
-          e.DeleteAt(e.caret);
-        }
-        break;
-      case 12:
-      case 18:
-        e.Set(initial);
-        e.caret = 1;
-        break;
-      case kKeyEnter:
-        end = true;
-        break;
-      case 19:
-        e.Set(Trim(e.buffer));
-        e.caret = 1;
-        break;
-      case 20: {
-        if (e.caret >= 1 && e.caret <= max) {
-          const std::size_t from = static_cast<std::size_t>(e.caret - 1);
-          const bool blank = e.buffer[from] == ' ';
-          std::size_t to = from;
-          while (to < e.buffer.size() && (e.buffer[to] == ' ') == blank) ++to;
-          e.buffer.erase(from, to - from);
-          e.Pad();
-        }
-        break;
-      }
-      case 21:
-        e.buffer = UpCaseStr(e.buffer).str();
-        break;
-      case kKeyEsc:
-        escaped = true;
-        end = true;
-        break;
-      case kKeyDel:
-        e.DeleteAt(e.caret);
-        break;
-      case kKeyEnd:
-        caretOnly = true;
-        e.caret = std::clamp(e.LastNonBlank() + 1, 1, std::max(max, 1));
-        break;
-      case kKeyRight:
-        caretOnly = true;
-        if (e.caret < max) ++e.caret;
-        break;
-      case kKeyIns:
-        caretOnly = true;
-        break;
-      case kKeyLeft:
-        caretOnly = true;
-        if (e.caret > 1) --e.caret;
-        break;
-      case kKeyHome:
-        caretOnly = true;
-        e.caret = 1;
-        break;
-      default:
-        if (key >= 32 && key <= 255 && e.caret >= 1 && e.caret <= max) {
-          const std::size_t at = static_cast<std::size_t>(e.caret - 1);
-          if (KeyboardFlag(0)) {
-            e.buffer.insert(at, 1, static_cast<char>(key));
-            e.Pad();
-          } else {
-            e.buffer[at] = static_cast<char>(key);
-          }
-          if (e.caret < max) ++e.caret;
-        }
-        break;
-    }
-    if (end) break;
-    redraw = !caretOnly;
+    const EditStep step = ApplyEditKey(e, key, initial, window);
+    if (step.escaped) escaped = true;
+    if (step.end) break;
+    redraw = !step.caretOnly;
   }
 
   text = TrimRight(e.buffer);

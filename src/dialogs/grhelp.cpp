@@ -45,18 +45,21 @@ int32_t ReadInt32(const uint8_t* p) {
                               uint32_t(p[3]) << 24);
 }
 
-// The image in memory and the bytes the block really holds.
-const uint8_t* ImageBytes(uint32_t& size) {
+// The image in memory and the bytes the block really holds; no bytes when it is not there.
+struct ImageView {
+  const uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+};
+
+ImageView ImageBytes() {
   const GrHelpState& st = GrHelp();
-  size = 0;
-  if (st.image == 0) return nullptr;
+  if (st.image == 0) return {};
   LoadVMM(st.image);
   const void* p = nullptr;
   GetPtrVMM(st.image, p);
   const VmmDescriptor* d = DescriptorOf(st.image);
-  if (p == nullptr || d == nullptr) return nullptr;
-  size = d->size;
-  return static_cast<const uint8_t*>(p);
+  if (p == nullptr || d == nullptr) return {};
+  return {static_cast<const uint8_t*>(p), d->size};
 }
 
 void ReleaseImage() {
@@ -85,8 +88,7 @@ int LoadTopic(std::string_view key, List*& list, int mode, char findMode,
 
   // The topic's text is copied out first: appending lines takes heap memory, and the
   // memory manager may move the image away meanwhile.
-  uint32_t blockSize = 0;
-  const uint8_t* image = ImageBytes(blockSize);
+  const auto [image, blockSize] = ImageBytes();
   if (image == nullptr) return kHelpNotAvailable;
   const int64_t count = ReadInt32(image + 16);
   const int64_t area = kHelpHeaderSize + kHelpEntrySize * std::max<int64_t>(count, 0);
@@ -272,8 +274,7 @@ int CheckHelpImage(const uint8_t* image, int32_t size) {
 int FindHelpTopic(std::string_view key, HelpTopicEntry& entry, char mode) {
   const GrHelpState& st = GrHelp();
   if (!st.available) return kHelpNotAvailable;
-  uint32_t blockSize = 0;
-  const uint8_t* image = ImageBytes(blockSize);
+  const auto [image, blockSize] = ImageBytes();
   if (image == nullptr) return kHelpNotAvailable;
   // A block shorter than the header has no room for the index either.
   if (blockSize < kHelpHeaderSize) return kHelpIndexTooLong;

@@ -1,6 +1,7 @@
 #include "shell/ini.h"
 
 #include <limits>
+#include <optional>
 
 #include "memory/lists.h"
 #include "platform/machine.h"
@@ -29,13 +30,18 @@ int32_t FindSection(List* lines, const ShortString& section) {
   return 0;
 }
 
-// The key of a trimmed key line, upper-cased; false for comments and lines without "=".
-bool KeyOf(const ShortString& trimmed, ShortString& key, std::size_t& eq) {
-  if (trimmed.empty() || trimmed[0] == ';') return false;
-  eq = trimmed.find('=');
-  if (eq == std::string::npos) return false;
-  key = UpCaseStr(trimmed.substr(0, eq));
-  return true;
+// A key line: its key, upper-cased, and where its "=" stands.
+struct KeyLine {
+  ShortString key;
+  std::size_t eq = 0;
+};
+
+// The key line a trimmed line is; none for comments and lines without "=".
+std::optional<KeyLine> KeyOf(const ShortString& trimmed) {
+  if (trimmed.empty() || trimmed[0] == ';') return std::nullopt;
+  const std::size_t eq = trimmed.find('=');
+  if (eq == std::string::npos) return std::nullopt;
+  return KeyLine{UpCaseStr(trimmed.substr(0, eq)), eq};
 }
 
 // The lines to work on: the buffer's own, or a temporary list the caller disposes.
@@ -116,10 +122,9 @@ bool FindIniString(std::string_view section, std::string_view key, std::string_v
     for (int32_t i = header + 1; i <= ListCount(l.list); ++i) {
       ShortString line = Trim(ListString(l.list, i));
       if (!line.empty() && line[0] == '[') break;
-      ShortString lineKey;
-      std::size_t eq;
-      if (KeyOf(line, lineKey, eq) && lineKey == k) {
-        result = line.substr(eq + 1);
+      const std::optional<KeyLine> kl = KeyOf(line);
+      if (kl && kl->key == k) {
+        result = line.substr(kl->eq + 1);
         found = true;
         break;
       }
@@ -165,10 +170,9 @@ int WriteIniString(std::string_view section, std::string_view key, std::string_v
         ListInsertString(lines, newLine, i == header + 1 ? i : i - 1);
         break;
       }
-      ShortString lineKey;
-      std::size_t eq;
-      if (!comment && KeyOf(line, lineKey, eq) && lineKey == k) {
-        ListReplaceString(lines, line.substr(0, eq + 1) + value, i);
+      const std::optional<KeyLine> kl = comment ? std::nullopt : KeyOf(line);
+      if (kl && kl->key == k) {
+        ListReplaceString(lines, line.substr(0, kl->eq + 1) + value, i);
         break;
       }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "dialogs/gredstr.h"
@@ -49,25 +50,28 @@ struct AskRect {
   int x1, y1, x2, y2;
 };
 
+struct AskSize {
+  int width, height;
+};
+
 // 60 of the widest letters in the editor's font.
-void MeasureAskField(int& width, int& height) {
+AskSize MeasureAskField() {
   GraphicsState* saved = nullptr;
   grSaveState(saved);
   const GrEdStrState& editor = GrEdStrUnit();
   grSetTextStyle(editor.EditorFont, HorizDir, editor.EditorFontSize);
-  width = grTextWidth(std::string(kNetAskMax, 'W'));
-  height = static_cast<int>(std::lround(grTextHeight("W")));
+  const AskSize size{grTextWidth(std::string(kNetAskMax, 'W')), static_cast<int>(std::lround(grTextHeight("W")))};
   grDropState(saved);
+  return size;
 }
 
 // The corners above where they hold the prompt and the editor's line below it on this
 // screen (640 wide up to 480 lines); else centred, as large as that needs, within the screen.
 AskRect PlaceAskWindow(std::string_view prompt, bool status) {
   const int promptHeight = static_cast<int>(std::lround(grTextHeight(prompt)));
-  int fieldWidth = 0, fieldHeight = 0;
-  MeasureAskField(fieldWidth, fieldHeight);
+  const AskSize field = MeasureAskField();
   int outerX = 0, outerY = 0;
-  OuterExtentFor(kAskTextX + fieldWidth + 2, kAskTextY + promptHeight + kAskLineGap + fieldHeight + 2, status,
+  OuterExtentFor(kAskTextX + field.width + 2, kAskTextY + promptHeight + kAskLineGap + field.height + 2, status,
                  outerX, outerY);
   const int maxX = GetMaxX(), maxY = GetMaxY();
   const int width = std::min(std::max(outerX, kAskRight - kAskLeft), maxX);
@@ -84,10 +88,8 @@ AskRect PlaceAskWindow(std::string_view prompt, bool status) {
 AskField PlaceAskField(std::string_view prompt) {
   const int promptWidth = grTextWidth(prompt);
   const int promptHeight = static_cast<int>(std::lround(grTextHeight(prompt)));
-  int fieldWidth = 0, fieldHeight = 0;
-  MeasureAskField(fieldWidth, fieldHeight);
   const int beside = promptWidth + kAskEditGap;
-  if (beside + fieldWidth <= grViewMaxX()) return {static_cast<int16_t>(beside), kAskTextY};
+  if (beside + MeasureAskField().width <= grViewMaxX()) return {static_cast<int16_t>(beside), kAskTextY};
   return {kAskTextX, static_cast<int16_t>(kAskTextY + promptHeight + kAskLineGap)};
 }
 
@@ -105,22 +107,21 @@ void SetLen(uint8_t* buf, std::size_t n) {
 bool ValidConnection(int conn) { return conn >= 1 && conn <= pc::kNetMaxConnections; }
 
 // A whole 16-bit integer after leading blanks, as the run time's Val reads one.
-bool ReadInteger(std::string_view s, int& value) {
+std::optional<int> ReadInteger(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (i >= s.size()) return false;
+  if (i >= s.size()) return std::nullopt;
   long v = 0;
   for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
     v = v * 10 + (s[i] - '0');
-    if (v > 32768) return false;
+    if (v > 32768) return std::nullopt;
   }
   if (negative) v = -v;
-  if (v > 32767 || v < -32768) return false;
-  value = static_cast<int>(v);
-  return true;
+  if (v > 32767 || v < -32768) return std::nullopt;
+  return static_cast<int>(v);
 }
 
 ShortString IniLoginName() { return LoginName(); }
@@ -370,7 +371,7 @@ NetSender ParseNetSender(std::string_view message, int realSender) {
     std::string_view inner;
     if (close > open) inner = std::string_view(text).substr(open + 1, close - open - 1);
     inner = inner.substr(0, std::min<std::size_t>(inner.size(), 12));
-    if (!ReadInteger(inner, s.conn)) s.conn = -1;
+    s.conn = ReadInteger(inner).value_or(-1);
   }
   if (s.conn == -1) {
     std::size_t colon = text.find(':');
