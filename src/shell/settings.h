@@ -2,9 +2,10 @@
 // The configuration: the command-line switches that change the toolkit's settings, the
 // font section read at start-up, and the whole configuration file written at the end.
 // The settings live in the units that use them (VMM, key click, graphics layer, number
-// formats, window manager, frames, status line, boxes, editor, viewer, help); this unit only reads and
-// writes them. Held here are the ones no unit below the shell uses, and the desktop's,
-// which ComFace reads: ComFace saves the settings at the end, so settings never calls it.
+// formats, window manager, frames, status line, boxes, editor, viewer, help); this unit
+// only reads and writes them. Held here are the ones no unit uses, only written back, and
+// the desktop's, which ComFace reads: ComFace saves the settings at the end, so settings
+// never calls it.
 #include <cstdint>
 
 #include "services/shortstr.h"
@@ -12,7 +13,7 @@
 struct SettingsState {
   // Desktop drawn with the pattern instead of colour bands.
   bool DoPattern = true;
-  // Proportional-fonts flag of the graphics layer.
+  // Proportional fonts; nothing reads the flag, the file keeps it.
   bool ProportionalFonts = true;
   // Font role of the file selector, which this program does not have; the file keeps
   // integers, the units keep their low bytes.
