@@ -262,6 +262,70 @@ void ViewerReset() {
   if (HasSession()) Viewer() = ViewerState{};
 }
 
+namespace {
+
+// Sets the window up for the viewing: scroll ranges, the painter, the viewer's font, the
+// page and where the view stands. Returns the font selected before.
+int16_t StartViewing(Viewing& s, WindowRecord& w) {
+  s.v.count = ListCount(s.list);
+  s.list->currentLine = std::clamp(s.list->currentLine, 0, s.v.count);
+  s.v.top = s.list->currentLine == 0 ? 1 : s.list->currentLine;
+  SetColor(GrLayer().ViewerAltColor);
+  HideMouse();
+  SetVertRange(1, s.v.count, 1, 1, w);
+  SetHorRange(1, kMaxColumn, 1, 1, w);
+  SelectWindow(s.window);
+  s.slot = AddPainter(s.window, PaintViewerWindow, nullptr);
+  const int16_t previousFont = grSelectFont(Viewer().ViewerFont);
+  // The window paints itself again in the viewer's font.
+  AcceptWindow(s.window);
+  s.rowHeight = grTextHeight("AAA");
+  if (!(s.rowHeight > 0)) s.rowHeight = 1;
+  s.v.page = PageOf(ClientHeight(w), grTextHeight("ABC"));
+  ShowMouse();
+  Layout(s);
+  return previousFont;
+}
+
+// Waits for a key; meanwhile the page is completed and the mouse scrolls, resizes and
+// restacks. True when the mouse ended the viewing (the right or the close button).
+bool WaitKeyOrMouse(Viewing& s) {
+  ViewerState& st = Viewer();
+  while (!KeyAvailable()) {
+    RunIdleProcs();
+    Reselect(s);
+    if (!s.complete || st.repaintCut) {
+      st.repaintCut = false;
+      DrawLines(s, false);
+    }
+    const MouseState ms = GetMouseState();
+    if (ms.right) return true;
+    if (!ms.left) continue;
+    int32_t dx = 0, dy = 0;
+    const uint32_t ev = WindowMouse(ms, dx, dy);
+    if (ev & kEvClose) return true;
+    if (ev & kEvSized) {
+      Reselect(s);
+      Layout(s);
+      Draw(s, true);
+    } else if (ev & kEvScroll) {
+      WindowRecord* r = Record(s);
+      const int32_t vstep = r && r->vert ? r->vert->step : 0;
+      const int32_t hstep = r && r->hor ? r->hor->step : 0;
+      // Both directions scroll, whichever moved.
+      const bool vert = ViewerVertScroll(s.v, dy, vstep);
+      const bool hor = ViewerHorScroll(s.v, dx, hstep);
+      if (vert || hor) Draw(s, false);
+      WaitRelease();  // one step a click
+    } else if (ev & kEvStack) {
+      Reselect(s);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int16_t ViewList(WindowHandle window, List* list) {
   ViewerState& st = Viewer();
   st.escaped = false;
@@ -272,23 +336,7 @@ int16_t ViewList(WindowHandle window, List* list) {
   Viewing s;
   s.window = window;
   s.list = list;
-  s.v.count = ListCount(list);
-  list->currentLine = std::clamp(list->currentLine, 0, s.v.count);
-  s.v.top = list->currentLine == 0 ? 1 : list->currentLine;
-  SetColor(GrLayer().ViewerAltColor);
-  HideMouse();
-  SetVertRange(1, s.v.count, 1, 1, *w);
-  SetHorRange(1, kMaxColumn, 1, 1, *w);
-  SelectWindow(window);
-  s.slot = AddPainter(window, PaintViewerWindow, nullptr);
-  const int16_t previousFont = grSelectFont(st.ViewerFont);
-  // The window paints itself again in the viewer's font.
-  AcceptWindow(window);
-  s.rowHeight = grTextHeight("AAA");
-  if (!(s.rowHeight > 0)) s.rowHeight = 1;
-  s.v.page = PageOf(ClientHeight(*w), grTextHeight("ABC"));
-  ShowMouse();
-  Layout(s);
+  const int16_t previousFont = StartViewing(s, *w);
 
   const WindowHandle previousViewing = st.viewing;
   st.viewing = window;
@@ -296,43 +344,10 @@ int16_t ViewList(WindowHandle window, List* list) {
   for (;;) {
     Draw(s, force);
     force = false;
-    bool end = false;
-    while (!end && !KeyAvailable()) {
-      RunIdleProcs();
-      Reselect(s);
-      if (!s.complete || st.repaintCut) {
-        st.repaintCut = false;
-        DrawLines(s, false);
-      }
-      const MouseState ms = GetMouseState();
-      if (ms.right) {
-        st.escaped = end = true;
-        break;
-      }
-      if (!ms.left) continue;
-      int32_t dx = 0, dy = 0;
-      const uint32_t ev = WindowMouse(ms, dx, dy);
-      if (ev & kEvClose) {
-        st.escaped = end = true;
-      } else if (ev & kEvSized) {
-        Reselect(s);
-        Layout(s);
-        Draw(s, true);
-      } else if (ev & kEvScroll) {
-        WindowRecord* r = Record(s);
-        const int32_t vstep = r && r->vert ? r->vert->step : 0;
-        const int32_t hstep = r && r->hor ? r->hor->step : 0;
-        // Both directions scroll, whichever moved.
-        const bool vert = ViewerVertScroll(s.v, dy, vstep);
-        const bool hor = ViewerHorScroll(s.v, dx, hstep);
-        if (vert || hor) Draw(s, false);
-        WaitRelease();  // one step a click
-      } else if (ev & kEvStack) {
-        Reselect(s);
-      }
+    if (WaitKeyOrMouse(s)) {
+      st.escaped = true;
+      break;
     }
-    if (end) break;
-
     const KeyCode key = GetKey();
     FlushInput();
     const ViewerAction a = ViewerKey(s.v, key);

@@ -344,4 +344,18 @@ TEST_F(IniTest, ExitProcedureReportsABufferItCouldNotSave) {
   EXPECT_EQ(TextBuf().registry, nullptr);
 }
 
+// What the program did not write at its end stays unwritten when the session goes, and the
+// buffers' memory comes back.
+TEST_F(IniTest, TheStopFreesTheBuffersWithoutWritingThem) {
+  const std::size_t before = M().heap.MemAvail();
+  Write("a.ini", "[S]\r\nk=1\r\n");
+  ASSERT_EQ(OpenTextBuffer(P("a.ini"), OptRewrite), 0);
+  ASSERT_EQ(WriteIniString("S", "k", "2", P("a.ini")), 0);
+  ASSERT_LT(M().heap.MemAvail(), before);
+  TextBufStop();
+  EXPECT_EQ(TextBuf().registry, nullptr);
+  EXPECT_GE(M().heap.MemAvail(), before);
+  EXPECT_EQ(Read("a.ini"), "[S]\r\nk=1\r\n");
+}
+
 }  // namespace

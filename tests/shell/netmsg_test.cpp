@@ -594,6 +594,16 @@ TEST_F(NetMsgTest, SenderRulesOfTheMessageText) {
   }
 }
 
+TEST_F(NetMsgTest, TheStopTakesTheLoginNameAndThePollOutAgain) {
+  StartProgram("me");
+  EXPECT_EQ(ExpandLoginName("SAVE\\%LOGIN_NAME.INI", "INI"), "SAVE\\ME.INI");
+  EXPECT_EQ(ComFace().net.poll, &PollNetworkMessages);
+  NetMsgStop();
+  EXPECT_EQ(Ini().loginName, nullptr);
+  EXPECT_EQ(ComFace().net.poll, nullptr);
+  EXPECT_EQ(ExpandLoginName("SAVE\\%LOGIN_NAME.INI", "INI"), "SAVE\\INI.INI");
+}
+
 // The network unit in the shell: broadcast mode, the idle poll, the configuration.
 class NetWiringTest : public shelltest::ShellTest {
  protected:
