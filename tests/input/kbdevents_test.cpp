@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/files.h"
+#include "support/sessiontest.h"
 
 namespace fs = std::filesystem;
 
@@ -37,63 +38,33 @@ struct HookLog {
 };
 HookLog g_log;
 
-class KbdEventsTest : public ::testing::Test {
+// Keyboard events on the units below them, with the memory manager quiet about shortage.
+class KbdEventsTest : public support::SessionTest {
  protected:
   void SetUp() override {
     g_log = HookLog{};
-    std::random_device rd;
-    static const fs::path base = fs::temp_directory_path();  // before any test sets TEMP
-    dir_ = base /
-           ("kbdevents_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(rd()));
-    fs::create_directories(dir_ / "temp");
-    ::setenv("TEMP", (dir_ / "temp").c_str(), 1);  // swap files stay in the test's own place
-    pc::MachineConfig cfg;
-    cfg.programDir = dir_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    PagedArraysReset();
-    FilesStart();
-    ExitChainStart();
-    MouseStart();
-    XmsStart();
-    Vmm().MsgOnMemError = false;
-    VmmStart();
-    PagedArraysStart();
-    KbdEventsStart();
+    Start();
   }
-  void TearDown() override {
-    KbdEventsReset();
-    PagedArraysReset();
-    VmmReset();
-    XmsReset();
-    MouseReset();
-    FilesReset();
-    ErrorReset();
-    ExitChainReset();
-    machine_.reset();
-    ::unsetenv("TEMP");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+  void Start(std::function<void(pc::MachineConfig&)> configure = {}) {
+    support::SessionSetup setup;
+    setup.clock = pc::MachineConfig{}.clockStart;
+    setup.upTo = "Xms";
+    setup.configure = std::move(configure);
+    Boot(setup);
+    Vmm().MsgOnMemError = false;
+    session_->S().StartUpTo("KbdEvents");
   }
 
-  pc::Machine& M() { return *machine_; }
   void Press(uint8_t ch, uint8_t scan) { M().keyboard.Push(pc::KeyPair{ch, scan}); }
   int64_t Now() { return M().clock.MonotonicMs(); }
-  std::string HostPath(const std::string& name) { return (dir_ / name).string(); }
+  std::string HostPath(const std::string& name) { return Host(name).string(); }
 
-  std::vector<uint8_t> ReadHostFile(const std::string& name) {
-    std::ifstream in(HostPath(name), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::vector<uint8_t> ReadHostFile(const fs::path& name) {
+    const std::string bytes = support::ReadHostFile(name.is_absolute() ? name : Host(name.string()));
+    return {bytes.begin(), bytes.end()};
   }
   void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(HostPath(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    support::WriteHostFile(Host(name), std::string(bytes.begin(), bytes.end()));
   }
   static std::vector<uint8_t> Encode(const std::vector<KeyRecord>& recs) {
     std::vector<uint8_t> b;
@@ -113,9 +84,6 @@ class KbdEventsTest : public ::testing::Test {
       if (t.hz == KbdEvents().KeyClickFrequency) ++n;
     return n;
   }
-
-  fs::path dir_;
-  std::unique_ptr<pc::Machine> machine_;
 };
 
 // --- Key codes --------------------------------------------------------------------------
@@ -282,11 +250,7 @@ TEST_F(KbdEventsTest, FlushInputWaitsUntilTheButtonIsReleased) {
     std::ofstream script(HostPath("flush.txt"));
     script << "press left\nrelease left\nwait 1\n";
   }
-  pc::MachineConfig cfg = M().Config();
-  cfg.inputScript = HostPath("flush.txt");
-  machine_.reset();
-  machine_ = std::make_unique<pc::Machine>(cfg);
-  MouseReset();
+  Start([&](pc::MachineConfig& cfg) { cfg.inputScript = HostPath("flush.txt"); });
   ASSERT_TRUE(ResetMouse());
   FlushInput();
   EXPECT_EQ(M().mouse.State().buttons, 0);  // seen held, then seen released
@@ -297,10 +261,7 @@ TEST_F(KbdEventsTest, WaitAnyInputWaitsForANewKeyAndDropsIt) {
     std::ofstream script(HostPath("any.txt"));
     script << "key Enter\nwait 5\n";
   }
-  pc::MachineConfig cfg = M().Config();
-  cfg.inputScript = HostPath("any.txt");
-  machine_.reset();
-  machine_ = std::make_unique<pc::Machine>(cfg);
+  Start([&](pc::MachineConfig& cfg) { cfg.inputScript = HostPath("any.txt"); });
   Press('a', 30);  // waiting before: dropped, not taken as the answer
   WaitAnyInput();
   EXPECT_EQ(M().script()->NextLine(), 2);  // the scripted Enter was waited for
@@ -384,18 +345,18 @@ TEST_F(KbdEventsTest, RecordingIsWrittenByteExact) {
 TEST_F(KbdEventsTest, ARecordingReplacesALinkInsteadOfWritingThroughIt) {
   KbdEvents().KeyClick = false;
   std::ofstream(HostPath("victim.txt")) << "keep";
-  fs::create_symlink(HostPath("victim.txt"), dir_ / "temp" / "grstat.dem");
-  const std::string name = M().dos.FromHost((dir_ / "temp" / "grstat.dem").string());
+  fs::create_symlink(HostPath("victim.txt"), box_.CTemp() / "grstat.dem");
+  const std::string name = "C:\\TEMP\\grstat.dem";
   ASSERT_TRUE(StartKeyMacro(name, kMacroRecord));
   TypeKeys(M(), {{{'1', 2}, 10}});
   StopKeyMacro();
   EXPECT_EQ(ReadHostFile("victim.txt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
-  EXPECT_FALSE(fs::is_symlink(dir_ / "temp" / "grstat.dem"));
-  EXPECT_EQ(ReadHostFile("temp/grstat.dem").size(), 4u);
+  EXPECT_FALSE(fs::is_symlink(box_.CTemp() / "grstat.dem"));
+  EXPECT_EQ(ReadHostFile(box_.CTemp() / "grstat.dem").size(), 4u);
   ASSERT_TRUE(StartKeyMacro(name, kMacroRecord));
   TypeKeys(M(), {{{'1', 2}, 10}, {{'2', 3}, 10}});
   StopKeyMacro();
-  EXPECT_EQ(ReadHostFile("temp/grstat.dem").size(), 8u);
+  EXPECT_EQ(ReadHostFile(box_.CTemp() / "grstat.dem").size(), 8u);
 }
 
 TEST_F(KbdEventsTest, RecordingPlaysBackWithItsKeysAndDelays) {
@@ -687,8 +648,9 @@ TEST_F(KbdEventsTest, RecordingIsSavedWhenTheProgramEnds) {
   EXPECT_EQ(ReadHostFile("EXIT.KEY"), Encode({{'a', 40}, {kKeyUp, 50}}));
 }
 
-TEST_F(KbdEventsTest, StartedTwiceTheProgramStillEndsAndSavesOnce) {
-  KbdEventsStart();
+// A session of its own links the exit procedures anew: nothing of the last one is left.
+TEST_F(KbdEventsTest, ANewSessionStillEndsAndSavesOnce) {
+  Start();
   EXPECT_EXIT(
       {
         ASSERT_TRUE(StartKeyMacro("P:\\TWICE.KEY", kMacroRecord));

@@ -7,22 +7,19 @@
 #include "platform/machine.h"
 #include "platform/picture.h"
 #include "services/exitchain.h"
+#include "support/sessiontest.h"
 
 namespace {
 
-class MouseTest : public ::testing::Test {
+class MouseTest : public support::SessionTest {
  protected:
-  void Start(bool mouse) {
-    pc::MachineConfig cfg;
-    cfg.mouse = mouse;
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ExitChainStart();
-    MouseReset();
-    MouseStart();
+  void Start(bool mouse, const char* upTo = "Mouse") {
+    support::SessionSetup setup;
+    setup.mouse = mouse;
+    setup.upTo = upTo;
+    Boot(setup);
   }
-  pc::MouseDriver& Driver() { return machine_->mouse; }
-  std::unique_ptr<pc::Machine> machine_;
+  pc::MouseDriver& Driver() { return M().mouse; }
 };
 
 TEST_F(MouseTest, ResetFindsTheDriverAndKeepsTheShowLevel) {
@@ -89,9 +86,11 @@ TEST_F(MouseTest, StateAndPositionGoThroughTheDriver) {
 }
 
 TEST_F(MouseTest, StartSetsTheRatioOnlyOnceAMouseIsReset) {
-  Start(true);
+  Start(true, "Error");  // the module before
+  const int32_t before = ExitChainCount();
+  session_->S().StartUpTo("Mouse");
   EXPECT_EQ(Driver().State().mickeyX, 8);
-  EXPECT_EQ(ExitChainCount(), 1);
+  EXPECT_EQ(ExitChainCount(), before + 1);
 }
 
 TEST_F(MouseTest, TheExitProcedureResetsTheDriverAndForgetsIt) {
@@ -164,8 +163,8 @@ TEST_F(MouseTest, SoftResetReappliesANegativeLevel) {
 // of the masks, and the whole 16x16 picture sits at pointer - hot spot.
 TEST_F(MouseTest, EachShapesHotSpotLiesOnThePointer) {
   Start(true);
-  ASSERT_TRUE(machine_->display.SetGraphicsMode(pc::kVGA, 2));
-  pc::Display& d = machine_->display;
+  ASSERT_TRUE(M().display.SetGraphicsMode(pc::kVGA, 2));
+  pc::Display& d = M().display;
   std::fill(d.Page(0), d.Page(0) + d.Width() * d.Height(), uint8_t{1});
   d.Touch();
   ResetMouse();
@@ -175,7 +174,7 @@ TEST_F(MouseTest, EachShapesHotSpotLiesOnThePointer) {
   for (uint8_t kind : {kMouseHand, kMouseHourglass, kMouseFinger}) {
     SetMouseShapeKind(kind);
     const MouseCursorShape& s = MouseShapeOf(kind);
-    pc::Picture pic = pc::ComposePicture(*machine_);
+    pc::Picture pic = pc::ComposePicture(M());
     auto expected = [&](int r, int c) {
       const uint16_t bit = static_cast<uint16_t>(0x8000 >> c);
       const int index = ((s.masks[r] & bit) ? 1 : 0) ^ ((s.masks[16 + r] & bit) ? 15 : 0);
@@ -189,7 +188,7 @@ TEST_F(MouseTest, EachShapesHotSpotLiesOnThePointer) {
   }
   // The raised finger's tip is drawn in white right under the pointer.
   SetMouseShapeKind(kMouseFinger);
-  pc::Picture pic = pc::ComposePicture(*machine_);
+  pc::Picture pic = pc::ComposePicture(M());
   EXPECT_EQ(pic.pixels[py * pic.width + px], d.ColorRgb(15));
   EXPECT_EQ(pic.pixels[(py - 1) * pic.width + px], d.ColorRgb(0));
 }

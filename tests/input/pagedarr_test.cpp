@@ -17,43 +17,24 @@
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/files.h"
+#include "support/sessiontest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class PagedArrayTest : public ::testing::Test {
+class PagedArrayTest : public support::SessionTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/oporplan-parr-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    fs::create_directory(root_ / "temp");
-    setenv("TEMP", (root_ / "temp").c_str(), 1);
-  }
-  void TearDown() override {
-    machine_.reset();
-    fs::remove_all(root_);
-  }
   void Start(std::size_t heapKb = 400, uint8_t policy = kPolicyMemXmsDisk) {
-    pc::MachineConfig cfg;
-    cfg.heapKb = heapKb;
-    cfg.programDir = root_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    PagedArraysReset();
-    FilesStart();
-    ExitChainStart();
-    XmsStart();
+    support::SessionSetup setup;
+    setup.heapKb = heapKb;
+    setup.upTo = "Xms";
+    Boot(setup);
+    ErrorUnit().ShowReport = false;  // a range error ends the run without waiting for Enter
     Vmm().MsgOnMemError = false;
-    VmmStart();
+    session_->S().StartUpTo("Vmm");
     Vmm().MemoryPolicy = policy;
-    PagedArraysStart();
+    session_->S().StartUpTo("PagedArrays");
   }
   static uint32_t Read32(PagedArray* a, uint32_t row, uint32_t column) {
     uint32_t v = 0xDEADBEEF;
@@ -77,9 +58,6 @@ class PagedArrayTest : public ::testing::Test {
       tags.emplace_back(DescriptorOf(PagedArrayPage(a, p))->Owner());
     return tags;
   }
-
-  fs::path root_;
-  std::unique_ptr<pc::Machine> machine_;
 };
 
 TEST_F(PagedArrayTest, TheKeyRecordersArrayFitsOnePage) {
@@ -87,7 +65,7 @@ TEST_F(PagedArrayTest, TheKeyRecordersArrayFitsOnePage) {
   PagedArray* a = nullptr;
   CreatePagedArray(a, 1, 9000, 4);
   ASSERT_NE(a, nullptr);
-  EXPECT_TRUE(machine_->heap.IsValid(a, sizeof(PagedArray)));
+  EXPECT_TRUE(M().heap.IsValid(a, sizeof(PagedArray)));
   EXPECT_EQ(a->perPage, 12800);
   EXPECT_EQ(PageSizes(a), std::vector<uint32_t>{36000});
   EXPECT_EQ(PageTags(a), std::vector<std::string>{"LArL"});
@@ -230,7 +208,7 @@ TEST_F(PagedArrayTest, APageTheHeapCannotHoldInOnePieceGoesElsewhereWhole) {
   Start(64);  // too small for the reserve block
   ASSERT_EQ(Vmm().reserve, nullptr);
   // Room to use the page, but not beside the minimum reserve.
-  auto taken = TakeHeap(machine_->heap, 38000);
+  auto taken = TakeHeap(M().heap, 38000);
   PagedArray* a = nullptr;
   CreatePagedArray(a, 1, 9000, 4);  // one page of 36000 bytes
   ASSERT_NE(a, nullptr);
@@ -246,19 +224,19 @@ TEST_F(PagedArrayTest, APageTheHeapCannotHoldInOnePieceGoesElsewhereWhole) {
   for (auto& [p, n] : taken)
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(static_cast<uint8_t*>(p)[i], 0xA5);
   FreePagedArray(a);
-  for (auto& [p, n] : taken) machine_->heap.FreeMem(p, n);
+  for (auto& [p, n] : taken) M().heap.FreeMem(p, n);
 }
 
 TEST_F(PagedArrayTest, AnArrayThatCannotHaveEveryPageIsNotMade) {
   Start(400, kPolicyMemory);
-  auto taken = TakeHeap(machine_->heap, 2000);
-  const std::size_t free = machine_->heap.MemAvail();
+  auto taken = TakeHeap(M().heap, 2000);
+  const std::size_t free = M().heap.MemAvail();
   PagedArray* a = nullptr;
   CreatePagedArray(a, 1, 30000, 4);
   EXPECT_EQ(a, nullptr);
   EXPECT_EQ(DescriptorCount(), 0);
-  EXPECT_EQ(machine_->heap.MemAvail(), free);
-  for (auto& [p, n] : taken) machine_->heap.FreeMem(p, n);
+  EXPECT_EQ(M().heap.MemAvail(), free);
+  for (auto& [p, n] : taken) M().heap.FreeMem(p, n);
 }
 
 TEST_F(PagedArrayTest, BytesAndFree) {
