@@ -258,7 +258,7 @@ TEST_F(BgiTest, ImageSizeFollowsTheColourDepth) {
       {IBM8514, IBM8514Lo, 4 + 17 * 10},
   };
   std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "IBM8514.VRL",
-                             dir_ / "IBM8514.VRL");
+                             box_.Prog() / "IBM8514.VRL");
   for (const Case& c : cases) {
     CloseGraph();
     Init(c.driver, c.mode);
@@ -419,7 +419,7 @@ TEST_F(BgiTest, PageSwitchingKeepsTheOtherPageIntact) {
   EXPECT_EQ(Screen(0), page0);
   EXPECT_EQ(Px(100, 200, 1), 6);
   SetVisualPage(1);
-  EXPECT_EQ(machine_->display.VisualPage(), 1);
+  EXPECT_EQ(M().display.VisualPage(), 1);
   SetActivePage(0);
   std::vector<uint8_t> img(ImageSize(0, 0, 9, 9));
   GetImage(0, 0, 9, 9, img.data());
@@ -436,7 +436,7 @@ TEST_F(BgiTest, OnA480LineScreenPageOneIsPageZero) {
 TEST_F(BgiTest, SetBkColorChangesOnlyThePaletteEntryZero) {
   Noise(12);
   const std::vector<uint8_t> before = Screen();
-  pc::Display& d = machine_->display;
+  pc::Display& d = M().display;
   std::array<uint8_t, 16> pal;
   for (int i = 0; i < 16; ++i) pal[i] = d.Palette(i);
   SetBkColor(1);

@@ -4,6 +4,7 @@
 #include "bgi_reference.h"
 
 #include <cstring>
+#include <random>
 #include <sstream>
 
 #include "bgi_fixture.h"
@@ -121,7 +122,7 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
   // must agree.
   template <class New, class Ref>
   void Compare(const std::string& what, New&& fast, Ref&& ref) {
-    pc::Display& d = machine_->display;
+    pc::Display& d = M().display;
     const std::size_t size = static_cast<std::size_t>(d.Width()) * d.Height();
     before_.resize(size);
     after_.resize(size);

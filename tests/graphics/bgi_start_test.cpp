@@ -12,12 +12,12 @@ TEST_F(BgiTest, DetectAnswersVgaAndInitGraphTakesIt) {
   EXPECT_EQ(d, VGA);
   EXPECT_EQ(m, VGAHi);
   CloseGraph();
-  EXPECT_FALSE(machine_->display.InGraphics());
+  EXPECT_FALSE(M().display.InGraphics());
   d = Detect;
   InitGraph(d, m, "");
   EXPECT_EQ(GraphResult(), grOk);
   EXPECT_EQ(d, VGA);
-  EXPECT_TRUE(machine_->display.InGraphics());
+  EXPECT_TRUE(M().display.InGraphics());
   EXPECT_EQ(GetMaxX(), 639);
   EXPECT_EQ(GetMaxY(), 479);
 }
@@ -51,7 +51,7 @@ TEST_F(BgiTest, UnknownModeAndDriverAreRefused) {
   InitGraph(d, m, "P:\\");
   EXPECT_EQ(GraphResult(), grInvalidMode);
   EXPECT_EQ(d, grInvalidMode);
-  EXPECT_FALSE(machine_->display.InGraphics());
+  EXPECT_FALSE(M().display.InGraphics());
   d = 42, m = 0;
   InitGraph(d, m, "P:\\");
   EXPECT_EQ(GraphResult(), grInvalidDriver);
@@ -64,13 +64,13 @@ TEST_F(BgiTest, DriverNotCarriedIsLoadedFromItsFile) {
   EXPECT_EQ(GraphResult(), grFileNotFound);
   EXPECT_EQ(d, grFileNotFound);
 
-  std::ofstream(dir_ / "IBM8514.VRL") << "not a driver";
+  std::ofstream(box_.Prog() / "IBM8514.VRL") << "not a driver";
   d = IBM8514, m = IBM8514Hi;
   InitGraph(d, m, "P:");
   EXPECT_EQ(GraphResult(), grInvalidDriver);
 
   std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "IBM8514.VRL",
-                             dir_ / "IBM8514.VRL",
+                             box_.Prog() / "IBM8514.VRL",
                              std::filesystem::copy_options::overwrite_existing);
   d = IBM8514, m = IBM8514Hi;
   InitGraph(d, m, "P:");

@@ -249,8 +249,8 @@ class FontFileTest : public BgiTest, public ::testing::WithParamInterface<FileFo
 
 TEST_P(FontFileTest, LoadsFromTheGraphicsPath) {
   const std::string name = std::string(GetParam().file) + ".VRL";
-  std::filesystem::create_directories(dir_ / "FONTS");
-  std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / name, dir_ / "FONTS" / name);
+  std::filesystem::create_directories(box_.Prog() / "FONTS");
+  std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / name, box_.Prog() / "FONTS" / name);
   CloseGraph();
   Init(VGA, VGAHi, "P:\\FONTS");
   SetTextStyle(GetParam().number, HorizDir, 4);
@@ -294,7 +294,7 @@ TEST_F(BgiTest, DamagedFontFilesAreRefused) {
   other.push_back(0);
   cases.push_back({"trailing byte", other});
   for (const Case& c : cases) {
-    std::ofstream(dir_ / "GOTH.VRL", std::ios::binary).write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    std::ofstream(box_.Prog() / "GOTH.VRL", std::ios::binary).write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
     SetTextStyle(GothicFont, HorizDir, 1);
     EXPECT_EQ(GraphResult(), grInvalidFont) << c.what;
     TextSettingsType t;
@@ -302,13 +302,13 @@ TEST_F(BgiTest, DamagedFontFilesAreRefused) {
     EXPECT_EQ(t.font, DefaultFont) << c.what;
   }
   // A good file under the name of another font is not that font.
-  std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "GOTH.VRL", dir_ / "BOLD.VRL");
+  std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "GOTH.VRL", box_.Prog() / "BOLD.VRL");
   SetTextStyle(BoldFont, HorizDir, 1);
   EXPECT_EQ(GraphResult(), grInvalidFont);
 }
 
 TEST_F(BgiTest, FileExtensionFollowsTheSetting) {
-  std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "SANS.VRL", dir_ / "SANS.FNT");
+  std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "SANS.VRL", box_.Prog() / "SANS.FNT");
   SetGraphFileExt(".FNT");
   SetTextStyle(SansSerifFont, HorizDir, 1);
   EXPECT_EQ(GraphResult(), grOk);

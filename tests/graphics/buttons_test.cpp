@@ -26,7 +26,7 @@ TEST_F(ButtonsTest, SchemeFollowsColoursAndSwitch) {
   SetButtonColors();
   EXPECT_EQ(Buttons().scheme, kButtonsPcColors);
   SetCommandLineParams({});
-  ButtonsStart();
+  Start();  // a new session: few colours until graphics says more
   EXPECT_EQ(Buttons().scheme, kButtonsFewColors);
   int d = CGA, m = CGAHi;
   grInit(d, m, "P:\\");

@@ -66,8 +66,9 @@ TEST_F(GrLayerTest, StartBuildsElevenRolesWithTheirNominalCells) {
 }
 
 TEST_F(GrLayerTest, WithoutDriverFilesInTheDefaultDirectoryTheProgramDirectoryIsTheBgiPath) {
-  GrLayerReset();
-  GrLayerStart();
+  LayerOptions o;
+  o.graphics = false;
+  Start(o);
   EXPECT_EQ(GrLayer().BgiPath, ProgramDir());
   EXPECT_EQ(GrLayer().BgiPath.view().back(), '\\');
   EXPECT_EQ(GrLayer().ScreenRect, ViewRect{});

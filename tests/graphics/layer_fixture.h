@@ -1,25 +1,20 @@
 #pragma once
-// A fresh headless machine with the units under the graphics layer started (files, exit
-// chain, mouse, XMS, memory manager, graphics library) and graphics on through grInit.
+// A session with the units up to the graphics layer started (the memory manager quiet about
+// shortage and set up as the options say), the mouse reset and shown, graphics on through
+// grInit; and the pixel helpers the graphics tests share.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <random>
-#include <string>
 #include <vector>
 
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
 #include "input/mouse.h"
 #include "memory/vmm.h"
-#include "memory/xms.h"
-#include "platform/machine.h"
 #include "services/error.h"
-#include "services/exitchain.h"
-#include "services/files.h"
+#include "support/pixels.h"
+#include "support/sessiontest.h"
 
 struct LayerOptions {
   std::size_t heapKb = 400;
@@ -29,108 +24,59 @@ struct LayerOptions {
   int32_t reserved = 65520;
   uint16_t minReserve = 4096;
   bool graphics = true;
+  const char* upTo = "GrLayer";  // the last module started
 };
 
-class LayerTest : public ::testing::Test {
+class LayerTest : public support::SessionTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // Taken once: TEMP points into a test's own directory afterwards.
-    static const std::filesystem::path base = std::filesystem::temp_directory_path();
-    root_ = base /
-            ("grlayer_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-             std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "temp");
-    const char* old = std::getenv("TEMP");
-    hadTemp_ = old != nullptr;
-    if (old) oldTemp_ = old;
-    setenv("TEMP", (root_ / "temp").c_str(), 1);
-  }
-  void TearDown() override {
-    if (machine_) VmmExitHook();
-    machine_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    // Other fixtures of this program look for the host's temporary directory.
-    if (hadTemp_) {
-      setenv("TEMP", oldTemp_.c_str(), 1);
-    } else {
-      unsetenv("TEMP");
-    }
-  }
-
   void Start(const LayerOptions& o = LayerOptions{}) {
-    pc::MachineConfig cfg;
-    cfg.headless = true;
-    cfg.virtualClock = true;
-    cfg.heapKb = o.heapKb;
-    cfg.xmsKb = o.xmsKb;
-    cfg.programDir = root_.string();
-    machine_.reset();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    GrLayerReset();
-    FilesStart();
-    ExitChainStart();
-    XmsStart();
+    support::SessionSetup setup;
+    setup.heapKb = o.heapKb;
+    setup.xmsKb = o.xmsKb;
+    setup.upTo = "Xms";
+    Boot(setup);
+    ErrorUnit().ShowReport = false;  // a run that ends does not wait for Enter
     VmmState& st = Vmm();
     st.ReservedMemory = o.reserved;
     st.MinReserve = o.minReserve;
     st.MsgOnMemError = false;
     st.HaltOnMemError = false;
-    VmmStart();
+    session_->S().StartUpTo("Vmm");
     st.MemoryPolicy = o.policy;
     ASSERT_TRUE(st.started);
+    session_->S().StartUpTo(o.upTo);
     ResetMouse();
     ShowMouse();
-    BgiStart();
-    GrLayerStart();
     if (o.graphics) {
+      // The one driver the program does not carry is a file beside it; without the file
+      // grInit would end the test program quietly with code 0.
+      const std::filesystem::path file = box_.Prog() / "IBM8514.VRL";
+      if (o.driver == IBM8514 && !std::filesystem::exists(file))
+        std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "IBM8514.VRL", file);
       int d = o.driver, m = o.mode;
       grInit(d, m, "P:\\");
     }
   }
 
-  pc::Machine& M() { return *machine_; }
-  int W() { return machine_->display.Width(); }
-  int H() { return machine_->display.Height(); }
-  uint8_t Px(int x, int y) { return machine_->display.Active()[y * W() + x]; }
-  std::vector<uint8_t> Screen() {
-    const uint8_t* p = machine_->display.Active();
-    return {p, p + static_cast<std::size_t>(W()) * H()};
-  }
+  int H() { return M().display.Height(); }
+  std::vector<uint8_t> Screen() { return support::Screen(M()); }
   // Pixels of a screen rectangle, row by row.
   std::vector<uint8_t> Area(int x1, int y1, int x2, int y2) {
-    std::vector<uint8_t> v;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) v.push_back(Px(x, y));
-    return v;
+    return support::Area(M(), {x1, y1, x2, y2});
   }
-  void Noise(unsigned seed) {
-    std::mt19937 rng(seed);
-    uint8_t* p = machine_->display.Active();
-    for (int i = 0; i < W() * H(); ++i) p[i] = static_cast<uint8_t>(rng() % (GetMaxColor() + 1));
-  }
-  void FillScreen(int color) {
-    uint8_t* p = machine_->display.Active();
-    std::fill(p, p + W() * H(), static_cast<uint8_t>(color));
+  void Noise(unsigned seed) { support::Noise(M(), seed, GetMaxColor()); }
+  void FillScreen(int color) { support::Fill(M(), static_cast<uint8_t>(color)); }
+  // Every pixel of the screen rectangle has that colour.
+  bool AllOf(int x1, int y1, int x2, int y2, int color) {
+    for (uint8_t p : Area(x1, y1, x2, y2))
+      if (p != color) return false;
+    return true;
   }
   // Beeps of the refusing kind in the speaker log.
   int RefusalBeeps() {
     int n = 0;
-    for (const auto& t : machine_->speaker.Log()) n += t.hz == 500 && t.ms == 50;
+    for (const auto& t : M().speaker.Log()) n += t.hz == 500 && t.ms == 50;
     return n;
   }
-  uint64_t MouseGeneration() { return machine_->mouse.State().generation; }
-
-  std::filesystem::path root_;
-  bool hadTemp_ = false;
-  std::string oldTemp_;
-  std::unique_ptr<pc::Machine> machine_;
+  uint64_t MouseGeneration() { return M().mouse.State().generation; }
 };

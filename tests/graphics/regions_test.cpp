@@ -701,7 +701,6 @@ class SwapFaultTest : public RegionTest {
   // is open, and read back when it closes: one swap-file operation of the kind fails, the
   // nth of them. Gives whether the fault was met at all.
   bool Run(const SwapFault& f, int nth, int answer) {
-    if (machine_) VmmExitHook();
     LayerOptions o;
     o.xmsKb = 0;
     o.policy = kPolicyDisk;

@@ -1,5 +1,5 @@
 #pragma once
-// The graphics layer's machine with the frame metrics and the window manager started, and
+// The graphics layer's session with the frame metrics and the window manager started, and
 // small helpers: painters that fill their window and count their calls, scripted mouse
 // moves, rectangles of pixels.
 #include <gtest/gtest.h>
@@ -38,29 +38,22 @@ struct WinOptions {
   int driver = VGA, mode = VGAHi;
   bool redrawAll = false, usePages = false, saveBack = true;
   std::size_t heapKb = 400;
+  const char* upTo = "WinsMan";  // the last module started
 };
 
 class WinTest : public LayerTest {
  protected:
   void StartWin(const WinOptions& o = WinOptions{}) {
     PaintCalls().clear();
-    WinsManReset();
-    WindowsLReset();
     LayerOptions lo;
     lo.driver = o.driver;
     lo.mode = o.mode;
     lo.heapKb = o.heapKb;
+    lo.upTo = o.upTo;
     Start(lo);
-    WindowsLStart();
-    InitWinsMan();
     WinsMan().RedrawAll = o.redrawAll;
     WinsMan().UsePages = o.usePages;
     WinsMan().SaveBack = o.saveBack;
-  }
-  void TearDown() override {
-    WinsManReset();
-    WindowsLReset();
-    LayerTest::TearDown();
   }
 
   WindowHandle Make(int x1, int y1, int x2, int y2, uint32_t style, std::string_view title = "",
@@ -105,24 +98,13 @@ class WinTest : public LayerTest {
     M().mouse.HostButtons(0);
     return WindowPress(w, Press(x, y), dx, dy);
   }
-  // Every pixel of the screen rectangle has that colour.
-  bool AllOf(int x1, int y1, int x2, int y2, int color) {
-    for (uint8_t p : Area(x1, y1, x2, y2))
-      if (p != color) return false;
-    return true;
-  }
   // Bounding box of the pixels of that colour inside the screen rectangle.
   bool Extent(int color, int x1, int y1, int x2, int y2, int& ex1, int& ey1, int& ex2,
               int& ey2) {
-    ex1 = ey1 = 1 << 30;
-    ex2 = ey2 = -1;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x)
-        if (Px(x, y) == color) {
-          ex1 = std::min(ex1, x), ey1 = std::min(ey1, y);
-          ex2 = std::max(ex2, x), ey2 = std::max(ey2, y);
-        }
-    return ex2 >= 0;
+    const auto e = support::Extent(M(), {x1, y1, x2, y2}, [color](uint8_t p) { return p == color; });
+    if (!e) return false;
+    ex1 = e->x1, ey1 = e->y1, ex2 = e->x2, ey2 = e->y2;
+    return true;
   }
   // Pixels of the rectangle that equal the saved screen at the same place.
   bool SameAs(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2) {

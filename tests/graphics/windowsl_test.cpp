@@ -119,9 +119,11 @@ TEST_F(WindowsLTest, TheHorizontalScrollBarIsAButtonHeightHigh) {
 }
 
 TEST_F(WindowsLTest, StartPutsTheCrossIntoTheCloseGlyph) {
-  WindowsLReset();
+  WinOptions o;
+  o.upTo = "GrLayer";  // the module before
+  StartWin(o);
   EXPECT_EQ(WindowsL().CloseGlyph, kGlyphBlank);
-  WindowsLStart();
+  session_->S().StartUpTo("WindowsL");
   EXPECT_EQ(WindowsL().CloseGlyph, kGlyphCross);
   EXPECT_EQ(WindowsL().FrameHeight, 2);
 }

@@ -94,7 +94,9 @@ TEST_F(WinsManTest, CheckWindowCodes) {
 }
 
 TEST_F(WinsManTest, WithoutTheUnitNothingIsCreatedAndCheckSaysNotStarted) {
-  WinsManReset();
+  WinOptions o;
+  o.upTo = "CtrlBreak";  // the module before
+  StartWin(o);
   WindowHandle h = 5;
   CreateWindow(10, 10, 100, 100, "", "", kStyleFrame, h);
   EXPECT_EQ(h, 0u);
@@ -443,8 +445,11 @@ TEST_F(WinsManTest, ExitProcedureGivesEverythingBack) {
 }
 
 TEST_F(WinsManTest, InitWinsManRegistersItsExitProcedure) {
+  WinOptions o;
+  o.upTo = "CtrlBreak";
+  StartWin(o);
   const int32_t n = ExitChainCount();
-  InitWinsMan();
+  session_->S().StartUpTo("WinsMan");
   EXPECT_EQ(ExitChainCount(), n + 1);
   EXPECT_NE(WinsMan().windows, nullptr);
 }
