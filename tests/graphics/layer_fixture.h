@@ -4,6 +4,7 @@
 // grInit; and the pixel helpers the graphics tests share.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -50,9 +51,11 @@ class LayerTest : public support::SessionTest {
     if (o.graphics) {
       // The one driver the program does not carry is a file beside it; without the file
       // grInit would end the test program quietly with code 0.
+#ifdef OPORPLAN_FONT_DIR
       const std::filesystem::path file = box_.Prog() / "IBM8514.VRL";
       if (o.driver == IBM8514 && !std::filesystem::exists(file))
         std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "IBM8514.VRL", file);
+#endif
       int d = o.driver, m = o.mode;
       grInit(d, m, "P:\\");
     }

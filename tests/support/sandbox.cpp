@@ -29,9 +29,11 @@ const fs::path& HostTempBase() {
 }
 
 Sandbox::Sandbox(std::string_view name) : oldTemp_(Var("TEMP")), oldTmp_(Var("TMP")) {
+  // Short: the program sees TEMP as C: and the host path, and a DOS directory has at most
+  // 67 characters with the memory manager's own directory inside.
   std::random_device rd;
   root_ = HostTempBase() /
-          ("oporplan-" + std::string(name) + "-" + std::to_string(rd()) + std::to_string(rd()));
+          ("oporplan-" + std::string(name.substr(0, 16)) + "-" + std::to_string(rd()));
   fs::remove_all(root_);
   fs::create_directories(Prog());
   fs::create_directories(Temp());

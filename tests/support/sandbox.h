@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 class Sandbox {
  public:
-  // name: a word for the directory's name; a number of the process's own is added.
+  // name: a word for the directory's name (its first 16 characters); a random number is added.
   explicit Sandbox(std::string_view name);
   ~Sandbox();
   Sandbox(const Sandbox&) = delete;
