@@ -25,7 +25,6 @@ class BgiTest : public support::SessionTest {
     ASSERT_EQ(GraphResult(), grOk);
   }
 
-  int H() { return M().display.Height(); }
   uint8_t Px(int x, int y, int page = -1) {
     pc::Display& d = M().display;
     return d.Page(page < 0 ? d.ActivePage() : page)[y * d.Width() + x];

@@ -15,15 +15,9 @@
 #include "input/kbdevents.h"
 #include "layer_fixture.h"
 #include "platform/script.h"
+#include "support/idleprobe.h"
 
-// What the idle probe does on each run of the idle procedures.
-inline std::function<void()>& IdleProbe() {
-  static std::function<void()> probe;
-  return probe;
-}
-inline void RunIdleProbe() {
-  if (IdleProbe()) IdleProbe()();
-}
+using support::IdleProbe;
 
 struct ChoiceOptions {
   int driver = VGA, mode = VGAHi;
@@ -42,7 +36,7 @@ class ChoiceTest : public LayerTest {
     lo.upTo = "WinsMan";  // the buttons' own start only sets what a new session has
     Start(lo);
     KbdEvents().KeyClick = false;
-    AddIdleProc(RunIdleProbe);
+    AddIdleProc(support::RunIdleProbe);
     WinsMan().RedrawAll = o.redrawAll;
     WinsMan().UsePages = o.usePages;
     WinsMan().SaveBack = o.saveBack;
@@ -58,8 +52,6 @@ class ChoiceTest : public LayerTest {
     LayerTest::Play(text);
     if (M().script() != nullptr) M().script()->stallLimitMs = 3000;
   }
-  bool ScriptDone() { return M().script() == nullptr || M().script()->UsedUp(); }
 
   WindowHandle TopWindow() { return WindowHandleAt(WindowCount()); }
-
 };

@@ -1,7 +1,7 @@
 #pragma once
 // A session with the units up to the graphics layer started (the memory manager quiet about
 // shortage and set up as the options say), the mouse reset and shown, graphics on through
-// grInit; and the pixel helpers the graphics tests share.
+// grInit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,10 +42,10 @@ class LayerTest : public support::SessionTest {
     st.MinReserve = o.minReserve;
     st.MsgOnMemError = false;
     st.HaltOnMemError = false;
-    session_->S().StartUpTo("Vmm");
+    StartUpTo("Vmm");
     st.MemoryPolicy = o.policy;
     ASSERT_TRUE(st.started);
-    session_->S().StartUpTo(o.upTo);
+    StartUpTo(o.upTo);
     ResetMouse();
     ShowMouse();
     if (o.graphics) {
@@ -61,20 +61,7 @@ class LayerTest : public support::SessionTest {
     }
   }
 
-  int H() { return M().display.Height(); }
-  std::vector<uint8_t> Screen() { return support::Screen(M()); }
-  // Pixels of a screen rectangle, row by row.
-  std::vector<uint8_t> Area(int x1, int y1, int x2, int y2) {
-    return support::Area(M(), {x1, y1, x2, y2});
-  }
   void Noise(unsigned seed) { support::Noise(M(), seed, GetMaxColor()); }
-  void FillScreen(int color) { support::Fill(M(), static_cast<uint8_t>(color)); }
-  // Every pixel of the screen rectangle has that colour.
-  bool AllOf(int x1, int y1, int x2, int y2, int color) {
-    for (uint8_t p : Area(x1, y1, x2, y2))
-      if (p != color) return false;
-    return true;
-  }
   // Beeps of the refusing kind in the speaker log.
   int RefusalBeeps() {
     int n = 0;

@@ -123,7 +123,7 @@ TEST_F(WindowsLTest, StartPutsTheCrossIntoTheCloseGlyph) {
   o.upTo = "GrLayer";  // the module before
   StartWin(o);
   EXPECT_EQ(WindowsL().CloseGlyph, kGlyphBlank);
-  session_->S().StartUpTo("WindowsL");
+  StartUpTo("WindowsL");
   EXPECT_EQ(WindowsL().CloseGlyph, kGlyphCross);
   EXPECT_EQ(WindowsL().FrameHeight, 2);
 }

@@ -449,7 +449,7 @@ TEST_F(WinsManTest, InitWinsManRegistersItsExitProcedure) {
   o.upTo = "CtrlBreak";
   StartWin(o);
   const int32_t n = ExitChainCount();
-  session_->S().StartUpTo("WinsMan");
+  StartUpTo("WinsMan");
   EXPECT_EQ(ExitChainCount(), n + 1);
   EXPECT_NE(WinsMan().windows, nullptr);
 }

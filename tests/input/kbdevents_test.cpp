@@ -52,7 +52,7 @@ class KbdEventsTest : public support::SessionTest {
     setup.configure = std::move(configure);
     Boot(setup);
     Vmm().MsgOnMemError = false;
-    session_->S().StartUpTo("KbdEvents");
+    StartUpTo("KbdEvents");
   }
 
   void Press(uint8_t ch, uint8_t scan) { M().keyboard.Push(pc::KeyPair{ch, scan}); }

@@ -88,7 +88,7 @@ TEST_F(MouseTest, StateAndPositionGoThroughTheDriver) {
 TEST_F(MouseTest, StartSetsTheRatioOnlyOnceAMouseIsReset) {
   Start(true, "Error");  // the module before
   const int32_t before = ExitChainCount();
-  session_->S().StartUpTo("Mouse");
+  StartUpTo("Mouse");
   EXPECT_EQ(Driver().State().mickeyX, 8);
   EXPECT_EQ(ExitChainCount(), before + 1);
 }

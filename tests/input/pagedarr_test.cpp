@@ -32,9 +32,9 @@ class PagedArrayTest : public support::SessionTest {
     Boot(setup);
     ErrorUnit().ShowReport = false;  // a range error ends the run without waiting for Enter
     Vmm().MsgOnMemError = false;
-    session_->S().StartUpTo("Vmm");
+    StartUpTo("Vmm");
     Vmm().MemoryPolicy = policy;
-    session_->S().StartUpTo("PagedArrays");
+    StartUpTo("PagedArrays");
   }
   static uint32_t Read32(PagedArray* a, uint32_t row, uint32_t column) {
     uint32_t v = 0xDEADBEEF;

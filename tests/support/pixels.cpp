@@ -11,15 +11,6 @@ std::vector<uint8_t> Screen(pc::Machine& m, int page) {
   return {p, p + static_cast<std::size_t>(d.Width()) * d.Height()};
 }
 
-std::vector<uint8_t> Area(pc::Machine& m, const PixelBox& box) {
-  const uint8_t* p = m.display.Active();
-  const int w = m.display.Width();
-  std::vector<uint8_t> v;
-  for (int y = box.y1; y <= box.y2; ++y)
-    for (int x = box.x1; x <= box.x2; ++x) v.push_back(p[static_cast<std::size_t>(y) * w + x]);
-  return v;
-}
-
 std::optional<PixelBox> Extent(pc::Machine& m, const PixelBox& box,
                                const std::function<bool(uint8_t)>& test) {
   const uint8_t* p = m.display.Active();
@@ -40,11 +31,6 @@ void Noise(pc::Machine& m, unsigned seed, int maxColor) {
   uint8_t* p = m.display.Active();
   const int n = m.display.Width() * m.display.Height();
   for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(rng() % (maxColor + 1));
-}
-
-void Fill(pc::Machine& m, uint8_t color) {
-  uint8_t* p = m.display.Active();
-  std::fill(p, p + m.display.Width() * m.display.Height(), color);
 }
 
 }  // namespace support

@@ -1,6 +1,6 @@
 #pragma once
-// Looking at the emulated display's pixels: whole pages, rectangles, their extent, and
-// reproducible noise to draw over.
+// Looking at the emulated display's pixels beyond the session fixture's own helpers: any
+// page, the extent of what was drawn, and reproducible noise to draw over.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,14 +18,10 @@ struct PixelBox {
 
 // The pixels of a page (the active one when page < 0), row by row.
 std::vector<uint8_t> Screen(pc::Machine& m, int page = -1);
-// The pixels of a rectangle of the active page, row by row.
-std::vector<uint8_t> Area(pc::Machine& m, const PixelBox& box);
 // The bounding box of the pixels of the active page inside box that pass the test.
 std::optional<PixelBox> Extent(pc::Machine& m, const PixelBox& box,
                                const std::function<bool(uint8_t)>& test);
 // Fills the active page with colours 0..maxColor drawn from a generator of that seed.
 void Noise(pc::Machine& m, unsigned seed, int maxColor);
-// Fills the active page with one colour.
-void Fill(pc::Machine& m, uint8_t color);
 
 }  // namespace support
