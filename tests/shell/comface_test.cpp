@@ -1,6 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/gredstr.h"
+#include "dialogs/grhelp.h"
+#include "dialogs/setbox.h"
 #include "input/keyname.h"
 #include "platform/script.h"
 #include "shell_fixture.h"
@@ -229,6 +232,46 @@ TEST_F(ComFaceTest, BuildDesktopWithoutDrawingOnlySetsTheColourRoles) {
 }
 
 // ---- unit start and end ----
+
+// Sessions one after another on heaps of different sizes, started up to different modules:
+// each finds the shell's units as at load and what the modules before it put in place, and
+// goes with its buffers and hooks.
+TEST_F(ShellTest, SessionsComeAndGoStartedUpToAnyModule) {
+  for (const char* upTo : {"Vmm", "TextBuf", "Network", "GrHelp", "SelfCheckNames", ""}) {
+    for (std::size_t heapKb : {std::size_t{200}, std::size_t{700}}) {
+      SCOPED_TRACE(std::string(upTo) + " on " + std::to_string(heapKb) + " KB");
+      shelltest::ShellOptions o;
+      o.heapKb = heapKb;
+      o.upTo = upTo;
+      StartShell(o);
+      const std::string_view last = upTo;
+      const auto started = [&](std::string_view name) {
+        for (const Module& m : Modules()) {
+          if (m.name == name) return true;
+          if (m.name == last) return false;
+        }
+        return false;
+      };
+      EXPECT_EQ(TextBuf().registry != nullptr, started("TextBuf"));
+      EXPECT_EQ(Ini().loginName != nullptr, started("Network"));
+      EXPECT_EQ(KbdEvents().KeyFilter == HelpKeyFilter, started("GrHelp"));
+      EXPECT_EQ(ComFace().showMemoryInfo != nullptr, started("SelfCheckNames"));
+      EXPECT_EQ(Vmm().MemIOErrorFunc == grMemIOErrorFunc, started("ComFace"));
+      EXPECT_EQ(GrEdStrUnit().LineEditHook == GrEdStr, started("GrEdStr"));
+      EXPECT_EQ(SetBoxUnit().YesText, "Yes");
+      EXPECT_EQ(Settings().DoPattern, true);
+      if (started("TextBuf")) {
+        ASSERT_EQ(WriteIniString("S", "k", "1", "P:\\loop.ini"), 0);
+        EXPECT_EQ(OpenTextBuffer("P:\\loop.ini", OptRewrite), 0);
+        EXPECT_EQ(WriteIniString("S", "k", "2", "P:\\loop.ini"), 0);
+      }
+      SetYesNoTexts("Da", "Net");
+      Settings().DoPattern = false;
+    }
+  }
+  // The buffers went with their sessions unwritten.
+  EXPECT_EQ(support::ReadHostFile(Host("loop.ini")), "[S]\r\nk=1\r\n");
+}
 
 TEST_F(ComFaceTest, UnitStartInstallsTheHooksAndExitProceduresAtBothEnds) {
   ComFace().net = NetInterface{NetVersion, NetGetMode, NetSetMode, NetPoll};

@@ -28,6 +28,7 @@ namespace shelltest {
 namespace fs = std::filesystem;
 
 struct ShellOptions {
+  std::size_t heapKb = 400;
   bool mouse = false;
   std::string netDir;  // a network shell on this directory, "" none
   std::string login;
@@ -45,6 +46,7 @@ class ShellTest : public support::SessionTest {
   void StartShell(const ShellOptions& o = ShellOptions{}) {
     support::SessionSetup s;
     s.clock = kClock;
+    s.heapKb = o.heapKb;
     s.mouse = o.mouse;
     s.xmsKb = 0;
     s.upTo = "Xms";
