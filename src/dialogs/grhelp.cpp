@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "dialogs/dialogspart.h"
@@ -79,8 +80,64 @@ HelpTopicEntry ReadEntry(const uint8_t* p) {
   return e;
 }
 
-int LoadTopic(std::string_view key, List*& list, int mode, char findMode,
-              std::vector<int32_t>& chain, int& expansions) {
+// The topics being expanded, the innermost last, and how many links one load pulled in.
+struct LinkWalk {
+  std::vector<int32_t> chain;
+  int expansions = 0;
+};
+
+// The topic's text and its length. The text holds one byte more than the topic, so that a
+// carriage return at its last byte may end a line; positions outside the text area are not
+// there to be read. Nullopt when the image is not there.
+struct TopicText {
+  std::string text;
+  int64_t length = 0;
+};
+
+std::optional<TopicText> CopyTopicText(const HelpTopicEntry& e) {
+  const auto [image, blockSize] = ImageBytes();
+  if (image == nullptr) return std::nullopt;
+  const int64_t count = ReadInt32(image + 16);
+  const int64_t area = kHelpHeaderSize + kHelpEntrySize * std::max<int64_t>(count, 0);
+  const int64_t areaLen = std::max<int64_t>(int64_t(blockSize) - area, 0);
+  const int64_t first = std::max<int64_t>(e.start, 1);
+  const int64_t end = std::min<int64_t>(e.end, areaLen + 1);
+  TopicText t;
+  t.length = end - first;
+  if (first < end) {
+    const int64_t last = std::min<int64_t>(end, areaLen);
+    t.text.assign(reinterpret_cast<const char*>(image + area + first - 1),
+                  static_cast<std::size_t>(last - first + 1));
+  }
+  return t;
+}
+
+int LoadTopic(std::string_view key, List*& list, int mode, char findMode, LinkWalk& walk);
+
+// One line of a topic into the list: a link in expanding mode brings its topic in instead,
+// unless that would loop or go too deep; a link to no topic then shows nothing at all.
+void AddTopicLine(std::string_view raw, List*& list, int mode, LinkWalk& walk) {
+  ShortString line(raw);  // a line is cut to 255 characters before its endings are chosen
+  line = ExpandGenderEndings(line);
+  const HelpLink link = ParseHelpLink(line);
+  if (link.isLink) line = link.shown;
+  if (mode == kLinksExpanded && link.isLink) {
+    HelpTopicEntry target;
+    int32_t number = 0;
+    if (FindHelpTopic(link.name, target, kFindByName) == 0) number = target.number;
+    const std::vector<int32_t>& chain = walk.chain;
+    const bool looping = chain.size() >= kMaxLinkDepth || walk.expansions >= kMaxLinkExpansions ||
+                         std::find(chain.begin(), chain.end(), number) != chain.end();
+    if (!looping) {
+      ++walk.expansions;
+      LoadTopic(HelpNumberKey(number), list, kLinksExpanded, kFindByNumber, walk);
+      return;
+    }
+  }
+  ListAddString(list, line);
+}
+
+int LoadTopic(std::string_view key, List*& list, int mode, char findMode, LinkWalk& walk) {
   HelpTopicEntry e;
   const int code = FindHelpTopic(key, e, findMode);
   if (code != 0) return code;
@@ -88,53 +145,22 @@ int LoadTopic(std::string_view key, List*& list, int mode, char findMode,
 
   // The topic's text is copied out first: appending lines takes heap memory, and the
   // memory manager may move the image away meanwhile.
-  const auto [image, blockSize] = ImageBytes();
-  if (image == nullptr) return kHelpNotAvailable;
-  const int64_t count = ReadInt32(image + 16);
-  const int64_t area = kHelpHeaderSize + kHelpEntrySize * std::max<int64_t>(count, 0);
-  const int64_t areaLen = std::max<int64_t>(int64_t(blockSize) - area, 0);
-  // Positions outside the text area are not there to be read.
-  const int64_t first = std::max<int64_t>(e.start, 1);
-  const int64_t end = std::min<int64_t>(e.end, areaLen + 1);
-  // One byte more than the topic: a carriage return at its last byte may end a line.
-  std::string text;
-  if (first < end) {
-    const int64_t last = std::min<int64_t>(end, areaLen);
-    text.assign(reinterpret_cast<const char*>(image + area + first - 1),
-                static_cast<std::size_t>(last - first + 1));
-  }
+  const std::optional<TopicText> topic = CopyTopicText(e);
+  if (!topic) return kHelpNotAvailable;
+  const std::string& text = topic->text;
 
-  chain.push_back(e.number);
-  const int64_t topicLen = end - first;
+  walk.chain.push_back(e.number);
   int64_t lineStart = 0;
-  for (int64_t p = 0; p < topicLen;) {
+  for (int64_t p = 0; p < topic->length;) {
     if (text[p] == '\r' && p + 1 < int64_t(text.size()) && text[p + 1] == '\n') {
-      ShortString line(std::string_view(text).substr(lineStart, p - lineStart));
-      line = ExpandGenderEndings(line);
-      const HelpLink link = ParseHelpLink(line);
-      if (link.isLink) line = link.shown;
-      bool expanded = false;
-      if (mode == kLinksExpanded && link.isLink) {
-        HelpTopicEntry target;
-        int32_t number = 0;
-        if (FindHelpTopic(link.name, target, kFindByName) == 0) number = target.number;
-        const bool looping =
-            chain.size() >= kMaxLinkDepth || expansions >= kMaxLinkExpansions ||
-            std::find(chain.begin(), chain.end(), number) != chain.end();
-        if (!looping) {
-          ++expansions;
-          LoadTopic(HelpNumberKey(number), list, kLinksExpanded, kFindByNumber, chain, expansions);
-          expanded = true;  // a link to no topic shows nothing at all
-        }
-      }
-      if (!expanded) ListAddString(list, line);
+      AddTopicLine(std::string_view(text).substr(lineStart, p - lineStart), list, mode, walk);
       p += 2;
       lineStart = p;
     } else {
       ++p;
     }
   }
-  chain.pop_back();
+  walk.chain.pop_back();
   return 0;
 }
 
@@ -301,9 +327,8 @@ int FindHelpTopic(std::string_view key, HelpTopicEntry& entry, char mode) {
 }
 
 int LoadHelpTopic(std::string_view key, List*& list, int mode, char findMode) {
-  std::vector<int32_t> chain;
-  int expansions = 0;
-  return LoadTopic(key, list, mode, findMode, chain, expansions);
+  LinkWalk walk;
+  return LoadTopic(key, list, mode, findMode, walk);
 }
 
 ShortString ExpandGenderEndings(std::string_view text) {
