@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "box_fixture.h"
+#include "support/boxtest.h"
 #include "platform/picture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "box_fixture.h"
+#include "support/boxtest.h"
 #include "dialogs/viewer.h"
 #include "graphics/buttons.h"
 #include "input/kbdevents.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "box_fixture.h"
+#include "support/boxtest.h"
 #include "graphics/grlayer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "box_fixture.h"
+#include "support/boxtest.h"
 #include "services/strnum.h"
 #include "support/boxprint.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/box_fixture.h"
+#include "support/boxtest.h"
 #include "platform/cp866.h"
 #include "platform/netshell.h"
 #include "shell/netmsg.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/box_fixture.h"
+#include "support/boxtest.h"
 #include "dialogs/viewer.h"
 #include "memory/selfcheck.h"
 #include "memory/xms.h"

@@ -1,7 +1,8 @@
 #pragma once
-// Boxes and the line editor on a session started up to the buttons, in a graphics mode with
-// the window manager's drawing options of the test's choosing, the idle probe among the idle
-// procedures, and a look at the box record of the top window.
+// The fixture of the box tests (dialogs and shell): boxes and the line editor on a session
+// started up to the buttons, in a graphics mode with the window manager's drawing options of
+// the test's choosing, the idle probe among the idle procedures, and a look at the box
+// record of the top window.
 #include <gtest/gtest.h>
 
 #include <cstddef>
