@@ -189,7 +189,7 @@ void GrHelpStop() {
   if (kbd.KeyFilter == HelpKeyFilter) kbd.KeyFilter = st.nextFilter ? st.nextFilter : DefaultKeyFilter;
   st.nextFilter = nullptr;
   ButtonsState& buttons = Buttons();
-  if (buttons.ShowHelpTopic == ShowHelpTopicHook) buttons.ShowHelpTopic = ButtonsState{}.ShowHelpTopic;
+  if (buttons.ShowHelpTopic == ShowHelpTopicHook) buttons.ShowHelpTopic = NoHelpTopic;
   ReleaseImage();
 }
 
