@@ -81,41 +81,54 @@ int WriteLines(FileVar& f, List* lines, std::string_view prefix, uint32_t option
   return rt.IOResult();
 }
 
-int SaveToFile(std::string_view name, List* lines, std::string_view prefix, uint32_t options) {
+int AppendToFile(std::string_view name, List* lines, std::string_view prefix, uint32_t options) {
   auto& rt = pc::PC().runtime;
-  const uint32_t base = kOpenText | kOpenMakePath;
-  if (!Has(options, OptRewrite)) {
-    FileVar f;
-    int err = OpenFile(f, 0, name, base | kOpenAppend);
-    if (err != 0) return IoStatus(err);
-    int writeErr = WriteLines(f, lines, prefix, options);
-    int closeErr = CloseFile(f);
-    if (closeErr == 0) closeErr = rt.IOResult();
-    return IoStatus(writeErr != 0 ? writeErr : closeErr);
-  }
-  // A rewrite goes to a file beside the old one, is put on the disk and only then takes
-  // the old one's place, so a full disk, a crash or a power cut leaves the old file or the
-  // new one, never a part. The file has a name of this process's own and is made new, so
-  // programs that end together never write into each other's.
-  auto& dos = pc::PC().dos;
-  ShortString temp;
+  FileVar f;
+  int err = OpenFile(f, 0, name, kOpenText | kOpenMakePath | kOpenAppend);
+  if (err != 0) return IoStatus(err);
+  int writeErr = WriteLines(f, lines, prefix, options);
+  int closeErr = CloseFile(f);
+  if (closeErr == 0) closeErr = rt.IOResult();
+  return IoStatus(writeErr != 0 ? writeErr : closeErr);
+}
+
+// A file beside the named one, of this process's own and made new, so programs that end
+// together never write into each other's; err is the DOS code when none could be made.
+struct TempFile {
+  ShortString name;
   int err = 0;
+};
+
+TempFile MakeTempBeside(std::string_view name) {
+  auto& rt = pc::PC().runtime;
+  auto& dos = pc::PC().dos;
+  TempFile t;
   for (int n = 0; n < 10; ++n) {
-    temp = ChangeExt(name, ".$$$") + "-" + NumToStr(pc::ProcessId(), 0) + "-" + NumToStr(n, 0);
-    if (n == 0) MakePath(temp);
+    t.name = ChangeExt(name, ".$$$") + "-" + NumToStr(pc::ProcessId(), 0) + "-" + NumToStr(n, 0);
+    if (n == 0) MakePath(t.name);
     rt.IOResult();
     int h = -1;
-    err = dos.CreateNew(temp, h);
-    if (err == 0) dos.Close(h);
+    t.err = dos.CreateNew(t.name, h);
+    if (t.err == 0) dos.Close(h);
     uint8_t attr = 0;
-    if (err != pc::kDosAccessDenied || dos.GetAttr(temp, attr) != 0) break;  // not taken
+    if (t.err != pc::kDosAccessDenied || dos.GetAttr(t.name, attr) != 0) break;  // not taken
   }
-  if (err != 0) return IoStatus(err);
+  return t;
+}
+
+// A rewrite goes to a file beside the old one, is put on the disk and only then takes the
+// old one's place, so a full disk, a crash or a power cut leaves the old file or the new
+// one, never a part.
+int RewriteFile(std::string_view name, List* lines, std::string_view prefix, uint32_t options) {
+  auto& rt = pc::PC().runtime;
+  auto& dos = pc::PC().dos;
+  const TempFile temp = MakeTempBeside(name);
+  if (temp.err != 0) return IoStatus(temp.err);
   // Made new above, written through a file variable like every text file.
   FileVar f;
-  err = OpenFile(f, 0, temp, base | kOpenCreate);
+  int err = OpenFile(f, 0, temp.name, kOpenText | kOpenMakePath | kOpenCreate);
   if (err != 0) {
-    DeleteFile(temp);
+    DeleteFile(temp.name);
     rt.IOResult();
     return IoStatus(err);
   }
@@ -128,14 +141,19 @@ int SaveToFile(std::string_view name, List* lines, std::string_view prefix, uint
   int closeErr = CloseFile(f);
   if (closeErr == 0) closeErr = rt.IOResult();
   int status = writeErr != 0 ? writeErr : closeErr;
-  if (status == 0) status = dos.Replace(temp, name);
+  if (status == 0) status = dos.Replace(temp.name, name);
   if (status != 0) {
     rt.IOResult();
     if (f.IsOpen()) CloseFile(f);
-    DeleteFile(temp);
+    DeleteFile(temp.name);
     rt.IOResult();
   }
   return IoStatus(status);
+}
+
+int SaveToFile(std::string_view name, List* lines, std::string_view prefix, uint32_t options) {
+  if (Has(options, OptRewrite)) return RewriteFile(name, lines, prefix, options);
+  return AppendToFile(name, lines, prefix, options);
 }
 
 }  // namespace
