@@ -2,7 +2,7 @@
 // going backwards restarts from the first item every time.
 #include <benchmark/benchmark.h>
 
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "support/testsession.h"
 
 namespace {

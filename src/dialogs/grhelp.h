@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "input/kbdevents.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "memory/vmm.h"
 #include "services/shortstr.h"
 

@@ -11,7 +11,7 @@
 
 #include "graphics/buttons.h"
 #include "graphics/winsman.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "services/shortstr.h"
 
 inline constexpr char kItemMark = 14;

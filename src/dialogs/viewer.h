@@ -8,7 +8,7 @@
 #include "graphics/regions.h"
 #include "graphics/winsman.h"
 #include "input/kbdevents.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 
 // Where the view stands; the rules below change nothing else.
 struct ViewerView {

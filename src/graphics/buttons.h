@@ -12,7 +12,7 @@
 #include "graphics/gridcur.h"
 #include "graphics/winsman.h"
 #include "input/kbdevents.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "memory/vmm.h"
 #include "services/shortstr.h"
 

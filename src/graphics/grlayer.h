@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics/bgi.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "services/shortstr.h"
 
 // Inclusive pixel rectangle.

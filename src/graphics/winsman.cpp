@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "memory/selfcheck.h"
 #include "memory/vmm.h"
 #include "platform/machine.h"
 #include "services/exitchain.h"
@@ -81,6 +83,17 @@ WinsManState& WinsMan() { return g_wm; }
 void WinsManReset() { g_wm.reset(); }
 
 void InitWinsMan() {
+  // The self-check below reports on the windows through us.
+  SelfCheck().checkWindows = [] {
+    std::optional<std::vector<WindowFinding>> found;
+    if (Windows() == nullptr) return found;
+    found.emplace();
+    for (int32_t p = 1; p <= WindowCount(); ++p) {
+      const WindowHandle h = WindowHandleAt(p);
+      found->push_back({h, CheckWindow(h)});
+    }
+    return found;
+  };
   if (g_wm.windows == nullptr) ListCreate(g_wm.windows);
   if (g_wm.stateStack == nullptr) ListCreate(g_wm.stateStack);
   AddExitProc(WinsManExitProc);

@@ -9,7 +9,7 @@
 #include "graphics/regions.h"
 #include "graphics/windowsl.h"
 #include "input/mouse.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 
 using WindowHandle = uint32_t;
 

@@ -1,5 +1,6 @@
 #include "input/mouse.h"
 
+#include "memory/vmm.h"
 #include "platform/machine.h"
 #include "services/exitchain.h"
 
@@ -42,6 +43,16 @@ void MouseReset() { MouseUnit() = MouseUnitState{}; }
 void MouseStart() {
   SetMouseRatio(8, 16);  // no reset yet, so this does nothing now
   AddExitProc(MouseExitProc);
+  // The memory manager below shows the hourglass through us while it swaps.
+  Vmm().busyCursor = {[] {
+                        uint8_t previous = 0;
+                        SelectMouseShape(kMouseHourglass, previous);
+                        return previous;
+                      },
+                      [](uint8_t previous) {
+                        uint8_t ignored = 0;
+                        SelectMouseShape(previous, ignored);
+                      }};
 }
 
 void MouseExitProc() {

@@ -3,7 +3,7 @@
 // VMM block that may leave memory while it is not in use. One page at a time stays
 // pinned for fast access.
 #include <cstdint>
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "memory/vmm.h"
 
 inline constexpr uint32_t kPagedArrayHeaderBytes = 26;

@@ -1,6 +1,6 @@
 #include "memory/selfcheck.h"
 
-#include "graphics/winsman.h"
+#include "memory/memorypart.h"
 #include "memory/vmm.h"
 #include "services/files.h"
 #include "services/shortstr.h"
@@ -36,6 +36,8 @@ constexpr CodeText kVmmTexts[] = {
     {1050, "Ошибка при работе с XMS"_cp},
 };
 
+constexpr int kWinsManNotStarted = 1101;  // the window manager's own code
+
 constexpr CodeText kWinsManTexts[] = {
     {1101, "Не инициализирован модуль WinsMan"_cp},
     {1102, "Неверный дескриптор окна"_cp},
@@ -66,10 +68,7 @@ bool VmmListExists() { return Vmm().started && Vmm().descriptors != nullptr; }
 
 }  // namespace
 
-SelfCheckState& SelfCheck() {
-  static SelfCheckState state;
-  return state;
-}
+SelfCheckState& SelfCheck() { return Current<MemoryPart>().selfCheck; }
 
 void SelfCheckReset() { SelfCheck() = SelfCheckState{}; }
 
@@ -112,18 +111,18 @@ bool CheckVmmReport(List*& list) {
 
 bool CheckWindowsReport(List*& list) {
   Add(list, "         Проверка менеджера окон :"_cp);
-  if (WinsMan().windows == nullptr) {
-    Add(list, Fault(WinsManCheckText(kWinNotStarted)));
+  const WindowsCheckFunc check = SelfCheck().checkWindows;
+  const std::optional<std::vector<WindowFinding>> found =
+      check != nullptr ? check() : std::nullopt;
+  if (!found) {
+    Add(list, Fault(WinsManCheckText(kWinsManNotStarted)));
     return false;
   }
   bool healthy = true;
-  const int32_t count = WindowCount();
-  for (int32_t i = 1; i <= count; ++i) {
-    const WindowHandle h = WindowHandleAt(i);
-    const int16_t c = CheckWindow(h);
-    if (c == 0) continue;
+  for (const WindowFinding& w : *found) {
+    if (w.code == 0) continue;
     healthy = false;
-    Add(list, "Окно "_cp + NumToStr(h, 1) + " : " + Fault(WinsManCheckText(c)));
+    Add(list, "Окно "_cp + NumToStr(w.handle, 1) + " : " + Fault(WinsManCheckText(w.code)));
   }
   if (healthy) Add(list, "Менеджер окон в порядке !"_cp);
   return healthy;

@@ -3,13 +3,25 @@
 // windows, open files) and describes it in lines of text for the viewer. Every report
 // appends to a line list and creates the list when there is none yet.
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
-#include "memory/lists.h"
+#include "services/lists.h"
+
+// One window as the window manager's own check finds it (code 0: healthy).
+struct WindowFinding {
+  uint32_t handle = 0;
+  int16_t code = 0;
+};
+// The window manager lies above this unit, so its start puts its check here: every window
+// in order, or nothing while it has no window list.
+using WindowsCheckFunc = std::optional<std::vector<WindowFinding>> (*)();
 
 struct SelfCheckState {
   // The memory-type names are in place (the unit has been started).
   bool started = false;
+  WindowsCheckFunc checkWindows = nullptr;  // none: the window manager has not started
 };
 
 SelfCheckState& SelfCheck();

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "input/mouse.h"
+#include "memory/memorypart.h"
 #include "memory/xms.h"
 #include "platform/machine.h"
 #include "platform/process.h"
@@ -14,10 +14,7 @@
 #include "services/files.h"
 #include "services/strnum.h"
 
-VmmState& Vmm() {
-  static VmmState state;
-  return state;
-}
+VmmState& Vmm() { return Current<MemoryPart>().vmm; }
 
 void VmmReset() { Vmm() = VmmState{}; }
 
@@ -213,18 +210,20 @@ void DeleteSwapFile(uint32_t dirIndex, VmmHandle h) {
   Rt().IOResult();
 }
 
-// The hourglass while blocks go to or come from disk.
+// The busy cursor while blocks go to or come from disk.
 class BusyCursor {
  public:
-  BusyCursor() { SelectMouseShape(kMouseHourglass, previous_); }
+  BusyCursor() : hook_(Vmm().busyCursor) {
+    if (hook_.begin != nullptr) previous_ = hook_.begin();
+  }
   ~BusyCursor() {
-    uint8_t dummy;
-    SelectMouseShape(previous_, dummy);
+    if (hook_.end != nullptr) hook_.end(previous_);
   }
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
 
  private:
+  VmmBusyCursor hook_;
   uint8_t previous_ = 0;
 };
 
@@ -451,6 +450,8 @@ void VmmStart() {
 
   AddExitProcAt(VmmExitHook, 1);
 }
+
+void VmmStop() { VmmExitHook(); }
 
 void VmmExitHook() {
   VmmState& st = Vmm();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "platform/heap.h"
 #include "services/shortstr.h"
 
@@ -54,6 +54,13 @@ struct VmmDescriptor {
 // 0 abort (the program ends with VmmStatus as its run-time error).
 using MemIOErrorFuncType = int (*)();
 
+// The busy cursor while blocks go to or come from disk. The mouse unit lies above this one,
+// so its start puts its hourglass here: begin shows it and returns the shape to put back.
+struct VmmBusyCursor {
+  uint8_t (*begin)() = nullptr;
+  void (*end)(uint8_t previous) = nullptr;
+};
+
 struct VmmState {
   uint8_t MemoryPolicy = kPolicyMemXmsDisk;
   uint16_t MinReserve = 4096;
@@ -81,6 +88,7 @@ struct VmmState {
 
   pc::HeapErrorFunc prevHeapError = nullptr;  // given back at exit
   bool inHeapHook = false;
+  VmmBusyCursor busyCursor;  // none: swapping shows nothing
 };
 
 VmmState& Vmm();
@@ -91,6 +99,9 @@ void VmmReset();
 void VmmStart();
 // The exit hook: frees every block and its swap file unless the run ended by a VMM failure.
 void VmmExitHook();
+// The end of a session that did not end the program: what the exit hook does (nothing when
+// it has run).
+void VmmStop();
 // The VMM's own I/O error hook.
 int VmmMemIOErrorFunc();
 // The heap's out-of-memory hook.

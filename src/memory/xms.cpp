@@ -1,12 +1,10 @@
 #include "memory/xms.h"
 
+#include "memory/memorypart.h"
 #include "platform/machine.h"
 #include "services/error.h"
 
-XmsUnitState& XmsUnit() {
-  static XmsUnitState state;
-  return state;
-}
+XmsUnitState& XmsUnit() { return Current<MemoryPart>().xms; }
 
 void XmsReset() { XmsUnit() = XmsUnitState{}; }
 
@@ -22,7 +20,7 @@ void KeepError() { ErrorUnit().XmsLastError = Driver().LastError(); }
 void XmsStart() {
   XmsUnitState& st = XmsUnit();
   st = XmsUnitState{};
-  if (!pc::HasPC() || !Driver().Present()) return;
+  if (!Driver().Present()) return;
   st.present = true;
   st.entry = true;
   uint16_t v = Driver().Version();

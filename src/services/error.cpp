@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "services/exitchain.h"
 #include "services/files.h"
+#include "services/servicespart.h"
 #include "services/strnum.h"
 
 namespace {
@@ -127,10 +128,7 @@ void CountBreak(uint16_t& count, uint16_t limit) {
 
 }  // namespace
 
-ErrorState& ErrorUnit() {
-  static ErrorState state;
-  return state;
-}
+ErrorState& ErrorUnit() { return Current<ServicesPart>().error; }
 
 void ErrorReset() { ErrorUnit() = ErrorState{}; }
 

@@ -1,11 +1,9 @@
 #include "services/exitchain.h"
 
 #include "platform/machine.h"
+#include "services/servicespart.h"
 
-ExitChainState& ExitChain() {
-  static ExitChainState state;
-  return state;
-}
+ExitChainState& ExitChain() { return Current<ServicesPart>().exitChain; }
 
 void ExitChainReset() { ExitChain() = ExitChainState{}; }
 
@@ -19,12 +17,15 @@ ExitProcedure AsProc(void* item) { return reinterpret_cast<ExitProcedure>(item);
 void ExitChainStart() {
   auto& st = ExitChain();
   auto& rt = pc::PC().runtime;
-  if (st.chain != nullptr) ListDispose(st.chain);
   ListCreate(st.chain);
-  // Started again while attached: keep the link, or the chain would follow itself forever.
-  if (rt.ExitProc() == RunExitChain) return;
   st.prevExitProc = rt.ExitProc();
   rt.ExitProc() = RunExitChain;
+}
+
+// The run time's exit procedures and vectors go with the machine; the chain's list is ours.
+void ExitChainStop() {
+  auto& st = ExitChain();
+  if (st.chain != nullptr) ListDispose(st.chain);
 }
 
 void AddExitProc(ExitProcedure proc) {
@@ -102,7 +103,6 @@ void CtrlBreakStart() {
   auto& st = ExitChain();
   auto& rt = pc::PC().runtime;
   st.breakCount = 0;
-  if (st.breakInstalled) return;  // one handler and one restore, however often started
   st.prevBreak = rt.GetVector(pc::kIntCtrlBreak);
   rt.SetVector(pc::kIntCtrlBreak, CtrlBreakHandler);
   st.breakInstalled = true;
@@ -133,6 +133,14 @@ void RestoreVectorSnapshot() {
   st.snapshotSize = 0;
 }
 
+void VectorSnapshotStop() {
+  auto& st = ExitChain();
+  if (st.snapshot == nullptr) return;
+  pc::PC().heap.FreeMem(st.snapshot, st.snapshotSize);
+  st.snapshot = nullptr;
+  st.snapshotSize = 0;
+}
+
 void PanicKeyHandler() {
   auto& st = ExitChain();
   auto& m = pc::PC();
@@ -152,7 +160,6 @@ void PanicKeyHandler() {
 void PanicKeyStart() {
   auto& st = ExitChain();
   auto& rt = pc::PC().runtime;
-  if (st.panicInstalled) return;
   st.prevKeyboard = rt.GetVector(pc::kIntKeyboard);
   rt.SetVector(pc::kIntKeyboard, PanicKeyHandler);
   st.panicInstalled = true;

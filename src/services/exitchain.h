@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "platform/runtime.h"
 
 using ExitProcedure = void (*)();
@@ -41,6 +41,8 @@ void ExitChainReset();
 
 // Creates the chain and attaches it to the run time's exit sequence.
 void ExitChainStart();
+// The end of a session that did not end the program: the chain's list goes, nothing runs.
+void ExitChainStop();
 // Appends at the end: such procedures run in the reverse order of their registration,
 // before every procedure placed at the front.
 void AddExitProc(ExitProcedure proc);
@@ -64,6 +66,8 @@ void CtrlBreakHandler();
 // Takes the vector snapshot and registers its restore at the front of the chain.
 void VectorSnapshotStart();
 void RestoreVectorSnapshot();
+// The end of a session that did not end the program: the copy goes, nothing is put back.
+void VectorSnapshotStop();
 
 // Installs the panic-key handler on interrupt 9; its restore goes at the end of the chain.
 void PanicKeyStart();

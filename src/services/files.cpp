@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "services/servicespart.h"
 #include "services/strnum.h"
 
 namespace {
@@ -305,19 +306,25 @@ void FileVar::Truncate() {
 // ---------------------------------------------------------------------------------------
 // Unit state and the registry
 
-FilesState& Files() {
-  static FilesState state;
-  return state;
-}
+FilesState& Files() { return Current<ServicesPart>().files; }
 
 void FilesReset() { Files() = FilesState{}; }
 
 void FilesStart() {
   auto& st = Files();
-  if (st.registry != nullptr) ListDisposeAll(st.registry);
-  st = FilesState{};
   st.programDir = Cut(DirOf(Dos().ProgramPath()).view(), kMaxDirName);
   ListCreate(st.registry);
+}
+
+void FilesStop() {
+  auto& st = Files();
+  for (int32_t i = 1; i <= OpenFileCount(); ++i) {
+    const OpenFileRecord* rec = OpenFileAt(i);
+    Dos().Close(rec->handle);
+    if (rec->buffer != nullptr) pc::PC().heap.FreeMem(rec->buffer, rec->bufferSize);
+  }
+  Rt().IOResult();
+  if (st.registry != nullptr) ListDisposeAll(st.registry);
 }
 
 bool FileRegistryExists() { return Files().registry != nullptr; }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "services/shortstr.h"
 
 inline constexpr std::size_t kMaxFileName = 79;
@@ -114,6 +114,9 @@ FilesState& Files();
 void FilesReset();
 // Sets the program directory and creates the empty registry.
 void FilesStart();
+// The end of a session: files still open through OpenFile are closed (their owners' buffers
+// lost), their text buffers freed, and the registry goes.
+void FilesStop();
 
 // The registry as the self-check reads it: records 1 .. count, nullptr outside.
 bool FileRegistryExists();

@@ -1,16 +1,20 @@
 #pragma once
-// The services' part of a session: the states of the error log, exit chain, files and strings.
+// The services' part of a session: the states of the strings, lists, files, exit chain and
+// error units.
 #include "platform/sessioncore.h"
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/files.h"
+#include "services/lists.h"
+#include "services/strnum.h"
 
 struct ServicesPart : SessionCore {
+  StrNumState strNum;
+  ListsState lists;
+  FilesState files;
+  ExitChainState exitChain;
+  ErrorState error;
+
  protected:
-  explicit ServicesPart(std::unique_ptr<pc::Machine> machine) : SessionCore(std::move(machine)) {
-    // Until the units' states live here: each unit back at its values at load.
-    ErrorReset();
-    ExitChainReset();
-    FilesReset();
-  }
+  explicit ServicesPart(std::unique_ptr<pc::Machine> machine) : SessionCore(std::move(machine)) {}
 };

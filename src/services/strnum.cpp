@@ -6,11 +6,9 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "services/servicespart.h"
 
-StrNumState& StrNum() {
-  static StrNumState state;
-  return state;
-}
+StrNumState& StrNum() { return Current<ServicesPart>().strNum; }
 
 void StrNumStart() { StrNum() = StrNumState{}; }
 

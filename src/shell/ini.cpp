@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "platform/machine.h"
 #include "services/files.h"
 #include "services/strnum.h"

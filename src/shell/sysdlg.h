@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "graphics/winsman.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "services/shortstr.h"
 
 // The unit keeps no state of its own; nothing to reset.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "services/shortstr.h"
 
 // Option set of the transfers and of OpenTextBuffer.

@@ -6,7 +6,7 @@
 #include "graphics/bgi.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "platform/cp866.h"
 #include "platform/machine.h"
 #include "platform/sharedfile.h"

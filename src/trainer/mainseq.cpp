@@ -14,7 +14,7 @@
 #include "input/kbdevents.h"
 #include "input/mouse.h"
 #include "input/pagedarr.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "memory/vmm.h"
 #include "memory/xms.h"
 #include "platform/machine.h"

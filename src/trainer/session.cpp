@@ -13,7 +13,7 @@
 #include "input/kbdevents.h"
 #include "input/mouse.h"
 #include "input/pagedarr.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "memory/vmm.h"
 #include "memory/xms.h"
 #include "services/error.h"
@@ -35,12 +35,12 @@ constexpr Module kModules[] = {
     {"StrNum", StrNumStart, nullptr},
     {"Console", nullptr, nullptr},
     {"Lists", ListsStart, nullptr},
-    {"Files", FilesStart, nullptr},
-    {"ExitChain", ExitChainStart, nullptr},
+    {"Files", FilesStart, FilesStop},
+    {"ExitChain", ExitChainStart, ExitChainStop},
     {"Error", ErrorStart, nullptr},
     {"Mouse", MouseStart, nullptr},
     {"Xms", XmsStart, nullptr},
-    {"Vmm", VmmStart, nullptr},
+    {"Vmm", VmmStart, VmmStop},
     {"PagedArrays", PagedArraysStart, nullptr},
     {"KbdEvents", KbdEventsStart, nullptr},
     {"Bgi", BgiStart, nullptr},
@@ -56,7 +56,7 @@ constexpr Module kModules[] = {
     {"GrHelp", GrHelpStart, GrHelpStop},
     {"Buttons", ButtonsStart, nullptr},
     {"StrokedFonts", nullptr, nullptr},
-    {"VectorSnapshot", VectorSnapshotStart, nullptr},
+    {"VectorSnapshot", VectorSnapshotStart, VectorSnapshotStop},
     {"PanicKey", PanicKeyStart, nullptr},
     {"SelfCheckNames", SysDlgStart, SysDlgStop},
     {"ComFace", ComFaceStart, ComFaceStop},

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "graphics/win_fixture.h"
-#include "input/mouse.h"
+#include "graphics/bgi.h"
+#include "graphics/winsman.h"
 #include "memory/vmm.h"
 #include "memory/xms.h"
 #include "platform/machine.h"
-#include "services/error.h"
-#include "services/exitchain.h"
 #include "services/files.h"
+#include "support/sessiontest.h"
 
 namespace fs = std::filesystem;
 
@@ -27,41 +26,24 @@ using Lines = std::vector<std::string>;
 std::string S(std::string_view s) { return std::string(s); }
 std::string Rule(char c) { return std::string(51, c); }
 
-class SelfCheckTest : public ::testing::Test {
+// The reports on a session with the files and the exit chain, then the XMS interface, the
+// memory manager and the self-check started by hand.
+class SelfCheckTest : public support::SessionTest {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("TEMP")) oldTemp_ = old;
-    hadTemp_ = std::getenv("TEMP") != nullptr;
-    char tmpl[] = "/tmp/oporplan-selfcheck-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    fs::create_directory(root_ / "temp");
-    setenv("TEMP", (root_ / "temp").c_str(), 1);
-  }
   void TearDown() override {
     if (list_) ListDisposeAll(list_);
-    machine_.reset();
-    fs::remove_all(root_);
-    // Fixtures after this one look for the host's temporary directory.
-    if (hadTemp_)
-      setenv("TEMP", oldTemp_.c_str(), 1);
-    else
-      unsetenv("TEMP");
+    SessionTest::TearDown();
   }
 
+  // A session whose modules end with the named one.
+  void BootUpTo(const char* last) {
+    support::SessionSetup s;
+    s.clock = pc::MachineConfig{}.clockStart;
+    s.upTo = last;
+    Boot(s);
+  }
   void Start(uint8_t policy = kPolicyMemXmsDisk) {
-    pc::MachineConfig cfg;
-    cfg.programDir = root_.string();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    SelfCheckReset();
-    FilesStart();
-    ExitChainStart();
+    BootUpTo("ExitChain");
     XmsStart();
     Vmm().MsgOnMemError = false;
     VmmStart();
@@ -82,7 +64,7 @@ class SelfCheckTest : public ::testing::Test {
     return static_cast<uint8_t*>(p);
   }
   fs::path SwapPath(VmmHandle h) {
-    return *machine_->dos.ToHost(SwapFileName(1, h));
+    return *M().dos.ToHost(SwapFileName(1, h));
   }
   Lines Text() const {
     Lines out;
@@ -90,10 +72,6 @@ class SelfCheckTest : public ::testing::Test {
     return out;
   }
 
-  fs::path root_;
-  bool hadTemp_ = false;
-  std::string oldTemp_;
-  std::unique_ptr<pc::Machine> machine_;
   List* list_ = nullptr;
 };
 
@@ -177,8 +155,7 @@ TEST_F(SelfCheckTest, DamagedGuardBytesAndMissingFile) {
 }
 
 TEST_F(SelfCheckTest, MemoryManagerNotStarted) {
-  Start();
-  VmmReset();
+  BootUpTo("Xms");
   EXPECT_FALSE(CheckVmmReport(list_));
   EXPECT_EQ(Text(), (Lines{kVmmTitle, S("Не инициализирован модуль VMM !"_cp)}));
 }
@@ -222,8 +199,7 @@ TEST_F(SelfCheckTest, BlockTableFaults) {
 }
 
 TEST_F(SelfCheckTest, BlockTableWithoutTheManager) {
-  Start();
-  VmmReset();
+  BootUpTo("Xms");
   VmmTableReport(list_);
   EXPECT_EQ(Text(), (Lines{kVmmTableTitle, Rule('='), kVmmHeader, Rule('='),
                            S("Не инициализирован модуль VMM !"_cp)}));
@@ -265,8 +241,7 @@ TEST_F(SelfCheckTest, EmptyRegistryIsStillInOrder) {
 }
 
 TEST_F(SelfCheckTest, FileTableWithoutRegistry) {
-  Start();
-  FilesReset();
+  BootUpTo("Lists");
   FileTableReport(list_);
   EXPECT_EQ(Text(), (Lines{kFilesTitle, Rule('='), kFilesHeader, Rule('='),
                            S("Испорчена системная переменная списка файлов !"_cp)}));
@@ -278,35 +253,31 @@ const std::string kWinTitle = S("         Проверка менеджера о
 
 TEST_F(SelfCheckTest, WindowManagerNotStarted) {
   Start();
-  WinsManReset();
   EXPECT_FALSE(CheckWindowsReport(list_));
   EXPECT_EQ(Text(), (Lines{kWinTitle, S("Не инициализирован модуль WinsMan !"_cp)}));
 }
 
-class WindowCheckTest : public WinTest {
+// The window manager's own check, as its start hands it to the reports.
+class WindowCheckTest : public SelfCheckTest {
  protected:
   void SetUp() override {
-    // Other fixtures of this program may leave TEMP on a directory they removed.
-    if (const char* t = std::getenv("TEMP"); t && !fs::is_directory(t)) unsetenv("TEMP");
-    WinTest::SetUp();
-    StartWin();
+    support::SessionSetup s;
+    s.upTo = "WinsMan";
+    s.graphicsMode = VGAHi;
+    Boot(s);
   }
-  void TearDown() override {
-    if (list_) ListDisposeAll(list_);
-    WinTest::TearDown();
+  WindowHandle Make(int x1, int y1, int x2, int y2) {
+    WindowHandle h = 0;
+    CreateWindow(x1, y1, x2, y2, "", "", kStyleFrame, h);
+    EXPECT_NE(h, 0u);
+    return h;
   }
-  Lines Text() const {
-    Lines out;
-    for (int32_t i = 1; i <= ListCount(list_); ++i) out.push_back(ListString(list_, i).str());
-    return out;
-  }
-  List* list_ = nullptr;
 };
 
 TEST_F(WindowCheckTest, NoWindowsAndOpenWindowsAreInOrder) {
   EXPECT_TRUE(CheckWindowsReport(list_));
-  const WindowHandle a = Make(10, 10, 200, 100, kStyleFrame);
-  const WindowHandle b = Make(50, 50, 300, 200, kStyleFrame);
+  const WindowHandle a = Make(10, 10, 200, 100);
+  const WindowHandle b = Make(50, 50, 300, 200);
   OpenWindow(a);
   OpenWindow(b);
   EXPECT_TRUE(CheckWindowsReport(list_));
@@ -315,9 +286,9 @@ TEST_F(WindowCheckTest, NoWindowsAndOpenWindowsAreInOrder) {
 }
 
 TEST_F(WindowCheckTest, AClosedButNotRemovedWindowIsAFault) {
-  const WindowHandle a = Make(10, 10, 200, 100, kStyleFrame);
-  const WindowHandle never = Make(50, 50, 300, 200, kStyleFrame);  // created, never opened
-  const WindowHandle c = Make(60, 60, 310, 210, kStyleFrame);
+  const WindowHandle a = Make(10, 10, 200, 100);
+  const WindowHandle never = Make(50, 50, 300, 200);  // created, never opened
+  const WindowHandle c = Make(60, 60, 310, 210);
   OpenWindow(a);
   OpenWindow(c);
   EXPECT_FALSE(CheckWindowsReport(list_));

@@ -18,6 +18,7 @@
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/files.h"
+#include "support/sessiontest.h"
 
 namespace fs = std::filesystem;
 
@@ -56,38 +57,27 @@ int ScriptedHook() {
   return 1;
 }
 
-class VmmTest : public ::testing::Test {
+// A session with the files and the exit chain, the XMS interface started by hand (the error
+// unit would turn the exit codes the tests look at into its own) and then the manager.
+class VmmTest : public support::SessionTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/oporplan-vmm-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    temp_ = root_ / "temp";
-    fs::create_directory(temp_);
-    setenv("TEMP", temp_.c_str(), 1);
-    Hook() = HookScript{};
-  }
-  void TearDown() override {
-    machine_.reset();
-    fs::remove_all(root_);
-  }
+  void SetUp() override { Hook() = HookScript{}; }
 
   void Start(const Options& o = Options{}) {
-    pc::MachineConfig cfg;
-    cfg.heapKb = o.heapKb;
-    cfg.xmsKb = o.xmsKb;
-    cfg.programDir = root_.string();
-    machine_.reset();
-    machine_ = std::make_unique<pc::Machine>(cfg);
-    ExitChainReset();
-    ErrorReset();
-    FilesReset();
-    MouseReset();
-    XmsReset();
-    VmmReset();
-    FilesStart();
-    ExitChainStart();
+    Below(o);
+    StartVmm(o);
+  }
+  // Everything the manager's start needs, not the manager.
+  void Below(const Options& o = Options{}) {
+    support::SessionSetup s;
+    s.heapKb = o.heapKb;
+    s.xmsKb = o.xmsKb;
+    s.clock = pc::MachineConfig{}.clockStart;
+    s.upTo = "ExitChain";
+    Boot(s);
     XmsStart();
+  }
+  void StartVmm(const Options& o) {
     VmmState& st = Vmm();
     st.ReservedMemory = o.reserved;
     st.MinReserve = o.minReserve;
@@ -97,8 +87,8 @@ class VmmTest : public ::testing::Test {
     ASSERT_TRUE(st.started);
   }
 
-  pc::Heap& Heap() { return machine_->heap; }
-  fs::path Host(std::string_view dos) { return *machine_->dos.ToHost(dos); }
+  pc::Heap& Heap() { return M().heap; }
+  fs::path Host(std::string_view dos) { return *M().dos.ToHost(dos); }
   fs::path SwapDir() { return Host(Vmm().ownDir); }
   fs::path SwapPath(VmmHandle h) { return SwapDir() / (std::to_string(h) + ".mem"); }
   // Swap files in the own directory (beside them lies the owner record).
@@ -130,7 +120,7 @@ class VmmTest : public ::testing::Test {
   uint8_t State(VmmHandle h) { return DescriptorOf(h) ? DescriptorOf(h)->state : 255; }
   std::string ScreenText() {
     std::string s;
-    const auto& cells = machine_->console.State().cells;
+    const auto& cells = M().console.State().cells;
     for (int r = 0; r < 25; ++r) {
       std::string row;
       for (int c = 0; c < 80; ++c) row += static_cast<char>(cells[r * 80 + c].ch);
@@ -139,8 +129,8 @@ class VmmTest : public ::testing::Test {
     return s;
   }
 
-  fs::path root_, temp_;
-  std::unique_ptr<pc::Machine> machine_;
+  const fs::path root_ = box_.Prog();  // P:
+  const fs::path temp_ = box_.Temp();  // TEMP
 };
 
 // --- start, directory of our own, exit -------------------------------------------------
@@ -148,13 +138,11 @@ class VmmTest : public ::testing::Test {
 // A relative TEMP names another place after every change of directory: the swap
 // directory is fixed at start.
 TEST_F(VmmTest, ARelativeTempIsMadeAbsoluteAtStart) {
-  Start();
-  VmmExitHook();
-  pc::Dos& dos = machine_->dos;
-  const std::string home = dos.FromHost(root_.string());
+  Below();
+  pc::Dos& dos = M().dos;
+  const std::string home = dos.FromHost(box_.Root().string());
   ASSERT_EQ(dos.ChDir(home), 0);
   setenv("TEMP", "temp", 1);
-  VmmReset();
   VmmStart();
   const std::string dir = Vmm().ownDir.str();
   ASSERT_GE(dir.size(), 3u);
@@ -162,7 +150,7 @@ TEST_F(VmmTest, ARelativeTempIsMadeAbsoluteAtStart) {
   EXPECT_EQ(fs::path(*dos.ToHost(dir)).parent_path(), temp_) << dir;
   Vmm().MemoryPolicy = kPolicyMemDisk;
   VmmHandle h = Block(100, Pattern(100, 4));
-  ASSERT_EQ(dos.ChDir(dos.FromHost(root_.parent_path().string())), 0);
+  ASSERT_EQ(dos.ChDir(dos.FromHost(box_.Root().parent_path().string())), 0);
   SwapOutVMM(h);
   ASSERT_EQ(State(h), kVmmDisk);
   EXPECT_EQ(FileBytes(temp_ / "VMM1" / (std::to_string(h) + ".mem")), Pattern(100, 4));
@@ -284,7 +272,7 @@ TEST_F(VmmTest, TheExitHookFreesEverythingAndRemovesTheDirectory) {
   const std::size_t freeBefore = Heap().MemAvail();
   VmmExitHook();
   EXPECT_FALSE(fs::exists(SwapDir()));
-  EXPECT_TRUE(machine_->xms.State().blocks.empty());
+  EXPECT_TRUE(M().xms.State().blocks.empty());
   EXPECT_FALSE(Vmm().started);
   EXPECT_GT(Heap().MemAvail(), freeBefore + 65520);  // the reserve and the blocks came back
   EXPECT_NE(Heap().HeapError(), &VmmHeapError);
@@ -298,7 +286,7 @@ TEST_F(VmmTest, ANormalEndRemovesTheSwapFiles) {
       {
         Block(1000);
         Block(2000);
-        machine_->runtime.Halt(0);
+        M().runtime.Halt(0);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_FALSE(fs::exists(SwapDir()));
@@ -323,7 +311,7 @@ TEST_F(VmmTest, AfterAVmmFailureTheSwapFilesStay) {
           Block(1000);
           Vmm().VmmStatus = c.status;
           ErrorUnit().ExtendedError = c.extended;
-          machine_->runtime.Halt(c.exitCode);
+          M().runtime.Halt(c.exitCode);
         },
         ::testing::ExitedWithCode(c.exitCode & 0xFF), "")
         << c.what;
@@ -336,7 +324,7 @@ TEST_F(VmmTest, AfterAVmmFailureTheSwapFilesStay) {
 
 TEST_F(VmmTest, HandlesCountEveryPlacementAttempt) {
   Start();
-  machine_->xms.State().maxHandles = 0;  // XMS has room but no handle
+  M().xms.State().maxHandles = 0;  // XMS has room but no handle
   VmmHandle a = Block(100);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(State(a), kVmmMemory);
@@ -364,8 +352,8 @@ TEST_F(VmmTest, MemXmsDiskSendsASmallerBlockToXmsAndAnEqualOneToDisk) {
   EXPECT_EQ(State(equal), kVmmDisk);
   VmmHandle smaller = Block(10239);
   EXPECT_EQ(State(smaller), kVmmXms);
-  EXPECT_EQ(machine_->xms.State().blocks.size(), 1u);
-  EXPECT_EQ(machine_->xms.State().blocks.begin()->second.size(), 10240u);
+  EXPECT_EQ(M().xms.State().blocks.size(), 1u);
+  EXPECT_EQ(M().xms.State().blocks.begin()->second.size(), 10240u);
 }
 
 TEST_F(VmmTest, WithoutXmsMemXmsDiskNeverChoosesXms) {
@@ -397,7 +385,6 @@ TEST_F(VmmTest, PoliciesPlaceAsTheySay) {
     ASSERT_NE(h, 0) << int(c.policy);
     EXPECT_EQ(State(h), c.state) << int(c.policy);
     EXPECT_EQ(CheckVMM(h), 0) << int(c.policy);
-    VmmExitHook();
   }
 }
 
@@ -432,7 +419,7 @@ TEST_F(VmmTest, MemoryPolicyReportsWhatIsMissing) {
   // The same shortage with the message on shows the missing bytes.
   Vmm().MsgOnMemError = true;
   Vmm().HaltOnMemError = false;
-  machine_->keyboard.Push({13, 0x1C});
+  M().keyboard.Push({13, 0x1C});
   Block(60000);
   // The descriptor is taken before the room is measured.
   const int32_t descriptor = (sizeof(VmmDescriptor) + 7) / 8 * 8;
@@ -463,7 +450,7 @@ TEST_F(VmmTest, MakingTheFileLongTestsTheFreeSpace) {
   Start(o);
   Vmm().MemIOErrorFunc = ScriptedHook;
   const char drive = Vmm().ownDir[0];
-  machine_->dos.SetDiskFree(drive, 500);
+  M().dos.SetDiskFree(drive, 500);
   VmmHandle h = Block(1000);
   // open, length change, close: the length change found no room, so there is no block,
   // and no file of the wrong length stays behind.
@@ -473,7 +460,7 @@ TEST_F(VmmTest, MakingTheFileLongTestsTheFreeSpace) {
   EXPECT_EQ(Vmm().VmmStatus, pc::kIoDiskWrite);
   EXPECT_EQ(DescriptorCount(), 0);
   EXPECT_FALSE(fs::exists(SwapPath(Vmm().handleCounter)));
-  machine_->dos.SetDiskFree(drive, -1);
+  M().dos.SetDiskFree(drive, -1);
 }
 
 TEST_F(VmmTest, GuardBytesFollowEveryGuardedBlock) {
@@ -570,6 +557,7 @@ TEST_F(VmmTest, DiskWorkShowsTheHourglassAndPutsThePreviousShapeBack) {
   Options o;
   o.policy = kPolicyMemDisk;
   Start(o);
+  MouseStart();  // the mouse unit's start gives the manager its busy cursor
   ResetMouse();
   SetMouseShapeKind(kMouseHand);
   Vmm().MemIOErrorFunc = ScriptedHook;
@@ -587,12 +575,12 @@ TEST_F(VmmTest, XmsRoundTripKeepsTheDataAndTheGuardBytes) {
   VmmHandle h = Block(1001, data);
   SwapOutVMM(h);
   ASSERT_EQ(State(h), kVmmXms);
-  EXPECT_EQ(machine_->xms.State().blocks.size(), 1u);
+  EXPECT_EQ(M().xms.State().blocks.size(), 1u);
   const uint8_t* p = Ptr(h);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(p, p + 1001), data);
   EXPECT_EQ(CheckVMM(h), 0);
-  EXPECT_TRUE(machine_->xms.State().blocks.empty());
+  EXPECT_TRUE(M().xms.State().blocks.empty());
   EXPECT_EQ(DescriptorOf(h)->loads, 1u);
 }
 
@@ -683,7 +671,7 @@ TEST_F(VmmTest, FreeingABlockInXmsRemovesItsOldDiskCopy) {
   ASSERT_TRUE(fs::exists(SwapPath(h)));
   FreeBlock(h);
   EXPECT_FALSE(fs::exists(SwapPath(h)));
-  EXPECT_TRUE(machine_->xms.State().blocks.empty());
+  EXPECT_TRUE(M().xms.State().blocks.empty());
 }
 
 TEST_F(VmmTest, TheLargestBlocksCarryNoGuardBytes) {
@@ -774,7 +762,7 @@ TEST_F(VmmTest, AFailedChainGivesBackItsPieces) {
   EXPECT_EQ(h, 0);
   EXPECT_EQ(Vmm().VmmStatus, kVmmXmsError);
   EXPECT_EQ(DescriptorCount(), 0);
-  EXPECT_TRUE(machine_->xms.State().blocks.empty());
+  EXPECT_TRUE(M().xms.State().blocks.empty());
 }
 
 TEST_F(VmmTest, DescriptorsAndHandlesInListOrder) {
@@ -859,7 +847,7 @@ class VmmIoTest : public VmmTest {
     Start(o);
     Vmm().MemIOErrorFunc = ScriptedHook;
     VmmHandle h = Block(3000, Pattern(3000, 5));
-    machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Write, 1,
+    M().dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Write, 1,
                                pc::kDosAccessDenied});
     return h;
   }
@@ -910,8 +898,8 @@ TEST_F(VmmIoTest, TheOwnHookLogsAndGoesOn) {
 
 TEST_F(VmmIoTest, AFullDiskIsAWriteError) {
   VmmHandle h = FailingWrite();
-  machine_->dos.ClearFaults();
-  machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Write, 1,
+  M().dos.ClearFaults();
+  M().dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Write, 1,
                              pc::kIoDiskWrite});
   SwapOutVMM(h);
   EXPECT_EQ(Hook().codes, (std::vector<int>{0, pc::kIoDiskWrite, 0}));
@@ -925,7 +913,7 @@ TEST_F(VmmIoTest, AReadFailureReachesTheHookToo) {
   VmmHandle h = Block(100);
   Hook() = HookScript{};
   Hook().answers = {2};
-  machine_->dos.InjectFault({"/1.mem", pc::DosOp::Read, 1, pc::kDosAccessDenied});
+  M().dos.InjectFault({"/1.mem", pc::DosOp::Read, 1, pc::kDosAccessDenied});
   EXPECT_NE(Ptr(h), nullptr);
   EXPECT_EQ(Hook().codes, (std::vector<int>{0, pc::kDosAccessDenied, 0, 0}));
 }
@@ -937,7 +925,7 @@ TEST_F(VmmIoTest, AFailedOrShortLoadGivesNoPointerAndTheBlockStaysOnDisk) {
   Vmm().MemIOErrorFunc = ScriptedHook;
   VmmHandle h = Block(100);
   const std::size_t free = Heap().MemAvail();
-  machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Read, 1,
+  M().dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Read, 1,
                              pc::kDosAccessDenied});
   EXPECT_EQ(Ptr(h), nullptr);
   EXPECT_EQ(Vmm().VmmStatus, pc::kDosAccessDenied);
@@ -1009,7 +997,7 @@ class VmmReentryTest : public VmmTest, public ::testing::WithParamInterface<int>
     Vmm().MemIOErrorFunc = DialogHook;
   }
   void FullDiskFor(VmmHandle h) {
-    machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Write, 1,
+    M().dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Write, 1,
                                pc::kIoDiskWrite});
   }
 };
@@ -1054,7 +1042,7 @@ TEST_P(VmmReentryTest, ABlockFreedByTheDialogWhileReadIsNotTouchedAgain) {
   VmmHandle h = Block(20000, Pattern(20000, 7));
   SwapOutVMM(h);
   ASSERT_EQ(State(h), kVmmDisk);
-  machine_->dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Read, 1,
+  M().dos.InjectFault({"/" + std::to_string(h) + ".mem", pc::DosOp::Read, 1,
                              pc::kDosAccessDenied});
   TheDialog().frees = h;
   EXPECT_EQ(Ptr(h), nullptr);
@@ -1082,14 +1070,14 @@ TEST_F(VmmTest, AShortageIsToldLoggedAndWaitsForEnter) {
   Start();
   Vmm().MsgOnMemError = true;
   Vmm().HaltOnMemError = false;
-  machine_->keyboard.Push({13, 0x1C});
+  M().keyboard.Push({13, 0x1C});
   OutOfMemory(7);
   const std::string screen = ScreenText();
   EXPECT_NE(screen.find(std::string("Недостаточно памяти для работы модуля VMM!"_cp)),
             std::string::npos);
   EXPECT_NE(screen.find(std::string("Требуется еще  7 байт"_cp)), std::string::npos) << screen;
   EXPECT_NE(screen.find(std::string("Нажмите <ВВОД> ..."_cp)), std::string::npos);
-  EXPECT_TRUE(machine_->keyboard.State().queue.empty());
+  EXPECT_TRUE(M().keyboard.State().queue.empty());
   const auto log = FileBytes(root_ / "OPORPLAN.err");
   const std::string text(log.begin(), log.end());
   EXPECT_NE(text.find(": \"OutOfMemory\""), std::string::npos) << text;
@@ -1100,7 +1088,7 @@ TEST_F(VmmTest, AShortageWithNothingMissingHasNoCountLine) {
   Start();
   Vmm().MsgOnMemError = true;
   Vmm().HaltOnMemError = false;
-  machine_->keyboard.Push({13, 0x1C});
+  M().keyboard.Push({13, 0x1C});
   OutOfMemory(0);
   EXPECT_EQ(ScreenText().find(std::string("Требуется"_cp)), std::string::npos);
 }
@@ -1109,7 +1097,7 @@ TEST_F(VmmTest, AShortageEndsTheProgramWhenAskedTo) {
   Start();
   Vmm().MsgOnMemError = true;
   Vmm().HaltOnMemError = true;
-  machine_->keyboard.Push({13, 0x1C});
+  M().keyboard.Push({13, 0x1C});
   EXPECT_EXIT(OutOfMemory(10), ::testing::ExitedWithCode(0), "");
 }
 

@@ -7,18 +7,27 @@
 
 #include "platform/machine.h"
 #include "services/error.h"
+#include "support/sandbox.h"
+#include "support/sessiontest.h"
+#include "support/testsession.h"
 
 namespace {
 
-std::unique_ptr<pc::Machine> NewMachine(uint32_t xmsKb) {
-  pc::MachineConfig cfg;
-  cfg.xmsKb = xmsKb;
-  auto m = std::make_unique<pc::Machine>(cfg);
-  ErrorReset();
-  XmsReset();
-  XmsStart();
-  return m;
-}
+// A session with an XMS driver of that size (none for 0) and the XMS interface started.
+struct XmsSession {
+  explicit XmsSession(uint32_t xmsKb) : session(box, Setup(xmsKb)) { XmsStart(); }
+  static support::SessionSetup Setup(uint32_t xmsKb) {
+    support::SessionSetup s;
+    s.xmsKb = xmsKb;
+    s.upTo = nullptr;
+    return s;
+  }
+  pc::Machine* operator->() { return &session.M(); }
+  support::Sandbox box{support::TestName()};
+  support::TestSession session;  // after the box it lives in
+};
+
+XmsSession NewMachine(uint32_t xmsKb) { return XmsSession(xmsKb); }
 
 TEST(XmsUnit, DetectsTheDriverAndItsVersion) {
   auto m = NewMachine(4096);

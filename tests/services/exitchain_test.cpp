@@ -123,23 +123,11 @@ TEST_F(ExitChainTest, DropRemovesWithoutRunning) {
 void Earlier() { Trace().push_back("Earlier"); }
 
 TEST_F(ExitChainTest, AttachesToTheRunTimesSequenceAndPutsThePreviousBack) {
+  Boot(ServicesSetup());  // the chain not started yet
   auto& rt = M().runtime;
-  ExitChainReset();
   rt.ExitProc() = Earlier;
   ExitChainStart();
   EXPECT_EQ(rt.ExitProc(), &RunExitChain);
-  AddExitProc(Mouse);
-  RunExitChain();
-  EXPECT_EQ(rt.ExitProc(), &Earlier);
-  EXPECT_EQ(Trace(), std::vector<std::string>{"Mouse"});
-}
-
-TEST_F(ExitChainTest, StartingTwiceKeepsOneLinkInTheRunTimesSequence) {
-  auto& rt = M().runtime;
-  ExitChainReset();
-  rt.ExitProc() = Earlier;
-  ExitChainStart();
-  ExitChainStart();
   AddExitProc(Mouse);
   RunExitChain();
   EXPECT_EQ(rt.ExitProc(), &Earlier);

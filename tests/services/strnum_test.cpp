@@ -8,14 +8,20 @@
 #include <random>
 #include <string>
 
-#include "platform/machine_fixture.h"
+#include "support/sessiontest.h"
 
 namespace {
 
-class StrNumTest : public ::testing::Test {
+// A session with the strings unit alone started.
+support::SessionSetup StringsOnly() {
+  support::SessionSetup s;
+  s.upTo = "StrNum";
+  return s;
+}
+
+class StrNumTest : public support::SessionTest {
  protected:
-  void SetUp() override { StrNumStart(); }
-  void TearDown() override { StrNumStart(); }
+  void SetUp() override { Boot(StringsOnly()); }
 };
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -34,10 +40,10 @@ std::ostream& operator<<(std::ostream& os, const RealCase& c) {
             << " -> \"" << c.expected << "\"";
 }
 
-class FormatRealTable : public ::testing::TestWithParam<RealCase> {
+class FormatRealTable : public support::SessionTest,
+                        public ::testing::WithParamInterface<RealCase> {
  protected:
-  void SetUp() override { StrNumStart(); }
-  void TearDown() override { StrNumStart(); }
+  void SetUp() override { Boot(StringsOnly()); }
 };
 
 TEST_P(FormatRealTable, Formats) {
@@ -406,7 +412,10 @@ TEST(SmallHelpers, WordSumAndLinearAddress) {
 
 // ---- The console -------------------------------------------------------------------------
 
-class ConsoleTest : public pc::test::MachineTest {};
+class ConsoleTest : public support::SessionTest {
+ protected:
+  void SetUp() override { Boot(StringsOnly()); }
+};
 
 TEST_F(ConsoleTest, WriteConAndWriteLnConReachTheTextConsole) {
   const pc::ConsoleState& con = M().console.State();
@@ -422,7 +431,7 @@ TEST_F(ConsoleTest, WriteConAndWriteLnConReachTheTextConsole) {
     EXPECT_EQ(con.cells[i].ch, static_cast<uint8_t>(first[i])) << i;
   EXPECT_EQ(con.cells[first.size()].ch, ' ');
   M().console.Flush();
-  EXPECT_NE(Output().find("Итог: 5"), std::string::npos) << Output();
+  EXPECT_NE(ConsoleOut().find("Итог: 5"), std::string::npos) << ConsoleOut();
 }
 
 // ---- 6-byte reals -----------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "dialogs/grhelp.h"
-#include "memory/lists.h"
+#include "services/lists.h"
 #include "services/strnum.h"
 #include "support/sessiontest.h"
 #include "trainer/trainer.h"

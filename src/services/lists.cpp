@@ -1,14 +1,12 @@
-#include "memory/lists.h"
+#include "services/lists.h"
 
 #include <new>
 
 #include "platform/machine.h"
+#include "services/servicespart.h"
 #include "services/strnum.h"
 
-ListsState& Lists() {
-  static ListsState state;
-  return state;
-}
+ListsState& Lists() { return Current<ServicesPart>().lists; }
 
 void ListsStart() { Lists() = ListsState{}; }
 

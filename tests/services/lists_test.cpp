@@ -1,4 +1,4 @@
-#include "memory/lists.h"
+#include "services/lists.h"
 
 #include <gtest/gtest.h>
 
@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine_fixture.h"
 #include "services/strnum.h"
+#include "support/sessiontest.h"
 
 namespace {
 
-class ListsTest : public pc::test::MachineTest {
+class ListsTest : public support::SessionTest {
  protected:
   ListsTest() { owned_.reserve(64); }  // the variables handed out must not move
   void SetUp() override {
-    MachineTest::SetUp();
-    StrNumStart();
-    ListsStart();
+    support::SessionSetup s;
+    s.upTo = "Lists";
+    Boot(s);
   }
   void TearDown() override {
     for (List*& l : owned_)
       if (l != nullptr) ListDisposeAll(l);
-    MachineTest::TearDown();
+    SessionTest::TearDown();
   }
   // A list of strings that the fixture disposes of.
   List*& Strings(std::vector<std::string> lines) {
