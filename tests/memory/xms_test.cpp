@@ -7,15 +7,15 @@
 
 #include "platform/machine.h"
 #include "services/error.h"
-#include "support/sandbox.h"
 #include "support/sessiontest.h"
-#include "support/testsession.h"
 
 namespace {
 
 // A session with an XMS driver of that size (none for 0) and the XMS interface started.
-struct XmsSession {
-  explicit XmsSession(uint32_t xmsKb) : session(box, Setup(xmsKb)) { XmsStart(); }
+struct XmsSession : support::SandboxSession {
+  explicit XmsSession(uint32_t xmsKb) : SandboxSession(support::TestName(), Setup(xmsKb)) {
+    XmsStart();
+  }
   static support::SessionSetup Setup(uint32_t xmsKb) {
     support::SessionSetup s;
     s.xmsKb = xmsKb;
@@ -23,8 +23,6 @@ struct XmsSession {
     return s;
   }
   pc::Machine* operator->() { return &session.M(); }
-  support::Sandbox box{support::TestName()};
-  support::TestSession session;  // after the box it lives in
 };
 
 XmsSession NewMachine(uint32_t xmsKb) { return XmsSession(xmsKb); }
