@@ -1,13 +1,14 @@
 #pragma once
-// The double-preference exercise. The student picks the cell; a cell is right when it is
-// open and no open cell of its row or column is cheaper. Its decisions are plain functions
-// like the north-west exercise's, whose vocabulary (actions, verdicts, faults) it shares.
+// The double-preference method: the student picks the cell; a cell is right when it is open
+// and no open cell of its row or column is cheaper, and it always gets the largest quantity
+// it can take.
 #include <cstdint>
 #include <string_view>
 
-#include "trainer/northwest.h"
+#include "trainer/exercise.h"
+#include "trainer/problem.h"
+#include "trainer/trainer.h"
 
-inline constexpr std::string_view kDoublePreferenceTitle = "~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp;
 inline constexpr std::string_view kDoublePreferenceGreeting =
     "Мы продолжаем наш\rсеанс релаксации...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
     "расставлять перевозки\r(находить опорный план)\rв транспортной задаче методом\r"
@@ -15,20 +16,19 @@ inline constexpr std::string_view kDoublePreferenceGreeting =
 // Here the error shape comes at exactly this many errors, by a wrong cell only.
 inline constexpr int16_t kDoublePreferenceShapeErrors = 9;
 
-struct DoublePreferenceRun {
-  int16_t CursorRow = 1, CursorColumn = 1;
-  int16_t DrawnRow = 0, DrawnColumn = 0;  // DrawnRow 0: no highlight drawn
-  int16_t Errors = 0;
-};
-
-ExerciseAction DoublePreferenceAction(const TransportProblem& p, const DoublePreferenceRun& run, KeyCode key);
-// Counts a wrong cell at the cursor and says how to answer it.
-WrongCellVerdict DoublePreferenceWrongCell(const TransportProblem& p, DoublePreferenceRun& run);
-// Judges an answer at the cursor cell: too much is an error; a right or too small answer
-// places the largest possible quantity.
-AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, DoublePreferenceRun& run, int16_t answer, bool aborted);
+bool DoublePreferenceCellDue(const TransportProblem& p, const PlanRun& run);
+// Why the cursor's cell is wrong: its row closed, its column closed, or not the cheapest.
+WrongCellVerdict DoublePreferenceWrongCell(const TransportProblem& p, PlanRun& run);
+// At the cursor's cell: too much is an error; a right or too small answer places the
+// largest possible quantity.
+AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted);
 // The plan is complete when all demands are met or all stocks are shipped.
-bool DoublePreferenceComplete(const TransportProblem& p);
+bool DoublePreferenceComplete(const TransportProblem& p, const PlanRun& run);
+
+inline constexpr MethodRules kDoublePreferenceRules = {
+    kMethodDoublePreference, kDoublePreferenceGreeting, kHelpDoublePreferenceTopic,
+    DoublePreferenceCellDue, DoublePreferenceWrongCell, DoublePreferenceAnswer, DoublePreferenceComplete,
+};
 
 // The exercise, from its greeting to its end; the result goes to MethodResult [2].
 void RunDoublePreference();

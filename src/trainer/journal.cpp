@@ -67,9 +67,7 @@ int64_t SecondsSince(int64_t startMs) { return (pc::PC().clock.MonotonicMs() - s
 JournalState& Journal() { return Current<Session>().journal; }
 
 ShortString JournalMethodName(int method) {
-  ShortString s = method >= 1 && method <= 3        ? ShortString(kMethodTitles[method - 1])
-                  : method == kMethodPotentials ? ShortString(kOptimizeTitle)
-                                                : Number(method);
+  ShortString s = method >= 1 && method <= kMethodPotentials ? ShortString(MethodTitle(method)) : Number(method);
   StripHotkey(s);
   return s;
 }

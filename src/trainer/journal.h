@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "services/shortstr.h"
-#include "trainer/northwest.h"
+#include "trainer/exercise.h"
 #include "trainer/problem.h"
 
 inline constexpr std::size_t kStudentNameMax = 40;

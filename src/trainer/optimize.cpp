@@ -1,12 +1,14 @@
 #include "trainer/optimize.h"
 
+#include <optional>
+
 #include "graphics/bgi.h"
 #include "graphics/gridcur.h"
 #include "graphics/grlayer.h"
 #include "input/mouse.h"
 #include "services/strnum.h"
 #include "trainer/journal.h"
-#include "trainer/northwest.h"
+#include "trainer/exercise.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
 #include "trainer/trainer.h"
@@ -109,52 +111,60 @@ OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, int 
   return OptimizeVerdict::AllPotentials;
 }
 
+namespace {
+
+bool SameCell(const CycleCell& a, const PlanCell& b) { return a.row == b.row && a.column == b.column; }
+
+// The cell that enters the basis: open, with a negative estimate; its cycle is to be marked.
+OptimizeVerdict PickEntering(const TransportProblem& p, OptimizeRun& run, PlanCell cell) {
+  if (IsBasicCell(p, cell.row, cell.column)) return OptimizeVerdict::BasicCell;
+  if (Estimate(p, run.Known, cell.row, cell.column) >= 0) return OptimizeVerdict::NotNegative;
+  run.Cycle = EnteringCycle(p, cell);
+  run.Marked = 1;
+  run.Step = OptimizeStep::Cycle;
+  return OptimizeVerdict::CycleStarted;
+}
+
+// The next cell of the cycle, in the order the student walks it.
+OptimizeVerdict MarkCycleCell(OptimizeRun& run, PlanCell cell) {
+  for (int i = 0; i < run.Marked; ++i)
+    if (SameCell(run.Cycle[i], cell)) return OptimizeVerdict::AlreadyMarked;
+  // The second cell chooses the way round: along the row or along the column.
+  if (run.Marked == 1) {
+    const std::vector<CycleCell> reversed = ReversedCycle(run.Cycle);
+    if (SameCell(reversed[1], cell)) run.Cycle = reversed;
+  }
+  if (SameCell(run.Cycle[run.Marked], cell)) {
+    ++run.Marked;
+    if (run.Marked < static_cast<int>(run.Cycle.size())) return OptimizeVerdict::Right;
+    run.Step = OptimizeStep::Theta;
+    return OptimizeVerdict::CycleClosed;
+  }
+  for (const CycleCell& c : run.Cycle)
+    if (SameCell(c, cell)) return OptimizeVerdict::OutOfOrder;
+  return OptimizeVerdict::NotOnCycle;
+}
+
+// Of several minus cells at 0, the one that leaves the basis; the plan is shifted.
+OptimizeVerdict PickLeaving(TransportProblem& p, OptimizeRun& run, PlanCell cell) {
+  for (const PlanCell& leaving : LeavingCells(p, run.Cycle))
+    if (leaving == cell) {
+      ShiftAlongCycle(p, run.Cycle, cell);
+      NextIteration(run);
+      return OptimizeVerdict::Shifted;
+    }
+  return OptimizeVerdict::WrongLeaving;
+}
+
+}  // namespace
+
 OptimizeVerdict PickOptimizeCell(TransportProblem& p, OptimizeRun& run) {
   const PlanCell cell{run.CursorRow, run.CursorColumn};
   OptimizeVerdict v = OptimizeVerdict::Right;
   switch (run.Step) {
-    case OptimizeStep::Estimates:
-      if (IsBasicCell(p, cell.row, cell.column)) {
-        v = OptimizeVerdict::BasicCell;
-      } else if (Estimate(p, run.Known, cell.row, cell.column) >= 0) {
-        v = OptimizeVerdict::NotNegative;
-      } else {
-        run.Cycle = EnteringCycle(p, cell);
-        run.Marked = 1;
-        run.Step = OptimizeStep::Cycle;
-        v = OptimizeVerdict::CycleStarted;
-      }
-      break;
-    case OptimizeStep::Cycle: {
-      for (int i = 0; i < run.Marked; ++i)
-        if (run.Cycle[i].row == cell.row && run.Cycle[i].column == cell.column) return OptimizeVerdict::AlreadyMarked;
-      // The second cell chooses the way round: along the row or along the column.
-      if (run.Marked == 1) {
-        const std::vector<CycleCell> reversed = ReversedCycle(run.Cycle);
-        if (reversed[1].row == cell.row && reversed[1].column == cell.column) run.Cycle = reversed;
-      }
-      const CycleCell& next = run.Cycle[run.Marked];
-      if (next.row == cell.row && next.column == cell.column) {
-        ++run.Marked;
-        if (run.Marked < static_cast<int>(run.Cycle.size())) return OptimizeVerdict::Right;
-        run.Step = OptimizeStep::Theta;
-        return OptimizeVerdict::CycleClosed;
-      }
-      v = OptimizeVerdict::NotOnCycle;
-      for (const CycleCell& c : run.Cycle)
-        if (c.row == cell.row && c.column == cell.column) v = OptimizeVerdict::OutOfOrder;
-      break;
-    }
-    case OptimizeStep::Leaving: {
-      v = OptimizeVerdict::WrongLeaving;
-      for (const PlanCell& leaving : LeavingCells(p, run.Cycle))
-        if (leaving == cell) v = OptimizeVerdict::Shifted;
-      if (v == OptimizeVerdict::Shifted) {
-        ShiftAlongCycle(p, run.Cycle, cell);
-        NextIteration(run);
-      }
-      break;
-    }
+    case OptimizeStep::Estimates: v = PickEntering(p, run, cell); break;
+    case OptimizeStep::Cycle: v = MarkCycleCell(run, cell); break;
+    case OptimizeStep::Leaving: v = PickLeaving(p, run, cell); break;
     default: break;
   }
   if (CountsError(v)) ++run.Errors;
@@ -333,58 +343,76 @@ bool Redraws(OptimizeVerdict v) {
 
 // A potential's or θ's prompt, started by a key as the quantities are; false when the
 // student gave it up (a key brings it back).
-bool AskValue(std::string_view prompt, KeyCode key, int& value) {
-  bool aborted = false;
-  value = AskNumber(kOptimizeTitle, prompt, IsDigitKey(key) ? DigitOf(key) : 0, aborted, IsDigitKey(key));
-  if (!aborted) return true;
+std::optional<int> AskValue(std::string_view prompt, KeyCode key) {
+  const NumberAnswer a = AskNumber(kOptimizeTitle, prompt, IsDigitKey(key) ? DigitOf(key) : 0, IsDigitKey(key));
+  if (!a.aborted) return a.value;
   Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
+  return std::nullopt;
+}
+
+// The verdict of one key's step; none when the key ends in a box of its own or in nothing.
+std::optional<OptimizeVerdict> StepOf(OptimizeAction action, KeyCode key, TransportProblem& p, OptimizeRun& run) {
+  switch (action) {
+    case OptimizeAction::AskPotential: {
+      const std::optional<int> value = AskValue(PotentialPrompt(run).view(), key);
+      if (!value) return std::nullopt;
+      return EnterPotential(p, run, *value);
+    }
+    case OptimizeAction::AskTheta: {
+      const std::optional<int> value = AskValue(kThetaPrompt, key);
+      if (!value) return std::nullopt;
+      return EnterTheta(p, run, *value);
+    }
+    case OptimizeAction::PickCell: {
+      const OptimizeVerdict v = PickOptimizeCell(p, run);
+      if (CountsError(v)) NoteWrongCell();
+      return v;
+    }
+    case OptimizeAction::DeclareOptimal: return DeclareOptimal(p, run);
+    default: return std::nullopt;
+  }
+}
+
+void ShowOptimal(const TransportProblem& p, OptimizeState& s) {
+  s.OptimalCost = PlanCost(p);
+  Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, s.Run.Iterations).view());
+  ShowFinishVerdict(s.Run.Errors);
+  RecordExerciseEnd(s.Result, s.Run.Errors, ExerciseEnd::Completed);
+}
+
+void ShowStep(OptimizeVerdict v, const TransportProblem& p) {
+  if (Redraws(v)) DrawOptimizeTable();
+  ShowVerdict(v, p);
+}
+
+// One key of the exercise; true when the exercise is over.
+bool PlayOptimizeKey(TransportProblem& p, OptimizeState& s, KeyCode key) {
+  OptimizeRun& run = s.Run;
+  const OptimizeAction action = OptimizeActionOf(run, key);
+  switch (action) {
+    case OptimizeAction::None: return false;
+    case OptimizeAction::Reselect: SelectMainWindow(); return false;
+    case OptimizeAction::NotYet: Prompts().MessageBox(kOptimizeTitle, kPotentialsFirstText); return false;
+    case OptimizeAction::StopSilently: RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::StoppedSilently); return true;
+    case OptimizeAction::ConfirmStop: return StopIfConfirmed(s.Result, run.Errors);
+    default: break;
+  }
+  const std::optional<OptimizeVerdict> v = StepOf(action, key, p, run);
+  if (!v) return false;
+  if (*v == OptimizeVerdict::Optimal) {
+    ShowOptimal(p, s);
+    return true;
+  }
+  ShowStep(*v, p);
+  // θ is asked as soon as the cycle is closed.
+  if (*v == OptimizeVerdict::CycleClosed)
+    if (const std::optional<int> theta = AskValue(kThetaPrompt, kKeyEnter)) ShowStep(EnterTheta(p, run, *theta), p);
   return false;
 }
 
 // The iterations, until the plan is declared optimal or the exercise is stopped.
 void PlayOptimize(TransportProblem& p, OptimizeState& s) {
-  OptimizeRun& run = s.Run;
-  for (;;) {
-    const KeyCode key = NextOptimizeKey(run);
-    OptimizeVerdict v = OptimizeVerdict::Right;
-    int value = 0;
-    switch (OptimizeActionOf(run, key)) {
-      case OptimizeAction::None: continue;
-      case OptimizeAction::Reselect: SelectMainWindow(); continue;
-      case OptimizeAction::NotYet: Prompts().MessageBox(kOptimizeTitle, kPotentialsFirstText); continue;
-      case OptimizeAction::StopSilently: RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::StoppedSilently); return;
-      case OptimizeAction::ConfirmStop:
-        if (StopIfConfirmed(s.Result, run.Errors)) return;
-        continue;
-      case OptimizeAction::AskPotential:
-        if (!AskValue(PotentialPrompt(run).view(), key, value)) continue;
-        v = EnterPotential(p, run, value);
-        break;
-      case OptimizeAction::AskTheta:
-        if (!AskValue(kThetaPrompt, key, value)) continue;
-        v = EnterTheta(p, run, value);
-        break;
-      case OptimizeAction::PickCell:
-        v = PickOptimizeCell(p, run);
-        if (CountsError(v)) NoteWrongCell();
-        break;
-      case OptimizeAction::DeclareOptimal: v = DeclareOptimal(p, run); break;
-    }
-    if (v == OptimizeVerdict::Optimal) {
-      s.OptimalCost = PlanCost(p);
-      Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, run.Iterations).view());
-      ShowFinishVerdict(run.Errors);
-      RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::Completed);
-      return;
-    }
-    if (Redraws(v)) DrawOptimizeTable();
-    ShowVerdict(v, p);
-    // θ is asked as soon as the cycle is closed.
-    if (v == OptimizeVerdict::CycleClosed && AskValue(kThetaPrompt, kKeyEnter, value)) {
-      v = EnterTheta(p, run, value);
-      if (Redraws(v)) DrawOptimizeTable();
-      ShowVerdict(v, p);
-    }
+  while (!PlayOptimizeKey(p, s, NextOptimizeKey(s.Run))) {
   }
 }
 

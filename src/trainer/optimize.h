@@ -14,7 +14,7 @@
 #include "trainer/problem.h"
 #include "trainer/tableview.h"
 
-inline constexpr std::string_view kOptimizeTitle = "~ПОТЕНЦИАЛЫ~"_cp;
+inline constexpr std::string_view kOptimizeTitle = MethodTitle(kMethodPotentials);
 // The teacher's setting and the switch that turn the exercise on.
 inline constexpr std::string_view kOptimizeKey = "Optimize";
 inline constexpr std::string_view kOptimizeSwitch = "/OPT";

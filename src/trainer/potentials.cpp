@@ -250,7 +250,7 @@ void RestoreAmounts(TransportProblem& p) {
 
 void NorthWestOwnPlan(TransportProblem& p) {
   RestoreAmounts(p);
-  NorthWestRun run;
+  PlanRun run;
   while (!NorthWestComplete(p, run)) {
     run.CursorRow = run.DueRow;
     run.CursorColumn = run.DueColumn;
@@ -260,8 +260,8 @@ void NorthWestOwnPlan(TransportProblem& p) {
 
 void DoublePreferenceOwnPlan(TransportProblem& p) {
   RestoreAmounts(p);
-  DoublePreferenceRun run;
-  for (bool placed = true; placed && !DoublePreferenceComplete(p);) {
+  PlanRun run;
+  for (bool placed = true; placed && !DoublePreferenceComplete(p, run);) {
     placed = false;
     for (int r = 1; r <= p.SupplierCount && !placed; ++r)
       for (int c = 1; c <= p.ConsumerCount && !placed; ++c)

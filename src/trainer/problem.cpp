@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/machine.h"
-#include "trainer/tableview.h"
 #include "trainer/session.h"
 
 namespace {
@@ -52,7 +51,6 @@ void GenerateProblem() {
   TransportProblem& p = Problem().Transport;
   p.ConsumerCount = 4;
   p.SupplierCount = 5;
-  ResetTableSizes(Layout());
 
   SeedFromClock();
   p.SupplierCount = static_cast<uint8_t>(TrainerRandom(2) + 6);

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/clock.h"
+#include "services/shortstr.h"
 
 // An index outside 1..36 of the problem arrays ends the program with run-time error 201.
 [[noreturn]] void ProblemRangeError();
@@ -42,8 +44,13 @@ struct TransportProblem {
   uint16_t Total = 0;                          // sum of stocks at generation; never changes
 };
 
-// Methods of the summary: 1 north-west, 2 double preference, 3 minimal element (no exercise).
+// Methods of the summary: 1 north-west, 2 double preference, 3 minimal element (no exercise);
+// the potentials improve a plan of one of them.
 enum : int { kMethodNorthWest = 1, kMethodDoublePreference = 2, kMethodMinimalElement = 3, kMethodPotentials = 4 };
+// Their titles, by number: the exercises' boxes, the summary and the journal show them.
+inline constexpr std::string_view kMethodTitles[] = {"~СЕВЕРО-ЗАПАД~"_cp, "~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp,
+                                                     "~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp, "~ПОТЕНЦИАЛЫ~"_cp};
+constexpr std::string_view MethodTitle(int method) { return kMethodTitles[method - 1]; }
 
 struct MethodResultEntry {
   int16_t MethodErrors = 0;
@@ -86,7 +93,7 @@ void SeedFromClock();
 
 // --- Generator and cell tests -------------------------------------------------------------
 
-// A new random problem in Transport(); the table layout sizes start afresh as well.
+// A new random problem in Transport().
 void GenerateProblem();
 
 // Open: the row still has stock and the column still has demand.

@@ -12,10 +12,19 @@
 #include "shell/settings.h"
 
 #include "services/strnum.h"
-#include "trainer/northwest.h"
 #include "trainer/session.h"
 
 ShortString CutPromptText(std::string_view s) { return ShortString(s.substr(0, std::min(s.size(), kPromptTextMax))); }
+
+ShortString ChoiceText(std::string_view question, bool emptyLine, const std::string_view* items, int count) {
+  ShortString s(question);
+  if (emptyLine) s += '\r';
+  for (int i = 0; i < count; ++i) {
+    s += kItemMark;
+    s += items[i];
+  }
+  return s;
+}
 
 ShortString NumberText(int32_t value) { return ShortString(std::to_string(value)); }
 
@@ -98,7 +107,7 @@ ShortString SummaryText(const RangeArray<MethodResultEntry, 1, 3>& results) {
   s += CenterText("ОШИБОК"_cp, 4, false).view();
   s += "\r\r";
   for (int m = 1; m <= 3; ++m) {
-    s += CenterText(kMethodTitles[m - 1], 22, true).view();
+    s += CenterText(MethodTitle(m), 22, true).view();
     s += NumToStr(results[m].MethodErrors, 4).view();
     if (results[m].MethodUnfinished) s += kUnfinishedMark;
     if (m < 3) s += '\r';
@@ -168,7 +177,8 @@ PromptsState& Prompts() { return Current<Session>().prompts; }
 
 void PromptsReset() { Prompts() = PromptsState{}; }
 
-int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool& aborted, bool typed) {
+NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool typed) {
+  bool aborted = false;
   const ShortString t = CutPromptText(title);
   ShortString p = CutPromptText(prompt);  // the painter's data while the window is open
   WindowHandle window = 0;
@@ -205,27 +215,23 @@ int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start
     if (out.outOfRange) ShowNumberPromptStatus(window, kNumberOutOfRangeStatus);
   }
   CloseWindow(window);
-  return value;
+  return {value, aborted};
 }
 
-int16_t AskQuantity(int row, int column, bool& aborted) {
-  aborted = false;
+QuantityAnswer AskQuantity(int row, int column) {
   const int item = Prompts().ChoiceBox(kPromptTitle, QuantityMenuText(row, column).view(), 1);
   const QuantityItem q = QuantityForItem(item);
   switch (q.kind) {
-    case QuantityItemKind::Teasing: Prompts().MessageBox("", kNuNuText); return -1;
-    case QuantityItemKind::GaveUp:
-      Prompts().MessageBox(kPromptTitle, kGaveUpText);
-      aborted = true;
-      return -1;
-    case QuantityItemKind::Quantity: return q.quantity;
+    case QuantityItemKind::Teasing: Prompts().MessageBox("", kNuNuText); return {};
+    case QuantityItemKind::GaveUp: Prompts().MessageBox(kPromptTitle, kGaveUpText); return {-1, true};
+    case QuantityItemKind::Quantity: return {q.quantity, false};
     case QuantityItemKind::AskOther: {
-      const int32_t v = AskNumber(kPromptTitle, kQuantityPrompt, 0, aborted);
-      if (aborted) Prompts().MessageBox(kPromptTitle, kGaveUpText);
-      return static_cast<int16_t>(v);
+      const NumberAnswer a = AskNumber(kPromptTitle, kQuantityPrompt, 0);
+      if (a.aborted) Prompts().MessageBox(kPromptTitle, kGaveUpText);
+      return {static_cast<int16_t>(a.value), a.aborted};
     }
   }
-  return -1;
+  return {};
 }
 
 void ShowAbortVerdict(int16_t errors) { Prompts().MessageBox(kPromptTitle, AbortVerdictText(errors).view()); }

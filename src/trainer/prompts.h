@@ -8,8 +8,11 @@
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 
-// Prompts and verdicts carry this title whichever exercise asks.
-inline constexpr std::string_view kPromptTitle = "~СЕВЕРО-ЗАПАД~"_cp;
+// Prompts and verdicts carry the first method's title whichever exercise asks.
+inline constexpr std::string_view kPromptTitle = MethodTitle(kMethodNorthWest);
+inline constexpr std::string_view kQuantityPrompt = "Сколько будете перевозить"_cp;
+inline constexpr std::string_view kGaveUpText = "Не подумал-не нажимай!"_cp;
+inline constexpr std::string_view kNuNuText = "Ну-Ну !!!"_cp;
 inline constexpr std::string_view kNumberPromptStatus = "VRL: Введите целое число"_cp;
 inline constexpr std::size_t kPromptTextMax = 45;  // title and prompt are cut to this
 inline constexpr int kNumberEntryMax = 8;          // characters the line editor takes
@@ -36,11 +39,11 @@ PromptRect NumberPromptRect(int maxX, int maxY, int outerX, int outerY);
 inline constexpr std::string_view kQuantityItems[8] = {"~М~ного"_cp, "Ма~л~о"_cp, "~С~редне"_cp, "~5~0"_cp,
                                                        "~1~00"_cp,   "15~0~"_cp,  "~2~00"_cp,    "~П~о-другому"_cp};
 inline constexpr std::string_view kSummaryTitle = "~Ну-ка,ну-ка...~"_cp;
-inline constexpr std::string_view kMethodTitles[3] = {"~СЕВЕРО-ЗАПАД~"_cp, "~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp,
-                                                      "~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp};
 inline constexpr std::string_view kUnfinishedMark = " не закончен!"_cp;
 
 ShortString CutPromptText(std::string_view s);
+// A choice box text: the question, an empty line when asked for, then one button a line.
+ShortString ChoiceText(std::string_view question, bool emptyLine, const std::string_view* items, int count);
 // Decimal without blanks: 0, -25.
 ShortString NumberText(int32_t value);
 // The edited text as an answer: leading blanks skipped, an optional sign, then digits to the
@@ -110,13 +113,22 @@ struct PromptsState {
 PromptsState& Prompts();
 void PromptsReset();
 
+// An answer of the number prompt or the quantity menu; aborted: the student gave it up.
+struct NumberAnswer {
+  int32_t value = 0;
+  bool aborted = false;
+};
+struct QuantityAnswer {
+  int16_t value = -1;  // -1: no quantity
+  bool aborted = false;
+};
+
 // The number prompt: a small window with the prompt and the line editor; a text that is no
 // number is asked again from 0. typed: the start value is the digit the student has just
 // typed, so the caret stands after it. The close button gives up as Esc does.
-int32_t AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool& aborted,
-                  bool typed = false);
+NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool typed = false);
 // The quantity menu for a cell: a ready quantity, the number prompt's answer, or -1.
-int16_t AskQuantity(int row, int column, bool& aborted);
+QuantityAnswer AskQuantity(int row, int column);
 void ShowAbortVerdict(int16_t errors);
 void ShowFinishVerdict(int16_t errors);
 void ShowSummary();

@@ -9,7 +9,6 @@
 #include "graphics/winsman.h"
 #include "input/mouse.h"
 #include "services/strnum.h"
-#include "trainer/trainer.h"
 #include "trainer/session.h"
 
 namespace {
@@ -230,7 +229,7 @@ TableFont LayerTableFont() { return {LayerTextWidth, LayerTextHeight, grSetUserC
 
 namespace {
 
-// The table in the current viewport, which is the main window's client area.
+// The table in the current viewport, which is its window's client area.
 void DrawTableInView() {
   TableLayout& t = Layout();
   const TransportProblem& p = Transport();
@@ -289,7 +288,7 @@ void InvertCell(int row, int column) {
 
 void DrawTransportTable() {
   grPushState();
-  SelectMainWindow();
+  SelectWindow(TableView().Window);
   DrawTableInView();
   TableView().TableDrawn = true;
   TableView().HighlightRow = TableView().HighlightColumn = -1;

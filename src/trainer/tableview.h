@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/regions.h"
+#include "graphics/winsman.h"
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 
@@ -68,6 +69,7 @@ inline constexpr double kFitStartFactor = 1.8;
 inline constexpr double kFitShrink = 0.95;
 
 struct TableViewState {
+  WindowHandle Window = 0;  // the window the table is drawn in: the trainer's main window
   TableLayout Layout;
   bool TableDrawn = false;                     // the main window shows a table
   int16_t HighlightRow = -1, HighlightColumn = -1;  // the inverted cell; row -1: none (0 is a header)
@@ -148,11 +150,13 @@ TableRect HighlightRect(const TableLayout& t, int row, int column);
 
 // The fit loop's view of the graphics layer's current font.
 TableFont LayerTableFont();
-// Lays out and draws the whole table of the problem in the main window: background pattern,
-// frame, lines, cost boxes and every text. The highlight is the exercises' to draw.
+// Lays out and draws the whole table of the problem in its window (brought to the front and
+// left selected): background pattern, frame, lines, cost boxes and every text. The
+// highlight is the exercises' to draw.
 void DrawTransportTable();
-// Inverts the cursor rectangle of a cell in the main window; twice restores it.
+// Inverts the cursor rectangle of a cell in the table's window, which is the one selected;
+// twice restores it.
 void ToggleCellHighlight(int row, int column);
-// The main window's paint procedure: frame and status line, then the table with the
+// The paint procedure of the table's window: frame and status line, then the table with the
 // current quantities and the highlight as they stand, whenever the window manager repaints.
 void PaintMainWindow(RegionBlock& region, int16_t x1, int16_t y1, int16_t x2, int16_t y2);

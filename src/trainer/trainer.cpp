@@ -213,7 +213,9 @@ void SetUpTrainer() {
   WinsMan().RedrawAll = false;
   CreateWindow(r.left, r.top, r.right, r.bottom, "", MainStatusText().view(), kMainWindowStyle,
                Trainer().MainWindow);
-  // Whatever a hot key or a box does to the screen, the table can be painted again.
+  // The table is drawn in the main window; whatever a hot key or a box does to the screen,
+  // it can be painted again.
+  TableView().Window = Trainer().MainWindow;
   AddPainter(Trainer().MainWindow, PaintMainWindow, nullptr);
   OpenWindow(Trainer().MainWindow);
   Buttons().NewItemHelpTopic = 0;

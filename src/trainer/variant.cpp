@@ -7,6 +7,7 @@
 #include "services/strnum.h"
 #include "shell/ini.h"
 #include "trainer/problem.h"
+#include "trainer/tableview.h"
 #include "trainer/trainer.h"
 #include "trainer/session.h"
 
@@ -121,6 +122,8 @@ void ChooseVariant() {
 
 void GenerateRunProblem() {
   ++Variant().ProblemNumber;
+  // The fit loop's sizes are lower limits for the next fit: a new problem starts from scratch.
+  ResetTableSizes(Layout());
   if (Variant().Number == 0) {
     GenerateProblem();
     return;

@@ -43,7 +43,8 @@ int VariantOption(int argc, const char* const* argv, std::FILE* err);
 // (a fixed one before a range; both empty there: none).
 // A teacher's value that cannot be read goes to the error log and sets no variant.
 void ChooseVariant();
-// The next problem of the run in Transport(), from the variant when there is one.
+// The next problem of the run in Transport(), from the variant when there is one; its
+// table starts from the start sizes.
 void GenerateRunProblem();
 // "Вариант 17", or empty without a variant.
 ShortString VariantText();

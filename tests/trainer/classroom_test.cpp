@@ -257,6 +257,22 @@ TEST_F(ClassroomTest, AVariantGivesTheSameProblemsWhateverTheClockAndNoneLeavesT
   EXPECT_EQ(Problem().ReadDosTime, &DefaultDosTime);
 }
 
+TEST_F(ClassroomTest, EachProblemOfTheRunResetsTheTableSizesButNotTheCostBox) {
+  Boot({.upTo = nullptr});
+  TableLayout& t = Layout();
+  t.RowHeight = t.ColumnWidth = t.LabelWidth = t.StockWidth = t.DestinationWidth = 500;
+  t.CostBoxWidth = 30;
+  t.CostBoxHeight = 31;
+  GenerateRunProblem();
+  EXPECT_EQ(t.RowHeight, 14);
+  EXPECT_EQ(t.ColumnWidth, 72);
+  EXPECT_EQ(t.LabelWidth, 112);
+  EXPECT_EQ(t.StockWidth, 80);
+  EXPECT_EQ(t.DestinationWidth, 144);
+  EXPECT_EQ(t.CostBoxWidth, 30);
+  EXPECT_EQ(t.CostBoxHeight, 31);
+}
+
 TEST_F(ClassroomTest, TheSwitchWinsThenTheFirstFileThatSetsAVariant) {
   const fs::path net = box_.Prog() / "net", exe = box_.Prog() / "bin";
   fs::create_directories(net);

@@ -280,7 +280,7 @@ TEST_F(ExerciseRunTest, DoublePreferenceJudgesCellsAndQuantities) {
                                                         S(AbortVerdictText(3))}));
   for (const Shown& s : g_shown) {
     if (s.text == S(kNotMinimumText)) {
-      EXPECT_EQ(s.title, S(kDoublePreferenceTitle));
+      EXPECT_EQ(s.title, S(MethodTitle(kMethodDoublePreference)));
     }
   }
 }

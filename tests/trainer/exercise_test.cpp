@@ -6,6 +6,7 @@
 
 #include "trainer/doublepref.h"
 #include "trainer/northwest.h"
+#include "dialogs/setbox.h"
 #include "support/plans.h"
 #include "support/sessiontest.h"
 #include "support/trainerprint.h"
@@ -38,12 +39,12 @@ TEST(NorthWestTest, KeysAskForWhatTheirCellAllows) {
       {2, 3, kKeySpace, ExerciseAction::None},
   };
   for (const NwKeyCase& k : cases) {
-    NorthWestRun run;
+    PlanRun run;
     run.DueRow = 2;
     run.DueColumn = 3;
     run.CursorRow = static_cast<int16_t>(k.cursorRow);
     run.CursorColumn = static_cast<int16_t>(k.cursorColumn);
-    EXPECT_EQ(NorthWestAction(run, k.key), k.expected)
+    EXPECT_EQ(ExerciseActionOf(kNorthWestRules, TransportProblem{}, run, k.key), k.expected)
         << "key " << k.key << " at " << k.cursorRow << "," << k.cursorColumn;
   }
   EXPECT_EQ(DigitOf('0'), 0);
@@ -70,13 +71,13 @@ TEST(NorthWestTest, WrongCellsCountAndSayWhichSideOfTheDueCellTheyAre) {
       {1, 1, 2, 3, 40, CellFault::AlreadyShipped, true},
   };
   for (const NwWrongCellCase& k : cases) {
-    NorthWestRun run;
+    PlanRun run;
     run.CursorRow = static_cast<int16_t>(k.cursorRow);
     run.CursorColumn = static_cast<int16_t>(k.cursorColumn);
     run.DueRow = static_cast<int16_t>(k.dueRow);
     run.DueColumn = static_cast<int16_t>(k.dueColumn);
     run.Errors = static_cast<int16_t>(k.errorsBefore);
-    WrongCellVerdict v = NorthWestWrongCell(run);
+    WrongCellVerdict v = NorthWestWrongCell(TransportProblem{}, run);
     std::string at = std::to_string(k.cursorRow) + "," + std::to_string(k.cursorColumn) + " errors " +
                      std::to_string(k.errorsBefore);
     EXPECT_EQ(v.fault, k.fault) << at;
@@ -114,7 +115,7 @@ TEST(NorthWestTest, AnswersAreJudgedAgainstTheSmallerOfStockAndDemand) {
     // Due cell (1, 1) of a 2 x 2 problem, balanced by the second row and column.
     TransportProblem p = MakeProblem({{1, 2}, {3, 4}}, {k.stock, 500}, {k.demand, 500 + k.stock - k.demand});
     TransportProblem before = p;
-    NorthWestRun run;
+    PlanRun run;
     run.DrawnRow = 1;
     run.DrawnColumn = 1;
     AnswerVerdict v = NorthWestAnswer(p, run, static_cast<int16_t>(k.answer), k.aborted);
@@ -148,7 +149,7 @@ TEST(NorthWestTest, TheDueCellMovesDownRightOrDiagonally) {
   for (const Case& k : cases) {
     TransportProblem p = MakeProblem({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {k.stock, 300, 300},
                                      {k.demand, 300, 300 + k.stock - k.demand});
-    NorthWestRun run;
+    PlanRun run;
     int16_t q = LargestQuantity(p, 1, 1);
     EXPECT_EQ(NorthWestAnswer(p, run, q, false), AnswerVerdict::Accepted);
     EXPECT_EQ(run.DueRow, k.dueRow) << k.stock << "/" << k.demand;
@@ -163,7 +164,7 @@ TEST(NorthWestTest, TheDueCellMovesDownRightOrDiagonally) {
 
 TEST(NorthWestTest, TheLastPlacementCompletesThePlan) {
   TransportProblem p = MakeProblem({{1, 2}, {3, 4}}, {100, 200}, {150, 150});
-  NorthWestRun run;
+  PlanRun run;
   const int expected[][3] = {{1, 1, 100}, {2, 1, 50}, {2, 2, 150}};
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(run.DueRow, expected[i][0]);
@@ -181,7 +182,7 @@ TEST(NorthWestTest, AZeroStockLastSupplierNeverBecomesDue) {
   TransportProblem p = MakeProblem({{1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1},
                                     {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
                                    {500, 250, 100, 50, 50, 50, 0}, {500, 250, 100, 50, 100});
-  NorthWestRun run;
+  PlanRun run;
   AnswerVerdict v = AnswerVerdict::Accepted;
   while (v == AnswerVerdict::Accepted) {
     ASSERT_LT(run.DueRow, 7);
@@ -194,12 +195,12 @@ TEST(NorthWestTest, AZeroStockLastSupplierNeverBecomesDue) {
 TEST(NorthWestTest, WrongQuantitiesCountButLeaveTheShapeToWrongCells) {
   // 9 errors, a wrong quantity makes 10 and says nothing of the shape; the next wrong cell does.
   TransportProblem p = MakeProblem({{1, 2}, {3, 4}}, {100, 200}, {150, 150});
-  NorthWestRun run;
+  PlanRun run;
   run.Errors = 9;
   EXPECT_EQ(NorthWestAnswer(p, run, 0, false), AnswerVerdict::TooLittle);
   EXPECT_EQ(run.Errors, 10);
   run.CursorColumn = 2;
-  EXPECT_EQ(NorthWestWrongCell(run), (WrongCellVerdict{CellFault::NotYetDue, true}));
+  EXPECT_EQ(NorthWestWrongCell(TransportProblem{}, run), (WrongCellVerdict{CellFault::NotYetDue, true}));
   EXPECT_EQ(run.Errors, 11);
 }
 
@@ -222,7 +223,7 @@ TEST_F(ExerciseEndTest, EveryEndingStoresTheErrorsAndOnlyEscMarksUnfinished) {
 }
 
 TEST(BoxTextTest, ChoiceQuestionsCarryAnEmptyLineAndOneButtonPerItem) {
-  const std::string mark(1, kBoxItemMark);
+  const std::string mark(1, kItemMark);
   EXPECT_EQ(NoStockChoiceText().str(), std::string("Откуда возьмете запасы ?\r"_cp) + mark + std::string("~И~з кармана"_cp) +
                                            mark + std::string("~Н~айду"_cp) + mark + std::string("~У~краду"_cp) + mark +
                                            std::string("~З~айму"_cp));
@@ -302,10 +303,10 @@ TEST(DoublePreferenceTest, KeysAskForWhatTheCellAllows) {
       {1, 1, 'x', ExerciseAction::None},              {1, 1, kKeyPgDn, ExerciseAction::None},
   };
   for (const DpKeyCase& k : cases) {
-    DoublePreferenceRun run;
+    PlanRun run;
     run.CursorRow = static_cast<int16_t>(k.row);
     run.CursorColumn = static_cast<int16_t>(k.column);
-    EXPECT_EQ(DoublePreferenceAction(p, run, k.key), k.expected)
+    EXPECT_EQ(ExerciseActionOf(kDoublePreferenceRules, p, run, k.key), k.expected)
         << "key " << k.key << " at " << k.row << "," << k.column;
   }
 }
@@ -328,7 +329,7 @@ TEST(DoublePreferenceTest, WrongCellsSayWhyAndTheShapeComesAtExactlyNine) {
     TransportProblem p = TieProblem();
     p.Stock[2] = static_cast<int16_t>(k.stock);
     p.Demand[2] = static_cast<int16_t>(k.demand);
-    DoublePreferenceRun run;
+    PlanRun run;
     run.CursorRow = 2;
     run.CursorColumn = 2;
     run.Errors = static_cast<int16_t>(k.errorsBefore);
@@ -344,7 +345,7 @@ TEST(DoublePreferenceTest, WrongCellsSayWhyAndTheShapeComesAtExactlyNine) {
 
 TEST(DoublePreferenceTest, AWrongQuantityPastEightKeepsTheShapeFromTheNextWrongCell) {
   TransportProblem p = TieProblem();
-  DoublePreferenceRun run;
+  PlanRun run;
   run.Errors = 8;
   EXPECT_EQ(DoublePreferenceAnswer(p, run, 500, false), AnswerVerdict::NoStock);
   EXPECT_EQ(run.Errors, 9);
@@ -375,7 +376,7 @@ TEST(DoublePreferenceTest, TooLittleIsNoErrorAndPlacesTheLargestQuantity) {
   };
   for (const DpAnswerCase& k : cases) {
     TransportProblem p = MakeProblem({{1, 2}, {3, 4}}, {k.stock, 500}, {k.demand, 500 + k.stock - k.demand});
-    DoublePreferenceRun run;
+    PlanRun run;
     run.DrawnRow = 1;
     run.DrawnColumn = 1;
     AnswerVerdict v = DoublePreferenceAnswer(p, run, static_cast<int16_t>(k.answer), k.aborted);
@@ -393,16 +394,16 @@ TEST(DoublePreferenceTest, TooLittleIsNoErrorAndPlacesTheLargestQuantity) {
 
 TEST(DoublePreferenceTest, ThePlanIsCompleteWhenAllDemandsAreMet) {
   TransportProblem p = TieProblem();
-  DoublePreferenceRun run;
+  PlanRun run;
   const int order[][2] = {{1, 1}, {3, 2}, {2, 3}};
   for (int i = 0; i < 3; ++i) {
     run.CursorRow = static_cast<int16_t>(order[i][0]);
     run.CursorColumn = static_cast<int16_t>(order[i][1]);
     ASSERT_TRUE(IsCrossMinimum(p, run.CursorRow, run.CursorColumn)) << i;
-    EXPECT_FALSE(DoublePreferenceComplete(p));
+    EXPECT_FALSE(DoublePreferenceComplete(p, run));
     EXPECT_EQ(DoublePreferenceAnswer(p, run, 0, false), i == 2 ? AnswerVerdict::Completed : AnswerVerdict::Accepted);
   }
-  EXPECT_TRUE(DoublePreferenceComplete(p));
+  EXPECT_TRUE(DoublePreferenceComplete(p, run));
   EXPECT_EQ(run.Errors, 0);
 }
 
@@ -410,29 +411,29 @@ TEST(DoublePreferenceTest, AZeroStockRowIsAClosedRowFromTheStart) {
   TransportProblem p = MakeProblem({{5, 5}, {5, 5}, {1, 1}}, {100, 100, 0}, {100, 100});
   EXPECT_FALSE(IsCrossMinimum(p, 3, 1));  // cheapest cost, but nothing to ship
   EXPECT_TRUE(IsCrossMinimum(p, 1, 1));
-  DoublePreferenceRun run;
+  PlanRun run;
   run.CursorRow = 3;
   run.CursorColumn = 2;
-  EXPECT_EQ(DoublePreferenceAction(p, run, kKeyEnter), ExerciseAction::WrongCell);
+  EXPECT_EQ(ExerciseActionOf(kDoublePreferenceRules, p, run, kKeyEnter), ExerciseAction::WrongCell);
   EXPECT_EQ(DoublePreferenceWrongCell(p, run).fault, CellFault::ClosedRow);
 }
 
 TEST(HighlightTest, TheHighlightFollowsTheCursor) {
-  NorthWestRun nw;
+  PlanRun nw;
   EXPECT_TRUE(HighlightMoved(nw));  // nothing drawn at the start
   nw.DrawnRow = 1;
   nw.DrawnColumn = 1;
   EXPECT_FALSE(HighlightMoved(nw));
   nw.CursorColumn = 2;
   EXPECT_TRUE(HighlightMoved(nw));
-  DoublePreferenceRun dp;
+  PlanRun dp;
   dp.DrawnRow = 1;
   dp.DrawnColumn = 1;
   EXPECT_FALSE(HighlightMoved(dp));
 }
 
 TEST(HighlightTest, FollowingTheCursorInvertsTheOldCellThenTheNew) {
-  NorthWestRun run;
+  PlanRun run;
   EXPECT_EQ(FollowCursor(run), (HighlightStep{true, false, 0, 0, 1, 1}));  // first drawing
   EXPECT_EQ(run.DrawnRow, 1);
   EXPECT_EQ(run.DrawnColumn, 1);
@@ -441,7 +442,7 @@ TEST(HighlightTest, FollowingTheCursorInvertsTheOldCellThenTheNew) {
   EXPECT_EQ(FollowCursor(run), (HighlightStep{true, true, 1, 1, 3, 1}));
   run.DrawnRow = 0;  // after a placement the table is redrawn without the highlight
   EXPECT_EQ(FollowCursor(run), (HighlightStep{true, false, 0, 1, 3, 1}));
-  DoublePreferenceRun dp;
+  PlanRun dp;
   dp.CursorColumn = 4;
   EXPECT_EQ(FollowCursor(dp), (HighlightStep{true, false, 0, 0, 1, 4}));
 }

@@ -139,7 +139,7 @@ TEST_F(TrainerHelpTest, F1InEachExerciseShowsItsMethod) {
   RunNorthWest();
   const HelpSeen northWest{S("Помогите !!!"_cp), S("северо-запад"_cp)};
   EXPECT_EQ(g_help, (std::vector<HelpSeen>{northWest, northWest}));
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(kNorthWestTitle)}));  // no greeting
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(MethodTitle(kMethodNorthWest))}));  // no greeting
   EXPECT_EQ(Problem().MethodResult[kMethodNorthWest].MethodErrors, 1);   // the wrong cell only
 
   g_help.clear();
@@ -158,7 +158,7 @@ TEST_F(TrainerHelpTest, WithoutAHelpFileF1IsTheGreetingAndShiftF1Nothing) {
   Play("key Space\nkey Shift-F1\nkey F1\nkey Enter\nkey Alt-F10\n");
   RunNorthWest();
   EXPECT_TRUE(g_help.empty());
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(kNorthWestTitle), S(kGreetingTitle)}));
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(MethodTitle(kMethodNorthWest)), S(kGreetingTitle)}));
   EXPECT_EQ(Buttons().CurrentHelpTopic, 0u);
 }
 
@@ -172,7 +172,7 @@ TEST_F(TrainerHelpTest, ADamagedHelpFileIsLoggedAndF1IsTheGreeting) {
   Play("key Space\nkey F1\nkey Enter\nkey Alt-F10\n");
   RunNorthWest();
   EXPECT_TRUE(g_help.empty());
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(kNorthWestTitle), S(kGreetingTitle)}));
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(MethodTitle(kMethodNorthWest)), S(kGreetingTitle)}));
 }
 
 }  // namespace

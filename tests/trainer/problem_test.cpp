@@ -59,7 +59,7 @@ struct Placement {
 
 // Solves the problem by the north-west rule, always at the due cell with the right answer.
 std::vector<Placement> SolveNorthWest(TransportProblem& p) {
-  NorthWestRun run;
+  PlanRun run;
   std::vector<Placement> placed;
   for (int guard = 0; guard < 100; ++guard) {
     run.CursorRow = run.DueRow;
@@ -175,21 +175,6 @@ TEST_F(ProblemTest, KnownProblemHasTheWorkedOutNorthWestPlan) {
 TEST_F(ProblemTest, ClockReadBeforeEachStepThatSaysSo) {
   Generate(Hundredths(12, 0, 0, 0), 1);
   EXPECT_EQ(g_clock.reads, 6);
-}
-
-TEST_F(ProblemTest, GenerationResetsTheTableSizesButNotTheCostBox) {
-  TableLayout& t = Layout();
-  t.RowHeight = t.ColumnWidth = t.LabelWidth = t.StockWidth = t.DestinationWidth = 500;
-  t.CostBoxWidth = 30;
-  t.CostBoxHeight = 31;
-  Generate(Hundredths(9, 5, 7, 43));
-  EXPECT_EQ(t.RowHeight, 14);
-  EXPECT_EQ(t.ColumnWidth, 72);
-  EXPECT_EQ(t.LabelWidth, 112);
-  EXPECT_EQ(t.StockWidth, 80);
-  EXPECT_EQ(t.DestinationWidth, 144);
-  EXPECT_EQ(t.CostBoxWidth, 30);
-  EXPECT_EQ(t.CostBoxHeight, 31);
 }
 
 // Each drawn amount is 50 to half of what was left (50 when under 100 was left), in steps of 50.

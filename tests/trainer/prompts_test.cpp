@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialogs/setbox.h"
 #include "trainer/northwest.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST(PromptsTest, TheNumberPromptKeepsItsCornersWhereTheyHoldItAndGrowsElsewhere
 }
 
 TEST(PromptsTest, TheQuantityMenuAsksForTheCellAndListsEightButtons) {
-  std::string mark(1, kBoxItemMark);
+  std::string mark(1, kItemMark);
   std::string expected = S("Сколько будете перевозить\rиз пункта 2 в пункт 3 ?"_cp) + mark + S("~М~ного"_cp) + mark +
              S("Ма~л~о"_cp) + mark + S("~С~редне"_cp) + mark + "~5~0" + mark + "~1~00" + mark + "15~0~" + mark +
              "~2~00" + mark + S("~П~о-другому"_cp);
