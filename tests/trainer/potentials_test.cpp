@@ -13,6 +13,7 @@
 #include "trainer/tableview.h"
 #include "support/plans.h"
 #include "support/sessiontest.h"
+#include "support/steppingclock.h"
 
 namespace {
 
@@ -253,30 +254,15 @@ TEST(PotentialsTest, OwnPlansOfTheWorkedExample) {
 
 // --- Generated problems ----------------------------------------------------------------------
 
-struct TestClock {
-  int base = 0, step = 0, reads = 0;
-};
-TestClock g_clock;
-
-pc::DosDateTime ReadTestClock() {
-  int hundredths = (g_clock.base + g_clock.step * g_clock.reads++) % (24 * 360000);
-  pc::DosDateTime t{2026, 12, 24, 4, 0, 0, 0, 0};
-  t.hour = hundredths / 360000;
-  t.minute = hundredths / 6000 % 60;
-  t.second = hundredths / 100 % 60;
-  t.hundredths = hundredths % 100;
-  return t;
-}
-
 class GeneratedPotentialsTest : public support::SessionTest {
  protected:
   void SetUp() override {
     Boot({.upTo = nullptr});
-    Problem().ReadDosTime = ReadTestClock;
+    Problem().ReadDosTime = ReadSteppingClock;
   }
   // The problem of one clock, as generated.
   TransportProblem Generated(int i) {
-    g_clock = {i * 2861 % (24 * 360000), i % 5, 0};
+    GeneratorClock() = {i * 2861 % (24 * 360000), i % 5, 0};
     GenerateProblem();
     return Transport();
   }

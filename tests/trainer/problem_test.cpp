@@ -7,32 +7,15 @@
 
 #include "platform/machine.h"
 #include "support/sessiontest.h"
+#include "support/steppingclock.h"
 #include "trainer/northwest.h"
 #include "trainer/tableview.h"
 
 namespace {
 
-// A test clock: every read gives the next time, `step` hundredths after the previous one.
-struct TestClock {
-  int base = 0;  // hundredths since midnight
-  int step = 0;
-  int reads = 0;
-};
-TestClock g_clock;
-
-pc::DosDateTime TimeAt(int hundredths) {
-  hundredths %= 24 * 360000;
-  pc::DosDateTime t{2026, 12, 22, 2, 0, 0, 0, 0};
-  t.hour = hundredths / 360000;
-  t.minute = hundredths / 6000 % 60;
-  t.second = hundredths / 100 % 60;
-  t.hundredths = hundredths % 100;
-  return t;
-}
-
-pc::DosDateTime ReadTestClock() { return TimeAt(g_clock.base + g_clock.step * g_clock.reads++); }
-
-int Hundredths(int h, int m, int s, int cs) { return ((h * 60 + m) * 60 + s) * 100 + cs; }
+using support::GeneratorClock;
+using support::Hundredths;
+using support::TimeAt;
 
 // A session with no module started: the generator needs only the machine's clock.
 support::SessionSetup SessionAt(int h, int m, int s, int cs) {
@@ -43,11 +26,11 @@ class ProblemTest : public support::SessionTest {
  protected:
   void SetUp() override {
     Boot(SessionAt(9, 5, 7, 43));
-    Problem().ReadDosTime = ReadTestClock;
-    g_clock = {};
+    Problem().ReadDosTime = support::ReadSteppingClock;
+    GeneratorClock() = {};
   }
   void Generate(int base, int step = 0) {
-    g_clock = {base, step, 0};
+    GeneratorClock() = {base, step, 0};
     GenerateProblem();
   }
 };
@@ -174,7 +157,7 @@ TEST_F(ProblemTest, KnownProblemHasTheWorkedOutNorthWestPlan) {
 
 TEST_F(ProblemTest, ClockReadBeforeEachStepThatSaysSo) {
   Generate(Hundredths(12, 0, 0, 0), 1);
-  EXPECT_EQ(g_clock.reads, 6);
+  EXPECT_EQ(GeneratorClock().reads, 6);
 }
 
 // Each drawn amount is 50 to half of what was left (50 when under 100 was left), in steps of 50.

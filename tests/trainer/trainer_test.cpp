@@ -137,14 +137,12 @@ namespace {
 
 // On the emulated PC: the filter sits in the keyboard unit's chain, in front of the filter
 // that was there before.
-class TrainerOnPcTest : public support::SessionTest {
+class TrainerOnPcTest : public TrainerTest {
  protected:
   void SetUp() override {
-    Boot({.upTo = nullptr});
-    g_log = {};
+    TrainerTest::SetUp();
     KbdEvents().KeyFilter = RecordingNext;
     InstallTrainerHotKeys();
-    Trainer().HotKeyAction = RecordingAction;
   }
 };
 
