@@ -10,7 +10,7 @@
 #include "trainer/potentials.h"
 #include "trainer/problem.h"
 
-inline constexpr std::string_view kMinimalElementTitle = "~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp;
+inline constexpr std::string_view kMinimalElementTitle = MethodTitle(kMethodMinimalElement);
 inline constexpr std::string_view kMinimalElementGreeting =
     "Сеанс релаксации\rпродолжается...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
     "расставлять перевозки\r(находить опорный план)\rв транспортной задаче методом\r"
