@@ -59,10 +59,10 @@ bool MergeRecord(const std::vector<std::string>& row, std::vector<ClassLine>& li
   if (row.size() != static_cast<std::size_t>(kJournalColumns)) return false;
   const ShortString name = CleanStudentName(ShownField(row[kJcName]).view());
   ShortString variant = ShownField(row[kJcVariant]);
-  int32_t variantNumber = 0;
   if (!variant.empty()) {
-    if (!ParseVariantNumber(variant.view(), variantNumber)) return false;
-    variant = std::to_string(variantNumber);  // "017" is variant 17 too
+    const std::optional<int32_t> n = ParseVariantNumber(variant.view());
+    if (!n) return false;
+    variant = std::to_string(*n);  // "017" is variant 17 too
   }
   const int method = MethodOf(ShownField(row[kJcMethod]));
   const ShortString state = ShownField(row[kJcState]);
@@ -144,8 +144,7 @@ void MergeJournalText(std::string_view csvText, std::vector<ClassLine>& lines, i
 
 void SortClassLines(std::vector<ClassLine>& lines) {
   auto number = [](const ShortString& v) {
-    int32_t n = 0;
-    return ParseVariantNumber(v.view(), n) ? n : 0;
+    return ParseVariantNumber(v.view()).value_or(0);
   };
   std::stable_sort(lines.begin(), lines.end(), [&](const ClassLine& a, const ClassLine& b) {
     if (a.Name != b.Name) return a.Name < b.Name;

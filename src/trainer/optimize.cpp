@@ -192,15 +192,13 @@ OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value) {
   return OptimizeVerdict::Shifted;
 }
 
-bool TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y, int& row, int& column) {
+std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y) {
   const int tx = x - t.TableLeft, ty = y - t.TableTop;
-  if (tx < 0 || ty < t.RowHeight || t.RowHeight == 0 || t.ColumnWidth == 0) return false;
+  if (tx < 0 || ty < t.RowHeight || t.RowHeight == 0 || t.ColumnWidth == 0) return std::nullopt;
   const int r = ty / t.RowHeight - 1;  // the header row of the columns is row 0
   const int c = tx < t.LabelWidth ? 0 : (tx - t.LabelWidth) / t.ColumnWidth + 1;
-  if (r > p.SupplierCount || c > p.ConsumerCount || (r == 0 && c == 0)) return false;
-  row = r;
-  column = c;
-  return true;
+  if (r > p.SupplierCount || c > p.ConsumerCount || (r == 0 && c == 0)) return std::nullopt;
+  return PlanCell{r, c};
 }
 
 char CycleMark(const OptimizeRun& run, int row, int column) {
@@ -293,11 +291,12 @@ KeyCode NextOptimizeKey(OptimizeRun& run) {
       const MouseState ms = GetMouseState();
       ViewPortType view;
       GetViewSettings(view);
-      int row = 0, column = 0;
-      if (ms.left && TablePlaceAt(Layout(), p, ms.x - view.x1, ms.y - view.y1, row, column)) {
+      const std::optional<PlanCell> place =
+          ms.left ? TablePlaceAt(Layout(), p, ms.x - view.x1, ms.y - view.y1) : std::nullopt;
+      if (place) {
         while (GetMouseState().left) RunIdleProcs();  // one pick a click
-        run.CursorRow = static_cast<int16_t>(row);
-        run.CursorColumn = static_cast<int16_t>(column);
+        run.CursorRow = static_cast<int16_t>(place->row);
+        run.CursorColumn = static_cast<int16_t>(place->column);
         FollowOptimizeCursor(run);
         return kKeyEnter;
       }

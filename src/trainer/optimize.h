@@ -5,6 +5,7 @@
 // enters θ; the program shifts the plan. The decisions are plain functions over the problem
 // and the run, the mathematics is the potentials unit's.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -126,8 +127,8 @@ OptimizeVerdict PickOptimizeCell(TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict DeclareOptimal(const TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value);
 // The cell, row header (column 0) or column header (row 0) under a point of the table's
-// window; false elsewhere. A click there is Enter there.
-bool TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y, int& row, int& column);
+// window; none elsewhere. A click there is Enter there.
+std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y);
 // The sign of a marked cycle cell: '+', '-', or 0 when the cell is not marked.
 char CycleMark(const OptimizeRun& run, int row, int column);
 

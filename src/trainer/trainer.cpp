@@ -1,6 +1,7 @@
 #include "trainer/trainer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "dialogs/grhelp.h"
@@ -72,20 +73,14 @@ void InstallTrainerHotKeys() {
   KbdEvents().KeyFilter = TrainerHotKeyFilter;
 }
 
-bool TrainerHotKeyOf(KeyCode key, TrainerHotKey& which) {
+std::optional<TrainerHotKey> TrainerHotKeyOf(KeyCode key) {
   if (GrHelp().available) {
-    if (key == kKeyF1) return false;
-    if (key == kKeyShiftF1) {
-      which = TrainerHotKey::Greeting;
-      return true;
-    }
+    if (key == kKeyF1) return std::nullopt;
+    if (key == kKeyShiftF1) return TrainerHotKey::Greeting;
   }
   for (const HotKeyEntry& e : kHotKeys)
-    if (e.key == key) {
-      which = e.which;
-      return true;
-    }
-  return false;
+    if (e.key == key) return e.which;
+  return std::nullopt;
 }
 
 KeyCode TrainerHotKeyFilter(KeyCode key) {
@@ -93,9 +88,8 @@ KeyCode TrainerHotKeyFilter(KeyCode key) {
   if (!Trainer().HotKeyGuard) return key;
   Trainer().HotKeyGuard = false;
   KeyCode result;
-  TrainerHotKey which;
-  if (TrainerHotKeyOf(key, which)) {
-    Trainer().HotKeyAction(which);
+  if (const std::optional<TrainerHotKey> which = TrainerHotKeyOf(key)) {
+    Trainer().HotKeyAction(*which);
     result = CallNext(kKeyNone);
   } else {
     result = CallNext(key);

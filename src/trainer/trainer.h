@@ -3,6 +3,7 @@
 // their guard, and the screen-lock code; and the fixed texts of the greeting and the
 // closing screen.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -101,7 +102,7 @@ void InstallTrainerHotKeys();
 
 // Whether a key is one of the hot keys, and which. With a help file in place F1 goes on to
 // the help filter and Shift-F1 is the greeting.
-bool TrainerHotKeyOf(KeyCode key, TrainerHotKey& which);
+std::optional<TrainerHotKey> TrainerHotKeyOf(KeyCode key);
 // The key filter: a hot key is acted on and handed on as 0; while one is being handled,
 // keys pass unchanged, without the next filter.
 KeyCode TrainerHotKeyFilter(KeyCode key);

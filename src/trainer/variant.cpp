@@ -1,5 +1,6 @@
 #include "trainer/variant.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,28 +32,24 @@ VariantState& Variant() { return Current<Session>().variant; }
 
 void VariantReset() { Variant() = VariantState{}; }
 
-bool ParseVariantNumber(std::string_view text, int32_t& n) {
-  if (text.empty() || text.size() > 9) return false;
+std::optional<int32_t> ParseVariantNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
   int32_t v = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return std::nullopt;
     v = v * 10 + (c - '0');
   }
-  if (v < kVariantMin || v > kVariantMax) return false;
-  n = v;
-  return true;
+  if (v < kVariantMin || v > kVariantMax) return std::nullopt;
+  return v;
 }
 
-bool ParseVariantRange(std::string_view text, int32_t& first, int32_t& last) {
+std::optional<VariantRange> ParseVariantRange(std::string_view text) {
   const std::size_t dash = text.find('-');
-  if (dash == std::string_view::npos) return false;
-  int32_t a = 0, b = 0;
-  if (!ParseVariantNumber(Trim(text.substr(0, dash)).view(), a) ||
-      !ParseVariantNumber(Trim(text.substr(dash + 1)).view(), b) || a > b)
-    return false;
-  first = a;
-  last = b;
-  return true;
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::optional<int32_t> a = ParseVariantNumber(Trim(text.substr(0, dash)).view());
+  const std::optional<int32_t> b = ParseVariantNumber(Trim(text.substr(dash + 1)).view());
+  if (!a || !b || *a > *b) return std::nullopt;
+  return VariantRange{*a, *b};
 }
 
 int32_t DrawVariant(int32_t first, int32_t last, uint32_t clockSeed) {
@@ -75,8 +72,7 @@ int VariantOption(int argc, const char* const* argv, std::FILE* err) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = UpCaseStr(argv[i]).str();
     if (word.compare(0, kVariantSwitch.size(), kVariantSwitch) != 0) continue;
-    int32_t n = 0;
-    if (ParseVariantNumber(std::string_view(word).substr(kVariantSwitch.size()), n)) continue;
+    if (ParseVariantNumber(std::string_view(word).substr(kVariantSwitch.size()))) continue;
     std::fprintf(err, "oporplan: '%s': a variant is a number from %d to %d\n", argv[i], kVariantMin, kVariantMax);
     std::fflush(err);
     return 2;
@@ -84,39 +80,46 @@ int VariantOption(int argc, const char* const* argv, std::FILE* err) {
   return -1;
 }
 
+namespace {
+
+// The variant one teacher's file sets: none when it has neither key (the next file decides),
+// 0 when it has them empty or unreadable (logged).
+std::optional<int32_t> FileVariant(std::string_view file) {
+  ShortString fixed, range;
+  const bool hasFixed = FindIniString(kScreenLockSection, kVariantKey, file, fixed);
+  const bool hasRange = FindIniString(kScreenLockSection, kVariantRangeKey, file, range);
+  if (!hasFixed && !hasRange) return std::nullopt;
+  fixed = Trim(fixed.view());
+  range = Trim(range.view());
+  if (!fixed.empty()) {
+    if (const std::optional<int32_t> n = ParseVariantNumber(fixed.view())) return *n;
+    LogBadSetting(kVariantKey, fixed.view());
+  } else if (!range.empty()) {
+    if (const std::optional<VariantRange> r = ParseVariantRange(range.view()))
+      return DrawVariant(r->first, r->last, ClockSeed(Problem().ReadDosTime()));
+    LogBadSetting(kVariantRangeKey, range.view());
+  }
+  return 0;
+}
+
+}  // namespace
+
 void ChooseVariant() {
   Variant().Number = 0;
   Variant().ProblemNumber = 0;
-  int32_t n = 0;
-  if (ParseVariantNumber(SwitchValue(kVariantSwitch).view(), n)) {
-    Variant().Number = n;
+  if (const std::optional<int32_t> n = ParseVariantNumber(SwitchValue(kVariantSwitch).view())) {
+    Variant().Number = *n;
     return;
   }
   // A fixed variant and a range are one setting: the first file that gives either decides,
   // so the class's file in the shared directory wins over one beside the program.
   const std::vector<ShortString> files = TeacherIniFiles();
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const ShortString& file = files[i];
-    if (!TeacherIniReadable(i, file.view())) continue;
-    ShortString fixed, range;
-    const bool hasFixed = FindIniString(kScreenLockSection, kVariantKey, file.view(), fixed);
-    const bool hasRange = FindIniString(kScreenLockSection, kVariantRangeKey, file.view(), range);
-    if (!hasFixed && !hasRange) continue;
-    fixed = Trim(fixed.view());
-    range = Trim(range.view());
-    int32_t first = 0, last = 0;
-    if (!fixed.empty()) {
-      if (ParseVariantNumber(fixed.view(), n))
-        Variant().Number = n;
-      else
-        LogBadSetting(kVariantKey, fixed.view());
-    } else if (!range.empty()) {
-      if (ParseVariantRange(range.view(), first, last))
-        Variant().Number = DrawVariant(first, last, ClockSeed(Problem().ReadDosTime()));
-      else
-        LogBadSetting(kVariantRangeKey, range.view());
+    if (!TeacherIniReadable(i, files[i].view())) continue;
+    if (const std::optional<int32_t> n = FileVariant(files[i].view())) {
+      Variant().Number = *n;
+      return;
     }
-    return;
   }
 }
 

@@ -6,6 +6,7 @@
 // problem's number; without one the problems come from the clock as always.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -27,9 +28,13 @@ VariantState& Variant();
 void VariantReset();
 
 // 1..99999 in decimal digits, nothing else.
-bool ParseVariantNumber(std::string_view text, int32_t& n);
+std::optional<int32_t> ParseVariantNumber(std::string_view text);
 // "a-b" with a <= b, both variants; blanks around the numbers are allowed.
-bool ParseVariantRange(std::string_view text, int32_t& first, int32_t& last);
+struct VariantRange {
+  int32_t first, last;
+  bool operator==(const VariantRange&) const = default;
+};
+std::optional<VariantRange> ParseVariantRange(std::string_view text);
 // The variant a run draws from first..last with the clock's seed.
 int32_t DrawVariant(int32_t first, int32_t last, uint32_t clockSeed);
 // The time the generator reads for problem 1, 2, ... of variant n: different variants give

@@ -64,9 +64,7 @@ TEST(VariantRules, NumbersAndRanges) {
                         Case{"0", false, 0}, Case{"100000", false, 0}, Case{"", false, 0}, Case{"-1", false, 0},
                         Case{"+5", false, 0}, Case{"1a", false, 0}, Case{" 17", false, 0},
                         Case{"99999999999", false, 0}}) {
-    int32_t n = -7;
-    EXPECT_EQ(ParseVariantNumber(c.text, n), c.ok) << c.text;
-    EXPECT_EQ(n, c.ok ? c.n : -7) << c.text;
+    EXPECT_EQ(ParseVariantNumber(c.text), c.ok ? std::optional<int32_t>(c.n) : std::nullopt) << c.text;
   }
   struct RangeCase {
     const char* text;
@@ -77,11 +75,8 @@ TEST(VariantRules, NumbersAndRanges) {
                              RangeCase{"7-7", true, 7, 7}, RangeCase{"30-1", false, 0, 0},
                              RangeCase{"1-", false, 0, 0}, RangeCase{"0-3", false, 0, 0},
                              RangeCase{"1-100000", false, 0, 0}, RangeCase{"17", false, 0, 0}}) {
-    int32_t a = 0, b = 0;
-    EXPECT_EQ(ParseVariantRange(c.text, a, b), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(std::make_pair(a, b), std::make_pair(c.first, c.last)) << c.text;
-    }
+    EXPECT_EQ(ParseVariantRange(c.text), c.ok ? std::optional(VariantRange{c.first, c.last}) : std::nullopt)
+        << c.text;
   }
 }
 

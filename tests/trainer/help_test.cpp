@@ -32,6 +32,7 @@
 #include "shell/netmsg.h"
 #include "shell/settings.h"
 #include "shell/textbuf.h"
+#include "support/trainerprint.h"
 #include "support/trainertest.h"
 #include "trainer/doublepref.h"
 #include "trainer/journal.h"
@@ -120,12 +121,9 @@ class TrainerHelpTest : public support::TrainerTest {
 
 TEST_F(TrainerHelpTest, WithHelpF1IsHelpsAndShiftF1IsTheGreeting) {
   StartWithHelp();
-  TrainerHotKey which = TrainerHotKey::StopMacro;
-  EXPECT_FALSE(TrainerHotKeyOf(kKeyF1, which));
-  ASSERT_TRUE(TrainerHotKeyOf(kKeyShiftF1, which));
-  EXPECT_EQ(which, TrainerHotKey::Greeting);
-  ASSERT_TRUE(TrainerHotKeyOf(kKeyAltF1, which));  // the others stay
-  EXPECT_EQ(which, TrainerHotKey::VmmState);
+  EXPECT_EQ(TrainerHotKeyOf(kKeyF1), std::nullopt);
+  EXPECT_EQ(TrainerHotKeyOf(kKeyShiftF1), TrainerHotKey::Greeting);
+  EXPECT_EQ(TrainerHotKeyOf(kKeyAltF1), TrainerHotKey::VmmState);  // the others stay
   // Outside the exercises the index is the topic.
   EXPECT_EQ(Buttons().CurrentHelpTopic, kHelpIndexTopic);
   EXPECT_EQ(Buttons().NewItemHelpTopic, kHelpIndexTopic);

@@ -246,11 +246,11 @@ TEST(OptimizeTest, WhereAClickLands) {
       {2, 2 + 2 * 14, false, 0, 0},                 // left of the table
   };
   for (const Case& k : cases) {
-    int row = -1, column = -1;
-    EXPECT_EQ(TablePlaceAt(t, p, k.x, k.y, row, column), k.inside) << k.x << "," << k.y;
-    if (k.inside) {
-      EXPECT_EQ(row, k.row) << k.x << "," << k.y;
-      EXPECT_EQ(column, k.column) << k.x << "," << k.y;
+    const std::optional<PlanCell> place = TablePlaceAt(t, p, k.x, k.y);
+    EXPECT_EQ(place.has_value(), k.inside) << k.x << "," << k.y;
+    if (k.inside && place) {
+      EXPECT_EQ(place->row, k.row) << k.x << "," << k.y;
+      EXPECT_EQ(place->column, k.column) << k.x << "," << k.y;
     }
   }
 }

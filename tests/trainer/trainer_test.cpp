@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "support/trainerprint.h"
 #include "support/sessiontest.h"
 
 namespace {
@@ -63,16 +64,10 @@ TEST_F(TrainerTest, EveryKeyOfTheTableIsAHotKeyAndNoOther) {
       {-94, TrainerHotKey::ProgramCheck},    {-92, TrainerHotKey::PlayDemo},
       {-112, TrainerHotKey::StartRecorder},  {-102, TrainerHotKey::StopMacro},
   };
-  for (const Case& k : table) {
-    TrainerHotKey which = TrainerHotKey::Greeting;
-    EXPECT_TRUE(TrainerHotKeyOf(k.key, which)) << k.key;
-    EXPECT_EQ(which, k.which) << k.key;
-  }
+  for (const Case& k : table) EXPECT_EQ(TrainerHotKeyOf(k.key), k.which) << k.key;
   for (KeyCode key : {KeyCode(0), KeyCode(13), KeyCode(27), KeyCode('h'), KeyCode(-60), KeyCode(-113),
-                      KeyCode(-72), KeyCode(-93), KeyCode(-103), KeyCode(-44)}) {
-    TrainerHotKey which;
-    EXPECT_FALSE(TrainerHotKeyOf(key, which)) << key;
-  }
+                      KeyCode(-72), KeyCode(-93), KeyCode(-103), KeyCode(-44)})
+    EXPECT_EQ(TrainerHotKeyOf(key), std::nullopt) << key;
 }
 
 TEST_F(TrainerTest, AHotKeyIsActedOnAndHandedOnAsZero) {
