@@ -293,10 +293,7 @@ TEST_F(BoxesTest, ExplicitStyleAndTheNewItemHelpTopic) {
 
 TEST_F(BoxesTest, PaintProcedureDrawsTheBoxAgain) {
   const ShortString text = Cp("Два\rтекста") + kItemMark + "One" + kItemMark + "Two";
-  BoxRecord r;
-  r.style = kChoiceBoxStyle;
-  r.text[0] = static_cast<char>(text.size());
-  std::copy(text.view().begin(), text.view().end(), r.text.begin() + 1);
+  BoxRecord r = RecordOf(kChoiceBoxStyle, text.view());
   ASSERT_TRUE(LayoutBox(r));
   SetBox(r, kChoiceBoxExtra);
   ASSERT_NE(r.window, 0u);

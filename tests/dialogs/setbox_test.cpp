@@ -199,10 +199,7 @@ TEST_P(BoxLayoutTest, TooManyLinesAreCutToTheScreenHeight) {
 TEST_P(BoxLayoutTest, InformationBoxIsTallerAndHasStyleFour) {
   const ShortString text = Cp("Подождите,\rидёт расчёт");
   const Expected e = Compute(text);
-  BoxRecord r;
-  r.style = kInfoBoxStyle;
-  r.text[0] = static_cast<char>(text.size());
-  std::copy(text.view().begin(), text.view().end(), r.text.begin() + 1);
+  BoxRecord r = RecordOf(kInfoBoxStyle, text.view());
   ASSERT_TRUE(LayoutBox(r));
   SetBox(r, kInfoBoxExtra);
   ASSERT_NE(r.window, 0u);

@@ -5,8 +5,10 @@
 // record of the top window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include "dialogs/gredstr.h"
 #include "dialogs/setbox.h"
@@ -80,6 +82,14 @@ class BoxTest : public support::SessionTest {
     if (!w) return nullptr;
     const uint8_t slot = FindPainterSlot(w->region, PaintBox);
     return slot ? static_cast<BoxRecord*>(w->region.painterData[slot - 1]) : nullptr;
+  }
+  // A box record of that style and text, not laid out yet.
+  static BoxRecord RecordOf(uint16_t style, std::string_view text) {
+    BoxRecord r;
+    r.style = style;
+    r.text[0] = static_cast<char>(text.size());
+    std::copy(text.begin(), text.end(), r.text.begin() + 1);
+    return r;
   }
   // From now on the title and text of the last box seen on top while waiting.
   void WatchTopBox(ShortString& title, ShortString& text) {
