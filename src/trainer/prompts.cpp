@@ -28,37 +28,26 @@ ShortString ChoiceText(std::string_view question, bool emptyLine, const std::str
 
 ShortString NumberText(int32_t value) { return ShortString(std::to_string(value)); }
 
-bool ParseNumberEntry(std::string_view text, int32_t& value) {
-  bool outOfRange = false;
-  return ParseNumberEntry(text, value, outOfRange);
-}
-
-bool ParseNumberEntry(std::string_view text, int32_t& value, bool& outOfRange) {
-  outOfRange = false;
+NumberEntry ParseNumberEntry(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return false;
+  if (i == text.size()) return {};
   int64_t v = 0;
   for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
+    if (text[i] < '0' || text[i] > '9') return {};
     if (v <= 32768) v = v * 10 + (text[i] - '0');  // beyond that it is too large anyway
   }
   if (negative) v = -v;
-  if (v < -32768 || v > 32767) {
-    outOfRange = true;
-    return false;
-  }
-  value = static_cast<int32_t>(v);
-  return true;
+  if (v < -32768 || v > 32767) return {std::nullopt, true};
+  return {static_cast<int32_t>(v), false};
 }
 
 NumberEntryOutcome AfterNumberEdit(std::string_view text, bool escaped) {
-  int32_t value = 0;
-  bool outOfRange = false;
-  if (!ParseNumberEntry(text, value, outOfRange)) return {true, 0, false, outOfRange};
-  return {false, value, escaped};
+  const NumberEntry e = ParseNumberEntry(text);
+  if (!e.value) return {true, 0, false, e.outOfRange};
+  return {false, *e.value, escaped};
 }
 
 PromptRect NumberPromptRect(int maxX, int maxY, int outerX, int outerY) {

@@ -3,6 +3,7 @@
 // what each of its items gives, the number prompt's conversion, the verdicts and the
 // summary. The boxes themselves only show what is built here.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "services/shortstr.h"
@@ -48,10 +49,13 @@ ShortString ChoiceText(std::string_view question, bool emptyLine, const std::str
 ShortString NumberText(int32_t value);
 // The edited text as an answer: leading blanks skipped, an optional sign, then digits to the
 // end. Anything else, and a number outside -32768..32767 (the exercises hold answers in 16
-// bits), is not an answer: false, and the prompt starts again from 0. outOfRange tells the
+// bits), is not an answer: no value, and the prompt starts again from 0. outOfRange tells the
 // second kind, which the prompt names.
-bool ParseNumberEntry(std::string_view text, int32_t& value);
-bool ParseNumberEntry(std::string_view text, int32_t& value, bool& outOfRange);
+struct NumberEntry {
+  std::optional<int32_t> value;
+  bool outOfRange = false;
+};
+NumberEntry ParseNumberEntry(std::string_view text);
 
 // Shown in the prompt's status line when a number too large became 0.
 inline constexpr std::string_view kNumberOutOfRangeStatus = "Число вне -32768..32767, взят 0"_cp;

@@ -229,22 +229,23 @@ TableFont LayerTableFont() { return {LayerTextWidth, LayerTextHeight, grSetUserC
 
 namespace {
 
-// The table in the current viewport, which is its window's client area.
-void DrawTableInView() {
-  TableLayout& t = Layout();
-  const TransportProblem& p = Transport();
-  const int w = grViewMaxX(), h = grViewMaxY();
-
-  // A copy of the small font, scaled for the screen height, so the shared role stays as it is.
+// A copy of the small font, scaled for the screen height, so the shared role stays as it is;
+// selected at its start scale. The caller deletes the role.
+struct TableFontRole {
+  int16_t role;
+  FontScale start;
+};
+TableFontRole SelectTableFont() {
   const int16_t font = grAddFontRole(2);
   grSetTextStyle(font, HorizDir, 0);
   const FontScale start = TableFontStartScale(GetMaxY());
   grSetFontScale(font, start.multX, start.divX, start.multY, start.divY, 0);
   grSelectFont(font);
+  return {font, start};
+}
 
-  HideMouse();
-  grClearView();
-  const TableFont measure = LayerTableFont();
+// The layout for a client area of w x h: grown on a large screen, fitted, centred.
+void LayOutTable(TableLayout& t, const TransportProblem& p, int w, int h, FontScale start, const TableFont& measure) {
   const TableGrowth grow = TableGrowScale(p.ConsumerCount, p.SupplierCount, w, h, start, measure);
   if (!(grow.scale == start)) {
     grSetUserCharSize(grow.scale.multX, grow.scale.divX, grow.scale.multY, grow.scale.divY);
@@ -252,6 +253,10 @@ void DrawTableInView() {
   }
   FitTableLayout(t, p.ConsumerCount, p.SupplierCount, w, h, measure);
   CenterTable(t, w, h);
+}
+
+// Background, frame, lines and texts of a laid-out table.
+void PaintTable(const TableLayout& t, const TransportProblem& p, const TableFont& measure) {
   SetLineStyle(SolidLn, 0xFFFF, NormWidth);
   const int x0 = t.TableLeft, y0 = t.TableTop;
 
@@ -273,10 +278,22 @@ void DrawTableInView() {
   for (const TableLine& l : TableLines(t, p.ConsumerCount, p.SupplierCount))
     grLine(x0 + l.x1, y0 + l.y1, x0 + l.x2, y0 + l.y2);
   for (const TableText& s : TableTexts(t, p, measure)) grOutTextXY(x0 + s.x, y0 + s.y, s.text.view());
-  if (TableView().DrawExtras) TableView().DrawExtras(t, p, measure);
+}
 
+// The table in the current viewport, which is its window's client area.
+void DrawTableInView() {
+  TableLayout& t = Layout();
+  const TransportProblem& p = Transport();
+  const int w = grViewMaxX(), h = grViewMaxY();
+  const TableFontRole font = SelectTableFont();
+  HideMouse();
+  grClearView();
+  const TableFont measure = LayerTableFont();
+  LayOutTable(t, p, w, h, font.start, measure);
+  PaintTable(t, p, measure);
+  if (TableView().DrawExtras) TableView().DrawExtras(t, p, measure);
   ShowMouse();
-  grDeleteFontRole(font);
+  grDeleteFontRole(font.role);
 }
 
 void InvertCell(int row, int column) {

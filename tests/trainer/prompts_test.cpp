@@ -44,23 +44,16 @@ TEST(PromptsTest, EntriesAreIntegersWithinSixteenBitsOrNothing) {
       {"1-2", false, 0},       {" - 5", false, 0},     {"1.5", false, 0},        {"--5", false, 0},
   };
   for (const EntryCase& k : cases) {
-    int32_t v = 12345;
-    bool ok = ParseNumberEntry(k.text, v);
-    EXPECT_EQ(ok, k.valid) << '"' << k.text << '"';
-    if (k.valid) {
-      EXPECT_EQ(v, k.value) << '"' << k.text << '"';
-    } else {
-      EXPECT_EQ(v, 12345) << '"' << k.text << '"';  // untouched: the prompt starts from 0 itself
-    }
+    // No value for the others: the prompt starts from 0 itself.
+    EXPECT_EQ(ParseNumberEntry(k.text).value, k.valid ? std::optional<int32_t>(k.value) : std::nullopt)
+        << '"' << k.text << '"';
   }
-  int32_t v = 0;
-  EXPECT_FALSE(ParseNumberEntry(S("пять"_cp), v));
+  EXPECT_EQ(ParseNumberEntry(S("пять"_cp)).value, std::nullopt);
   // Only a well-formed number can be out of range.
-  bool outOfRange = false;
-  EXPECT_FALSE(ParseNumberEntry("32768", v, outOfRange));
-  EXPECT_TRUE(outOfRange);
-  EXPECT_FALSE(ParseNumberEntry("3276x", v, outOfRange));
-  EXPECT_FALSE(outOfRange);
+  EXPECT_EQ(ParseNumberEntry("32768").value, std::nullopt);
+  EXPECT_TRUE(ParseNumberEntry("32768").outOfRange);
+  EXPECT_EQ(ParseNumberEntry("3276x").value, std::nullopt);
+  EXPECT_FALSE(ParseNumberEntry("3276x").outOfRange);
 }
 
 TEST(PromptsTest, TheNumberPromptKeepsItsCornersWhereTheyHoldItAndGrowsElsewhere) {
