@@ -49,8 +49,11 @@ class Backend {
   virtual bool FullScreen() const { return false; }
 };
 
+class Machine;
+
 std::unique_ptr<Backend> MakeHeadlessBackend();
-// nullptr with the reason in error when no window can be opened.
-std::unique_ptr<Backend> MakeWindowBackend(const std::string& title, std::string& error);
+// The window of that machine; nullptr with the reason in error when none can be opened.
+std::unique_ptr<Backend> MakeWindowBackend(Machine& m, const std::string& title,
+                                           std::string& error);
 
 }  // namespace pc

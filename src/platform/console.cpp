@@ -43,17 +43,17 @@ int Console::GraphicsCellHeight(int screenHeight) {
 }
 
 bool Console::Teletype() const {
-  return !st_.directVideo && HasPC() && PC().display.InGraphics();
+  return !st_.directVideo && m_.display.InGraphics();
 }
 
 void Console::SetCell(int col, int row, ConsoleCell c) {
   st_.cells[row * 80 + col] = c;
   if (Teletype()) DrawCell(col, row);
-  if (HasPC()) PC().display.Touch();
+  m_.display.Touch();
 }
 
 void Console::DrawCell(int col, int row) {
-  Display& d = PC().display;
+  Display& d = m_.display;
   const int ch = GraphicsCellHeight(d.Height());
   const int x0 = col * 8, y0 = row * ch;
   if (x0 + 8 > d.Width() || y0 + ch > d.Height()) return;
@@ -81,7 +81,7 @@ void Console::ScrollUp() {
   for (int c = x1; c <= x2; ++c) st_.cells[y2 * 80 + c] = ConsoleCell{' ', st_.textAttr};
   if (Teletype()) {
     // The BIOS moves the pixel rows of the window up by one cell.
-    Display& d = PC().display;
+    Display& d = m_.display;
     const int ch = GraphicsCellHeight(d.Height());
     const int px1 = x1 * 8, px2 = std::min(d.Width(), (x2 + 1) * 8);
     const int py1 = y1 * ch, py2 = std::min(d.Height(), (y2 + 1) * ch);
@@ -96,7 +96,7 @@ void Console::ScrollUp() {
       }
     }
   }
-  if (HasPC()) PC().display.Touch();
+  m_.display.Touch();
 }
 
 void Console::LineFeed() {
@@ -110,11 +110,11 @@ void Console::Put(uint8_t ch) {
   switch (ch) {
     case 13:
       st_.curX = 1;
-      if (HasPC()) PC().display.Touch();  // the caret moved
+      m_.display.Touch();  // the caret moved
       return;
     case 10:
       LineFeed();
-      if (HasPC()) PC().display.Touch();
+      m_.display.Touch();
       if (st_.out) {
         Flush();
         std::fputc('\n', st_.out);
@@ -123,18 +123,16 @@ void Console::Put(uint8_t ch) {
       return;
     case 8:
       if (st_.curX > 1) --st_.curX;
-      if (HasPC()) PC().display.Touch();
+      m_.display.Touch();
       if (!st_.pendingLine.empty()) {
         st_.pendingLine.pop_back();
         st_.pendingAttrs.pop_back();
       }
       return;
     case 7:
-      if (HasPC()) {
-        PC().speaker.Sound(800);
-        PC().Delay(100);
-        PC().speaker.NoSound();
-      }
+      m_.speaker.Sound(800);
+      m_.Delay(100);
+      m_.speaker.NoSound();
       return;
     default:
       break;
@@ -183,7 +181,7 @@ void Console::Flush() {
 std::string Console::ReadLn() {
   Flush();
   std::string line;
-  Keyboard& kb = PC().keyboard;
+  Keyboard& kb = m_.keyboard;
   for (;;) {
     KeyPair k = kb.Read();
     if (k.ch == 13) return line;
@@ -199,7 +197,7 @@ void Console::GotoXY(int x, int y) {
   if (x < 1 || y < 1 || st_.winX1 + x - 1 > st_.winX2 || st_.winY1 + y - 1 > st_.winY2) return;
   st_.curX = x;
   st_.curY = y;
-  if (HasPC()) PC().display.Touch();
+  m_.display.Touch();
 }
 
 void Console::Window(int x1, int y1, int x2, int y2) {

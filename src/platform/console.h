@@ -9,6 +9,8 @@
 
 namespace pc {
 
+class Machine;
+
 struct ConsoleCell {
   uint8_t ch = ' ';
   uint8_t attr = 7;
@@ -29,6 +31,8 @@ struct ConsoleState {
 
 class Console {
  public:
+  // The console of that machine: it draws on its screen, beeps its speaker, reads its keys.
+  explicit Console(Machine& machine) : m_(machine) {}
   // Power-on: a cleared 80x25 screen, attribute 7; lines go to out.
   void Init(std::FILE* out, bool ansi);
   void Write(std::string_view cp866);       // interprets CR, LF, BS, BEL
@@ -59,6 +63,7 @@ class Console {
   bool Teletype() const;                          // also drawn on the graphics screen
   void DrawCell(int col, int row);
   void ClearRect(int col1, int row1, int col2, int row2);
+  Machine& m_;
   ConsoleState st_;
 };
 

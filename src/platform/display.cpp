@@ -59,7 +59,7 @@ bool Display::SetGraphicsMode(int driver, int mode) {
 
 void Display::SetTextMode() {
   // Setting mode 3 clears the text screen, as the BIOS does.
-  if (HasPC() && &PC().display == this) PC().console.ScreenCleared();
+  m_.console.ScreenCleared();
   st_.graphics = false;
   st_.mode = ModeInfo{0, 3, 640, 400, 16, 1};
   st_.pages[0].clear();

@@ -38,8 +38,12 @@ struct DisplayState {
   WindowCloseHook closeHook = nullptr;
 };
 
+class Machine;
+
 class Display {
  public:
+  // The screen of that machine; its text mode clears the machine's console.
+  explicit Display(Machine& machine) : m_(machine) {}
   // Enters graphics mode; false when the pair is unknown. Clears both pages, EGA palette.
   bool SetGraphicsMode(int driver, int mode);
   void SetTextMode();          // video mode 3: the text console is shown, cleared
@@ -78,6 +82,7 @@ class Display {
   DisplayState& State() { return st_; }
 
  private:
+  Machine& m_;
   DisplayState st_;
 };
 

@@ -687,7 +687,7 @@ std::string Dos::GetEnv(std::string_view name) const {
 std::string Dos::ProgramPath() const { return "P:\\" + st_.programName + ".EXE"; }
 
 void Dos::Exit(int code) {
-  if (HasPC() && &PC().dos == this) PC().runtime.Terminate(code);
+  if (m_ != nullptr) m_->runtime.Terminate(code);
   std::fflush(nullptr);
   _exit(code & 0xFF);
 }

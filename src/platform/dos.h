@@ -72,9 +72,14 @@ struct DosState {
   std::vector<FindResult> findRest;         // what FindNext has still to give
 };
 
+class Machine;
+
 class Dos {
  public:
+  // A DOS alone: Exit ends the process at once.
   Dos();
+  // The DOS of that machine: Exit ends through the machine's run time.
+  explicit Dos(Machine& machine) : Dos() { m_ = &machine; }
   ~Dos();
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
@@ -157,6 +162,7 @@ class Dos {
   DosState& State() { return st_; }
 
  private:
+  Machine* m_ = nullptr;
   int Fault(DosOp op, const std::string& hostPath);
   int Move(std::string_view from, std::string_view to, bool replace);
   DosState st_;

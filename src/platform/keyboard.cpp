@@ -6,7 +6,7 @@
 namespace pc {
 
 bool Keyboard::Poll() {
-  Machine& m = PC();
+  Machine& m = m_;
   m.Pump(0);
   m.runtime.ServiceInterrupts();
   if (InputScript* s = m.script()) s->AtKeyboardPoll(st_.queue.empty());
@@ -36,12 +36,12 @@ KeyPair Keyboard::Read() {
 }
 
 void Keyboard::Drop() {
-  PC().Pump(0);
+  m_.Pump(0);
   st_.queue.clear();
 }
 
 void Keyboard::HostPress(KeyPair k, uint8_t portByte) {
-  if (HasPC()) PC().runtime.KeyboardIrq(portByte);
+  m_.runtime.KeyboardIrq(portByte);
   if (k.ch || k.scan) HostQueue(k);
 }
 
@@ -51,13 +51,12 @@ void Keyboard::HostQueue(KeyPair k) {
 
 void Keyboard::HostPause() {
   if (st_.shiftFlags & kCtrl) return HostBreak(kPauseScanByte);
-  if (HasPC()) PC().runtime.KeyboardIrq(kPauseScanByte);
+  m_.runtime.KeyboardIrq(kPauseScanByte);
 }
 
 void Keyboard::HostBreak(uint8_t portByte) {
-  if (!HasPC()) return;
-  PC().runtime.KeyboardIrq(portByte);
-  PC().runtime.CtrlBreak();
+  m_.runtime.KeyboardIrq(portByte);
+  m_.runtime.CtrlBreak();
 }
 
 }  // namespace pc

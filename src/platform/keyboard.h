@@ -25,8 +25,13 @@ struct KeyboardState {
   static constexpr std::size_t kCapacity = 15;  // the BIOS buffer; more keys are lost
 };
 
+class Machine;
+
 class Keyboard {
  public:
+  // The keyboard of that machine: its polls pump the machine's host events and play its
+  // input script, its presses reach the machine's run time.
+  explicit Keyboard(Machine& machine) : m_(machine) {}
   // Poll: is a key waiting? Pumps host events and takes the next script command when
   // the queue is empty. With the virtual clock a poll that finds nothing advances 1 ms;
   // with the real clock it waits a few ms for the next host event.
@@ -52,6 +57,7 @@ class Keyboard {
   KeyboardState& State() { return st_; }
 
  private:
+  Machine& m_;
   KeyboardState st_;
 };
 

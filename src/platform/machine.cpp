@@ -18,8 +18,6 @@ namespace pc {
 
 namespace {
 
-Machine* g_current = nullptr;  // the machine PC() answers with
-
 int64_t RealMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -41,11 +39,7 @@ bool ParseKb(const char* text, long max, long& out) {
 
 }  // namespace
 
-Machine& PC() { return *g_current; }
-bool HasPC() { return g_current != nullptr; }
-
 Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
-  g_current = this;
   if (cfg_.virtualClock)
     clock.StartVirtual(cfg_.clockStart);
   else
@@ -60,15 +54,12 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
   if (!cfg_.programDir.empty()) dos.SetProgramDir(cfg_.programDir);
   dos.SetShareDir(cfg_.shareDir);
   // A window keeps the last text screen until a key, as the monitor of a PC would.
-  runtime.BeforeEnd() = [](int) {
-    if (!HasPC()) return;
+  runtime.BeforeEnd() = [this](int) {
     // The program is over: its connection is free for the next one at once.
-    PC().net.Close();
-    PC().HoldTextScreen();
+    net.Close();
+    HoldTextScreen();
   };
-  runtime.FlushOutput() = [] {
-    if (HasPC()) PC().console.Flush();
-  };
+  runtime.FlushOutput() = [this] { console.Flush(); };
   if (!cfg_.netDir.empty() && !net.Open(cfg_.netDir, cfg_.login)) {
     std::fprintf(stderr, "oporplan: no network: %s\n", net.State().openError.c_str());
     std::fflush(stderr);
@@ -80,7 +71,7 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
     backend_ = MakeHeadlessBackend();
   } else {
     std::string error;
-    backend_ = MakeWindowBackend(cfg_.programName, error);
+    backend_ = MakeWindowBackend(*this, cfg_.programName, error);
     if (!backend_) {
       std::fprintf(stderr,
                    "oporplan: cannot open a window: %s\n"
@@ -102,13 +93,12 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
   }
 }
 
-Machine::~Machine() {
-  if (g_current == this) g_current = nullptr;
-}
+Machine::~Machine() = default;
 
 void Machine::SetScript(std::unique_ptr<InputScript> s) {
   script_ = std::move(s);
   if (script_) {
+    script_->PlayOn(*this);
     script_->SetShotsDir(cfg_.shotsDir);
     script_->ApplyLeadingFlags(keyboard);
   }

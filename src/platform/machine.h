@@ -50,13 +50,14 @@ class Machine {
   static MachineConfig FromEnvironment(const char* argv0);
 
   const MachineConfig& Config() const { return cfg_; }
+  // The devices that work with others of the machine are given it.
   Clock clock;
-  Display display;
-  Keyboard keyboard;
-  MouseDriver mouse;
-  Speaker speaker;
-  Console console;
-  Dos dos;
+  Display display{*this};
+  Keyboard keyboard{*this};
+  MouseDriver mouse{*this};
+  Speaker speaker{*this};
+  Console console{*this};
+  Dos dos{*this};
   Heap heap;
   Xms xms;
   RunTime runtime;
@@ -102,7 +103,8 @@ class Machine {
   std::unique_ptr<InputScript> script_;
 };
 
-// The current machine; the last one created. Units reach the devices through it.
+// The machine of the current session (platform/sessioncore.cpp), for the units above that
+// have no machine of their own to pass; aborts without a session.
 Machine& PC();
 bool HasPC();
 

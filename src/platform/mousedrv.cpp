@@ -33,11 +33,7 @@ void MouseDriver::SoftwareReset() {
   st_.mickeyX = 8;
   st_.mickeyY = 16;
   st_.page = 0;
-  int w = 640, h = 200;
-  if (HasPC()) {
-    w = PC().display.Width();
-    h = PC().display.Height();
-  }
+  const int w = m_.display.Width(), h = m_.display.Height();
   st_.minX = st_.minY = 0;
   st_.maxX = std::max(0, w - 1);
   st_.maxY = std::max(0, h - 1);
@@ -78,11 +74,8 @@ void MouseDriver::Hide() {
 }
 
 void MouseDriver::GetState(int& x, int& y, int& buttons) {
-  if (HasPC()) {
-    Machine& m = PC();
-    m.Pump(0);
-    if (InputScript* s = m.script()) s->AtMouseRead();
-  }
+  m_.Pump(0);
+  if (InputScript* s = m_.script()) s->AtMouseRead();
   if (!st_.present) {
     x = y = buttons = 0;
     return;
@@ -90,8 +83,7 @@ void MouseDriver::GetState(int& x, int& y, int& buttons) {
   x = st_.x;
   y = st_.y;
   buttons = st_.buttons;
-  if (HasPC())
-    if (InputScript* s = PC().script()) s->MouseSeen();
+  if (InputScript* s = m_.script()) s->MouseSeen();
 }
 
 void MouseDriver::SetPos(int x, int y) {
@@ -137,11 +129,8 @@ void MouseDriver::HostButtons(int buttons) {
 }
 
 void MouseDriver::Clamp() {
-  int maxX = st_.maxX, maxY = st_.maxY;
-  if (HasPC()) {
-    maxX = std::min(maxX, PC().display.Width() - 1);
-    maxY = std::min(maxY, PC().display.Height() - 1);
-  }
+  const int maxX = std::min(st_.maxX, m_.display.Width() - 1);
+  const int maxY = std::min(st_.maxY, m_.display.Height() - 1);
   st_.x = std::clamp(st_.x, st_.minX, std::max(st_.minX, maxX));
   st_.y = std::clamp(st_.y, st_.minY, std::max(st_.minY, maxY));
 }

@@ -19,8 +19,12 @@ struct MouseDriverState {
   uint64_t generation = 0;      // bumped when the drawn cursor could change
 };
 
+class Machine;
+
 class MouseDriver {
  public:
+  // The driver of that machine: the pointer stays on its screen, reads play its script.
+  explicit MouseDriver(Machine& machine) : m_(machine) {}
   // Power-on: a driver (or none), the arrow cursor, hidden.
   void Init(bool present);
   int Reset();                  // fn 0: number of buttons (2 or 3), 0 when no driver
@@ -45,6 +49,7 @@ class MouseDriver {
   void DefaultCursor();
   void SoftwareReset();
   void Clamp();
+  Machine& m_;
   MouseDriverState st_;
 };
 

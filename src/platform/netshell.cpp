@@ -234,7 +234,7 @@ uint32_t ObjectIdOf(std::string_view name) {
 }
 
 std::string ThreeDigits(int n) {
-  char buf[8];
+  char buf[12];  // room for any int, though n is a connection number
   std::snprintf(buf, sizeof buf, "%03d", n);
   return buf;
 }

@@ -96,7 +96,8 @@ void RunTime::RunExitSequence() {
   if (st_.hasErrorAddr)
     std::fprintf(stderr, "Runtime error %d at %04X:%04X.\n", st_.exitCode,
                  st_.errorAddr.segment, st_.errorAddr.offset);
-  if (BeforeEndFunc f = st_.beforeEnd) {
+  if (st_.beforeEnd) {
+    const BeforeEndFunc f = std::move(st_.beforeEnd);
     st_.beforeEnd = nullptr;
     f(st_.exitCode);
   }
@@ -104,7 +105,8 @@ void RunTime::RunExitSequence() {
 }
 
 void RunTime::Terminate(int code) {
-  if (FlushFunc f = st_.flushOutput) {
+  if (st_.flushOutput) {
+    const FlushFunc f = std::move(st_.flushOutput);
     st_.flushOutput = nullptr;
     f();
   }

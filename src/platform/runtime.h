@@ -3,6 +3,7 @@
 // interrupt handlers that stand for the PC's vectors.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pc {
@@ -10,10 +11,10 @@ namespace pc {
 using ExitProcFunc = void (*)();
 using InterruptFunc = void (*)();
 // The platform's last word before the exit sequence ends the process (a window keeps
-// showing the console until a key). Not called by Terminate.
-using BeforeEndFunc = void (*)(int exitCode);
+// showing the console until a key). Not called by Terminate. It holds the machine it ends.
+using BeforeEndFunc = std::function<void(int exitCode)>;
 // Lets pending output out (the console's partial line) at every end of the process.
-using FlushFunc = void (*)();
+using FlushFunc = std::function<void()>;
 
 // Vectors the program hooks.
 enum : int { kIntDivide = 0x00, kIntOverflow = 0x04, kIntKeyboard = 0x09, kIntCtrlBreak = 0x1B,

@@ -318,7 +318,7 @@ bool InputScript::UsedUp() const {
 }
 
 void InputScript::End(int code, const std::string& message) {
-  if (HasPC()) PC().console.Flush();
+  if (m_ != nullptr) m_->console.Flush();
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
@@ -346,13 +346,13 @@ void InputScript::Blocked(bool queueEmpty) {
 
 bool InputScript::Busy() {
   if (waitUntilProgramMs_ >= 0) {
-    if (PC().clock.MonotonicMs() < waitUntilProgramMs_) return true;
+    if (m_->clock.MonotonicMs() < waitUntilProgramMs_) return true;
     waitUntilProgramMs_ = -1;
     Progress();
   }
   if (idleUntilRealMs_ >= 0) {
     if (RealMs() < idleUntilRealMs_) {
-      if (PC().clock.IsVirtual()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (m_->clock.IsVirtual()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return true;
     }
     idleUntilRealMs_ = -1;
@@ -362,7 +362,7 @@ bool InputScript::Busy() {
 }
 
 void InputScript::TakeMouse(const ScriptCommand& c) {
-  MouseDriver& m = PC().mouse;
+  MouseDriver& m = m_->mouse;
   int buttons = m.State().buttons;
   switch (c.op) {
     case ScriptOp::Mouse: m.HostMove(c.x, c.y); break;
@@ -389,7 +389,7 @@ void InputScript::TakeMouse(const ScriptCommand& c) {
 }
 
 bool InputScript::TakeKeyboard(const ScriptCommand& c) {
-  Machine& pc = PC();
+  Machine& pc = *m_;
   Keyboard& kb = pc.keyboard;
   switch (c.op) {
     case ScriptOp::Key: {
@@ -470,10 +470,10 @@ void InputScript::AtKeyboardPoll(bool queueEmpty) {
 
 void InputScript::AtMouseRead() {
   if (Busy()) return;
-  const bool queueEmpty = PC().keyboard.State().queue.empty();
+  const bool queueEmpty = m_->keyboard.State().queue.empty();
   if (releasePending_) {
     if (mouseUnseen_) return Blocked(queueEmpty);
-    MouseDriver& m = PC().mouse;
+    MouseDriver& m = m_->mouse;
     m.HostButtons(m.State().buttons & ~clickButton_);
     releasePending_ = false;
     mouseUnseen_ = m.Present();

@@ -35,9 +35,13 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
 // A key name of the script (Enter, Alt-X, F10, -72, 166, ...); false when unknown.
 bool ParseKeyName(std::string_view name, KeyPair& key, SpecialKey& special);
 
+class Machine;
+
 class InputScript {
  public:
   explicit InputScript(std::vector<ScriptCommand> commands);
+  // The machine it plays to (Machine::SetScript says so).
+  void PlayOn(Machine& m) { m_ = &m; }
   // Reads and parses a script file; nullptr with the reason in error.
   static std::unique_ptr<InputScript> Load(const std::string& path, std::string& error);
 
@@ -66,6 +70,7 @@ class InputScript {
   void Progress();
   [[noreturn]] void End(int code, const std::string& message);
 
+  Machine* m_ = nullptr;
   std::vector<ScriptCommand> cmds_;
   std::size_t next_ = 0;
   int repeatsLeft_ = 0;             // key xN: keys still to give

@@ -28,3 +28,10 @@ SessionCore& CurrentSessionCore() {
   }
   return *g_session;
 }
+
+namespace pc {
+
+Machine& PC() { return CurrentSessionCore().machine(); }
+bool HasPC() { return HasSession(); }
+
+}  // namespace pc

@@ -4,9 +4,7 @@
 
 namespace pc {
 
-namespace {
-int64_t Now() { return HasPC() ? PC().clock.MonotonicMs() : 0; }
-}  // namespace
+int64_t Speaker::Now() const { return m_.clock.MonotonicMs(); }
 
 void Speaker::Close() {
   if (st_.hz != 0 && !st_.log.empty()) st_.log.back().ms = Now() - st_.log.back().atMs;
@@ -20,13 +18,13 @@ void Speaker::Sound(int hz) {
   Close();
   st_.log.push_back(ToneRecord{Now(), hz, 0});
   st_.hz = hz;
-  if (HasPC()) PC().SetTone(hz);
+  m_.SetTone(hz);
 }
 
 void Speaker::NoSound() {
   Close();
   st_.hz = 0;
-  if (HasPC()) PC().SetTone(0);
+  m_.SetTone(0);
 }
 
 void Speaker::SquareWave(int hz, int rate, double& phase, int16_t* out, int n) {

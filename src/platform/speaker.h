@@ -16,8 +16,12 @@ struct SpeakerState {
   std::vector<ToneRecord> log;  // every tone, headless or not
 };
 
+class Machine;
+
 class Speaker {
  public:
+  // The speaker of that machine: its tones are timed by its clock and sound in its window.
+  explicit Speaker(Machine& machine) : m_(machine) {}
   void Sound(int hz);
   void NoSound();
   const std::vector<ToneRecord>& Log() const { return st_.log; }
@@ -29,6 +33,8 @@ class Speaker {
 
  private:
   void Close();  // ends the record of the tone that sounds
+  int64_t Now() const;
+  Machine& m_;
   SpeakerState st_;
 };
 

@@ -107,8 +107,9 @@ void ToRgba(const Picture& p, int y1, int y2, std::vector<uint8_t>& out) {
 
 class PageBackend final : public Backend {
  public:
-  PageBackend() {
-    if (HasPC() && PC().mouse.Present()) web_hide_pointer();
+  // The page of that machine: its keys, mouse and the end of the page go there.
+  explicit PageBackend(Machine& m) : m_(m), keys_(m.keyboard) {
+    if (m_.mouse.Present()) web_hide_pointer();
     int area[2];
     web_area(area);
     Place(area[0], area[1]);
@@ -157,12 +158,7 @@ class PageBackend final : public Backend {
   }
 
   void Handle(int kind, const int* v, const char* text) {
-    if (!HasPC()) return;
-    Machine& m = PC();
-    if (!keys_ || keysOf_ != &m.keyboard) {
-      keys_ = std::make_unique<KeyTranslator>(m.keyboard);
-      keysOf_ = &m.keyboard;
-    }
+    Machine& m = m_;
     switch (kind) {
       case kKeyDown: {
         const int hid = v[0];
@@ -171,15 +167,15 @@ class PageBackend final : public Backend {
                              hid == kHidScrollLock || hid == kHidInsert;
         if (repeat && lockKey) break;  // holding a lock key toggles it once
         // Alt-Enter (full screen) is the page's own: it needs the key event itself.
-        keys_->KeyDown(hid, static_cast<unsigned>(v[1]));
-        if (*text) keys_->Text(text);
+        keys_.KeyDown(hid, static_cast<unsigned>(v[1]));
+        if (*text) keys_.Text(text);
         break;
       }
       case kKeyUp:
-        keys_->KeyUp(v[0], static_cast<unsigned>(v[1]));
+        keys_.KeyUp(v[0], static_cast<unsigned>(v[1]));
         break;
       case kBlur:
-        keys_->SyncModifiers(0);
+        keys_.SyncModifiers(0);
         break;
       case kMouseMove:
         if (rect_.w > 0 && rect_.h > 0 && texW_ > 0)
@@ -205,14 +201,14 @@ class PageBackend final : public Backend {
   int texW_ = 0, texH_ = 0;
   int64_t lastYieldMs_ = 0;
   std::vector<uint8_t> rgba_;
-  std::unique_ptr<KeyTranslator> keys_;
-  Keyboard* keysOf_ = nullptr;
+  Machine& m_;
+  KeyTranslator keys_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeWindowBackend(const std::string&, std::string&) {
-  return std::make_unique<PageBackend>();
+std::unique_ptr<Backend> MakeWindowBackend(Machine& m, const std::string&, std::string&) {
+  return std::make_unique<PageBackend>(m);
 }
 
 bool WritePng(const Picture& p, const std::string& hostPath) {

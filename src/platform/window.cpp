@@ -101,6 +101,8 @@ struct SdlApi {
 
 class WindowBackend final : public Backend {
  public:
+  // The window of that machine: its keys, mouse and close go there.
+  explicit WindowBackend(Machine& m) : m_(m), keys_(m.keyboard) {}
   ~WindowBackend() override {
     if (audio_) sdl_.CloseAudioDevice(audio_);
     if (texture_) sdl_.DestroyTexture(texture_);
@@ -130,7 +132,7 @@ class WindowBackend final : public Backend {
     }
     sdl_.StartTextInput();
     // The driver draws its own cursor into the picture; the host's would be a second one.
-    if (HasPC() && PC().mouse.Present()) sdl_.ShowCursor(SDL_DISABLE);
+    if (m_.mouse.Present()) sdl_.ShowCursor(SDL_DISABLE);
     Redraw();
     return true;
   }
@@ -283,12 +285,7 @@ class WindowBackend final : public Backend {
   }
 
   void Handle(const SDL_Event& e) {
-    if (!HasPC()) return;
-    Machine& m = PC();
-    if (!keys_ || keysOf_ != &m.keyboard) {
-      keys_ = std::make_unique<KeyTranslator>(m.keyboard);
-      keysOf_ = &m.keyboard;
-    }
+    Machine& m = m_;
     switch (e.type) {
       case SDL_QUIT:
         m.WindowClosed();
@@ -297,7 +294,7 @@ class WindowBackend final : public Backend {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           m.WindowClosed();
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          keys_->SyncModifiers(ModsOf(static_cast<Uint16>(sdl_.GetModState())));
+          keys_.SyncModifiers(ModsOf(static_cast<Uint16>(sdl_.GetModState())));
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                    e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           Redraw();
@@ -308,7 +305,7 @@ class WindowBackend final : public Backend {
         const bool lockKey = hid == kHidCapsLock || hid == kHidNumLock ||
                              hid == kHidScrollLock || hid == kHidInsert;
         if (e.key.repeat && lockKey) break;  // holding a lock key toggles it once
-        if (!keys_->KeyDown(hid, ModsOf(e.key.keysym.mod)) && !e.key.repeat) {
+        if (!keys_.KeyDown(hid, ModsOf(e.key.keysym.mod)) && !e.key.repeat) {
           fullScreen_ = !fullScreen_;  // Alt-Enter
           sdl_.SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
           Redraw();
@@ -316,10 +313,10 @@ class WindowBackend final : public Backend {
         break;
       }
       case SDL_KEYUP:
-        keys_->KeyUp(e.key.keysym.scancode, ModsOf(e.key.keysym.mod));
+        keys_.KeyUp(e.key.keysym.scancode, ModsOf(e.key.keysym.mod));
         break;
       case SDL_TEXTINPUT:
-        keys_->Text(e.text.text);
+        keys_.Text(e.text.text);
         break;
       case SDL_MOUSEMOTION: {
         int x, y;
@@ -350,8 +347,8 @@ class WindowBackend final : public Backend {
   int texW_ = 0, texH_ = 0;
   Uint64 lastPumpMs_ = ~Uint64{0};
   bool fullScreen_ = false;
-  std::unique_ptr<KeyTranslator> keys_;
-  Keyboard* keysOf_ = nullptr;
+  Machine& m_;
+  KeyTranslator keys_;
   SDL_AudioDeviceID audio_ = 0;
   bool audioTried_ = false;
   std::atomic<int> hz_{0};
@@ -361,8 +358,9 @@ class WindowBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeWindowBackend(const std::string& title, std::string& error) {
-  auto w = std::make_unique<WindowBackend>();
+std::unique_ptr<Backend> MakeWindowBackend(Machine& m, const std::string& title,
+                                           std::string& error) {
+  auto w = std::make_unique<WindowBackend>(m);
   if (!w->Open(title, error)) return nullptr;
   return w;
 }

@@ -1,44 +1,28 @@
 #pragma once
-// A fresh headless machine with a virtual clock for each test.
+// The platform's tests: a session of no module started, so that the machine stands alone
+// as the units find it; a virtual clock at the machine's default time.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include "platform/machine.h"
+#include "support/sessiontest.h"
 
 namespace pc::test {
 
-class MachineTest : public ::testing::Test {
+class MachineTest : public support::SessionTest {
  protected:
   void SetUp() override {
-    MachineConfig cfg;
-    cfg.clockStart = DosDateTime{2026, 12, 22, 2, 9, 0, 0, 0};
-    Configure(cfg);
-    m_ = std::make_unique<Machine>(cfg);
-    out_ = std::tmpfile();
-    m_->console.State().out = out_;
-  }
-  void TearDown() override {
-    m_.reset();
-    if (out_) std::fclose(out_);
+    support::SessionSetup s;
+    s.clock = MachineConfig{}.clockStart;
+    s.upTo = nullptr;
+    s.configure = [this](MachineConfig& cfg) { Configure(cfg); };
+    Boot(s);
   }
   virtual void Configure(MachineConfig&) {}
 
   // Everything the console sent to its output so far.
-  std::string Output() {
-    std::fflush(out_);
-    std::string s;
-    std::rewind(out_);
-    int c;
-    while ((c = std::fgetc(out_)) != EOF) s.push_back(static_cast<char>(c));
-    return s;
-  }
-
-  Machine& M() { return *m_; }
-  std::unique_ptr<Machine> m_;
-  std::FILE* out_ = nullptr;
+  std::string Output() { return ConsoleOut(); }
 };
 
 }  // namespace pc::test

@@ -96,10 +96,18 @@ TEST_F(EnvDeathTest, NoDisplayMeansAMessageAndCode1) {
 
 using MachineLifeTest = MachineTest;
 
-TEST_F(MachineLifeTest, TheLastMachineIsTheCurrentOne) {
+TEST_F(MachineLifeTest, TheCurrentMachineIsTheSessionsAndOnlyWhileItLasts) {
   EXPECT_TRUE(HasPC());
   EXPECT_EQ(&PC(), &M());
-  m_.reset();
+  // A machine of its own is not the current one: its devices work with it all the same.
+  MachineConfig cfg;
+  cfg.mouse = false;
+  Machine other(cfg);
+  EXPECT_EQ(&PC(), &M());
+  other.keyboard.HostPress({'a', 0x1E}, 0x1E);
+  EXPECT_TRUE(other.keyboard.Poll());
+  EXPECT_EQ(other.keyboard.Read(), (KeyPair{'a', 0x1E}));
+  session_.reset();
   EXPECT_FALSE(HasPC());
 }
 
