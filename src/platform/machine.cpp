@@ -23,12 +23,6 @@ int64_t RealMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-[[noreturn]] void ConfigError(const char* name, const char* value) {
-  std::fprintf(stderr, "oporplan: %s=%s is not a valid setting\n", name, value);
-  std::fflush(stderr);
-  std::_Exit(2);
-}
-
 bool ParseKb(const char* text, long max, long& out) {
   char* end = nullptr;
   long v = std::strtol(text, &end, 10);
@@ -73,21 +67,18 @@ Machine::Machine(const MachineConfig& cfg) : cfg_(cfg) {
     std::string error;
     backend_ = MakeWindowBackend(*this, cfg_.programName, error);
     if (!backend_) {
-      std::fprintf(stderr,
-                   "oporplan: cannot open a window: %s\n"
-                   "Set OPORPLAN_VIDEO=headless to run without one.\n",
-                   error.c_str());
-      std::fflush(stderr);
-      std::_Exit(1);
+      error_ = {"oporplan: cannot open a window: " + error +
+                    "\nSet OPORPLAN_VIDEO=headless to run without one.",
+                1};
+      return;
     }
   }
   if (!cfg_.inputScript.empty()) {
     std::string error;
     auto s = InputScript::Load(cfg_.inputScript, error);
     if (!s) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::fflush(stderr);
-      std::_Exit(2);
+      error_ = {error, 2};
+      return;
     }
     SetScript(std::move(s));
   }
@@ -104,34 +95,39 @@ void Machine::SetScript(std::unique_ptr<InputScript> s) {
   }
 }
 
-MachineConfig Machine::FromEnvironment(const char* argv0) {
-  MachineConfig cfg;
+EnvironmentConfig Machine::FromEnvironment(const char* argv0) {
+  EnvironmentConfig env;
+  MachineConfig& cfg = env.cfg;
+  auto invalid = [&env](const char* name, const char* value) {
+    env.error = {std::string("oporplan: ") + name + "=" + value + " is not a valid setting", 2};
+    return env;
+  };
   const char* v;
   cfg.headless = false;
   if ((v = std::getenv("OPORPLAN_VIDEO")) && *v) {
     if (std::strcmp(v, "headless") == 0)
       cfg.headless = true;
     else if (std::strcmp(v, "window") != 0)
-      ConfigError("OPORPLAN_VIDEO", v);
+      return invalid("OPORPLAN_VIDEO", v);
   }
   cfg.virtualClock = false;
   if ((v = std::getenv("OPORPLAN_CLOCK")) && *v) {
-    if (!Clock::Parse(v, cfg.clockStart)) ConfigError("OPORPLAN_CLOCK", v);
+    if (!Clock::Parse(v, cfg.clockStart)) return invalid("OPORPLAN_CLOCK", v);
     cfg.virtualClock = true;
   }
   if ((v = std::getenv("OPORPLAN_MOUSE")) && *v) {
     if (std::strcmp(v, "none") == 0)
       cfg.mouse = false;
     else if (std::strcmp(v, "present") != 0)
-      ConfigError("OPORPLAN_MOUSE", v);
+      return invalid("OPORPLAN_MOUSE", v);
   }
   long kb;
   if ((v = std::getenv("OPORPLAN_HEAP_KB")) && *v) {
-    if (!ParseKb(v, 65535, kb) || kb < 1) ConfigError("OPORPLAN_HEAP_KB", v);
+    if (!ParseKb(v, 65535, kb) || kb < 1) return invalid("OPORPLAN_HEAP_KB", v);
     cfg.heapKb = static_cast<std::size_t>(kb);
   }
   if ((v = std::getenv("OPORPLAN_XMS_KB")) && *v) {
-    if (!ParseKb(v, 65535, kb)) ConfigError("OPORPLAN_XMS_KB", v);
+    if (!ParseKb(v, 65535, kb)) return invalid("OPORPLAN_XMS_KB", v);
     cfg.xmsKb = static_cast<uint32_t>(kb);
   }
   if ((v = std::getenv("OPORPLAN_INPUT")) && *v) cfg.inputScript = v;
@@ -142,19 +138,18 @@ MachineConfig Machine::FromEnvironment(const char* argv0) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
-  if (exe.empty()) return cfg;
+  if (exe.empty()) return env;
   ProgramDirs dirs = FindProgramDirs(exe.parent_path().string(), std::getenv("XDG_DATA_HOME"),
                                      std::getenv("HOME"));
   if (!dirs.error.empty()) {
-    std::fprintf(stderr, "oporplan: no directory for the user's files: %s\n", dirs.error.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
+    env.error = {"oporplan: no directory for the user's files: " + dirs.error, 1};
+    return env;
   }
   cfg.programDir = dirs.programDir;
   cfg.shareDir = dirs.shareDir;
   cfg.exeDir = dirs.exeDir;
   cfg.sysConfDir = dirs.sysConfDir;
-  return cfg;
+  return env;
 }
 
 void Machine::Pump(int waitMs) {

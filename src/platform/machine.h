@@ -36,6 +36,20 @@ struct MachineConfig {
   std::string login;        // OPORPLAN_LOGIN (UTF-8); empty: the user's login name
 };
 
+// Why the program cannot start as asked: the text it prints on standard error and the code
+// it ends with. None: exit code 0.
+struct StartError {
+  std::string message;
+  int exitCode = 0;
+  explicit operator bool() const { return exitCode != 0; }
+};
+
+// The configuration the program's environment asks for, or what is wrong with it.
+struct EnvironmentConfig {
+  MachineConfig cfg;
+  StartError error;
+};
+
 class Backend;  // window or headless presentation, inside the platform
 class InputScript;
 
@@ -46,10 +60,14 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The configuration the program's environment asks for (OPORPLAN_* variables).
-  static MachineConfig FromEnvironment(const char* argv0);
+  // The configuration the program's environment asks for (OPORPLAN_* variables, the
+  // program's directories).
+  static EnvironmentConfig FromEnvironment(const char* argv0);
 
   const MachineConfig& Config() const { return cfg_; }
+  // What kept the machine from being made as configured (no window, an input script that
+  // cannot be read); such a machine is not to be run.
+  const StartError& Error() const { return error_; }
   // The devices that work with others of the machine are given it.
   Clock clock;
   Display display{*this};
@@ -93,6 +111,7 @@ class Machine {
 
  private:
   MachineConfig cfg_;
+  StartError error_;
   uint64_t shownDisplayGen_ = ~0ull, shownMouseGen_ = ~0ull;
   bool shownCursor_ = false;
   int64_t lastShowMs_ = -1000;

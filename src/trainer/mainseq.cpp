@@ -1,5 +1,6 @@
 #include "trainer/mainseq.h"
 
+#include <cstdio>
 #include <iterator>
 
 #include "dialogs/gredstr.h"
@@ -81,8 +82,13 @@ void RunMainSequence() {
 int RunOporplan(int argc, char** argv) {
   if (const int code = GnuOptions(argc, argv, stdout, stderr); code >= 0) return code;
   if (const int code = VariantOption(argc, argv, stderr); code >= 0) return code;
-  auto session = Session::Make(pc::Machine::FromEnvironment(argc > 0 ? argv[0] : "oporplan"));
-  session->StartUpTo();
+  MadeSession made = Session::FromEnvironment(argc > 0 ? argv[0] : "oporplan");
+  if (!made.session) {
+    std::fprintf(stderr, "%s\n", made.error.c_str());
+    std::fflush(stderr);
+    return made.exitCode;
+  }
+  made.session->StartUpTo();
   // The strings unit's start begins with no parameters; the switches are read from set-up on.
   SetCommandLine(argc, argv);
   RunMainSequence();

@@ -71,6 +71,14 @@ std::unique_ptr<Session> Session::Make(const pc::MachineConfig& cfg) {
   return std::unique_ptr<Session>(new Session(std::make_unique<pc::Machine>(cfg)));
 }
 
+MadeSession Session::FromEnvironment(const char* argv0) {
+  const pc::EnvironmentConfig env = pc::Machine::FromEnvironment(argv0);
+  if (env.error) return {nullptr, env.error.message, env.error.exitCode};
+  auto machine = std::make_unique<pc::Machine>(env.cfg);
+  if (const pc::StartError& e = machine->Error()) return {nullptr, e.message, e.exitCode};
+  return {std::unique_ptr<Session>(new Session(std::move(machine))), {}, 0};
+}
+
 Session::Session(std::unique_ptr<pc::Machine> machine) : ShellPart(std::move(machine)) {}
 
 Session::~Session() {

@@ -4,6 +4,7 @@
 // installs hooks and registers exit procedures) and stop in the reverse order.
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "shell/shellpart.h"
@@ -25,10 +26,23 @@ struct Module {
 // Every module in the order it is started.
 std::span<const Module> Modules();
 
+class Session;
+
+// A session made from the program's environment, or the text the program prints on standard
+// error and the code it ends with instead.
+struct MadeSession {
+  std::unique_ptr<Session> session;
+  std::string error;
+  int exitCode = 0;
+};
+
 class Session final : public ShellPart {
  public:
   // A session on a new machine of this configuration; no module started yet.
   static std::unique_ptr<Session> Make(const pc::MachineConfig& cfg);
+  // The session the environment asks for (see pc::Machine::FromEnvironment); no module
+  // started yet.
+  static MadeSession FromEnvironment(const char* argv0);
   ~Session() override;  // stops the started modules, the last started first
 
   // Starts the modules in their order up to and including the named one (all of them when

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,10 @@ class EnvTest : public ::testing::Test {
     const char* old = std::getenv(name);
     saved_.push_back({name, old ? std::string(old) : std::string(), old != nullptr});
     setenv(name, value, 1);
+  }
+  void Unset(const char* name) {
+    Set(name, "");
+    unsetenv(name);
   }
   void TearDown() override {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
@@ -37,7 +42,9 @@ TEST_F(EnvTest, TheEnvironmentConfiguresTheMachine) {
   Set("OPORPLAN_XMS_KB", "0");
   Set("OPORPLAN_INPUT", "in.txt");
   Set("OPORPLAN_SHOTS", "shots");
-  MachineConfig c = Machine::FromEnvironment("oporplan");
+  const EnvironmentConfig env = Machine::FromEnvironment("oporplan");
+  ASSERT_FALSE(env.error) << env.error.message;
+  const MachineConfig& c = env.cfg;
   EXPECT_TRUE(c.headless);
   EXPECT_TRUE(c.virtualClock);
   EXPECT_EQ(c.clockStart.year, 2027);
@@ -54,7 +61,9 @@ TEST_F(EnvTest, DefaultsAreAWindowAndTheRealClock) {
   for (const char* n : {"OPORPLAN_VIDEO", "OPORPLAN_CLOCK", "OPORPLAN_MOUSE", "OPORPLAN_HEAP_KB",
                         "OPORPLAN_XMS_KB", "OPORPLAN_INPUT", "OPORPLAN_SHOTS"})
     Set(n, "");
-  MachineConfig c = Machine::FromEnvironment("oporplan");
+  const EnvironmentConfig env = Machine::FromEnvironment("oporplan");
+  ASSERT_FALSE(env.error) << env.error.message;
+  const MachineConfig& c = env.cfg;
   EXPECT_FALSE(c.headless);
   EXPECT_FALSE(c.virtualClock);
   EXPECT_TRUE(c.mouse);
@@ -62,9 +71,7 @@ TEST_F(EnvTest, DefaultsAreAWindowAndTheRealClock) {
   EXPECT_EQ(c.xmsKb, 16384u);
 }
 
-using EnvDeathTest = EnvTest;
-
-TEST_F(EnvDeathTest, AValueThatCannotBeReadStopsWithCode2) {
+TEST_F(EnvTest, AValueThatCannotBeReadIsAMessageAndCode2) {
   struct Bad {
     const char* name;
     const char* value;
@@ -72,26 +79,27 @@ TEST_F(EnvDeathTest, AValueThatCannotBeReadStopsWithCode2) {
   for (Bad b : {Bad{"OPORPLAN_VIDEO", "vga"}, Bad{"OPORPLAN_CLOCK", "tomorrow"},
                 Bad{"OPORPLAN_MOUSE", "yes"}, Bad{"OPORPLAN_HEAP_KB", "12k"},
                 Bad{"OPORPLAN_XMS_KB", "-1"}}) {
-    EXPECT_EXIT(
-        {
-          setenv(b.name, b.value, 1);
-          Machine::FromEnvironment("oporplan");
-        },
-        ::testing::ExitedWithCode(2), std::string(b.name) + "=.* is not a valid setting");
+    Set(b.name, b.value);
+    const EnvironmentConfig env = Machine::FromEnvironment("oporplan");
+    EXPECT_EQ(env.error.exitCode, 2) << b.name;
+    EXPECT_EQ(env.error.message,
+              std::string("oporplan: ") + b.name + "=" + b.value + " is not a valid setting");
+    Set(b.name, "");
   }
 }
 
-TEST_F(EnvDeathTest, NoDisplayMeansAMessageAndCode1) {
+TEST_F(EnvTest, NoDisplayMeansAMessageAndCode1) {
   MachineConfig cfg;
   cfg.headless = false;
-  EXPECT_EXIT(
-      {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        Machine m(cfg);
-      },
-      ::testing::ExitedWithCode(1), "cannot open a window.*\n.*OPORPLAN_VIDEO=headless");
+  Unset("DISPLAY");
+  Unset("WAYLAND_DISPLAY");
+  Set("SDL_VIDEODRIVER", "x11");
+  Machine m(cfg);
+  EXPECT_EQ(m.Error().exitCode, 1);
+  EXPECT_THAT(m.Error().message,
+              ::testing::MatchesRegex("oporplan: cannot open a window: .*\n"
+                                      "Set OPORPLAN_VIDEO=headless to run without one\\."));
+  EXPECT_EQ(m.backend(), nullptr);
 }
 
 using MachineLifeTest = MachineTest;

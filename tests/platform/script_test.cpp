@@ -302,7 +302,7 @@ TEST_F(ScriptDeathTest, AStalledScriptEndsWith125AndNamesTheLine) {
       ::testing::ExitedWithCode(125), "input script stalled at line 2");
 }
 
-TEST_F(ScriptDeathTest, AnUnreadableLineEndsWith2) {
+TEST_F(ScriptTest, AnUnreadableScriptIsAMessageAndCode2) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("oporplan-bad-script-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   {
@@ -310,11 +310,16 @@ TEST_F(ScriptDeathTest, AnUnreadableLineEndsWith2) {
   }
   MachineConfig cfg;
   cfg.inputScript = path.string();
-  EXPECT_EXIT({ Machine m(cfg); }, ::testing::ExitedWithCode(2),
-              "input script line 2: unknown key 'Nothing'");
+  {
+    Machine m(cfg);
+    EXPECT_EQ(m.Error().exitCode, 2);
+    EXPECT_EQ(m.Error().message, "input script line 2: unknown key 'Nothing'");
+    EXPECT_EQ(m.script(), nullptr);
+  }
   std::filesystem::remove(path);
-  cfg.inputScript = path.string();
-  EXPECT_EXIT({ Machine m(cfg); }, ::testing::ExitedWithCode(2), "cannot be read");
+  Machine m(cfg);
+  EXPECT_EQ(m.Error().exitCode, 2);
+  EXPECT_NE(m.Error().message.find("cannot be read"), std::string::npos) << m.Error().message;
 }
 
 }  // namespace
