@@ -259,13 +259,11 @@ TEST_F(ClassroomTest, EachProblemOfTheRunResetsTheTableSizesButNotTheCostBox) {
   t.CostBoxWidth = 30;
   t.CostBoxHeight = 31;
   GenerateRunProblem();
-  EXPECT_EQ(t.RowHeight, 14);
-  EXPECT_EQ(t.ColumnWidth, 72);
-  EXPECT_EQ(t.LabelWidth, 112);
-  EXPECT_EQ(t.StockWidth, 80);
-  EXPECT_EQ(t.DestinationWidth, 144);
-  EXPECT_EQ(t.CostBoxWidth, 30);
-  EXPECT_EQ(t.CostBoxHeight, 31);
+  // The five start sizes (14, 72, 112, 80, 144) come back; the rest stays as it was.
+  TableLayout expected;
+  expected.CostBoxWidth = 30;
+  expected.CostBoxHeight = 31;
+  EXPECT_EQ(t, expected);
 }
 
 TEST_F(ClassroomTest, TheSwitchWinsThenTheFirstFileThatSetsAVariant) {
