@@ -389,22 +389,25 @@ void ReclaimLeftBehind(const ShortString& base) {
 
 // Our own directory inside the temporary one: mkdir either makes a new one or fails, so
 // two programs never get the same. Without one the temporary directory itself serves.
-ShortString MakeOwnDir(const ShortString& temp, bool& made) {
-  made = false;
+struct OwnDir {
+  ShortString dir;
+  bool made = false;  // false: the temporary directory itself
+};
+
+OwnDir MakeOwnDir(const ShortString& temp) {
   ShortString base = AddSlash(temp);
   ReclaimLeftBehind(base);
   for (int n = 1; n <= 999; ++n) {
     ShortString dir = base + "VMM" + NumToStr(n, 1);
     int rc = Dos().MkDir(dir);
     if (rc == 0) {
-      made = true;
       WriteOwner(dir);
-      return dir;
+      return {dir, true};
     }
     if (rc != pc::kDosAccessDenied) break;  // not "exists": this place will not do
   }
   Rt().IOResult();
-  return temp;
+  return {temp, false};
 }
 
 // A relative temporary directory would name another place after every change of
@@ -443,7 +446,9 @@ void VmmStart() {
 
   ListCreate(st.descriptors);
   ListCreate(st.directories);
-  st.ownDir = MakeOwnDir(Absolute(TempDir()), st.ownDirMade);
+  const OwnDir own = MakeOwnDir(Absolute(TempDir()));
+  st.ownDir = own.dir;
+  st.ownDirMade = own.made;
   ListAddString(st.directories, st.ownDir);
   st.currentDir = 1;
   st.started = st.descriptors != nullptr;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/picture.h"
@@ -23,12 +24,12 @@ int64_t RealMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool ParseKb(const char* text, long max, long& out) {
+// A number of kilobytes 0..max, nothing else around it.
+std::optional<long> ParseKb(const char* text, long max) {
   char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < 0 || v > max) return false;
-  out = v;
-  return true;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0 || v > max) return std::nullopt;
+  return v;
 }
 
 }  // namespace
@@ -121,14 +122,15 @@ EnvironmentConfig Machine::FromEnvironment(const char* argv0) {
     else if (std::strcmp(v, "present") != 0)
       return invalid("OPORPLAN_MOUSE", v);
   }
-  long kb;
   if ((v = std::getenv("OPORPLAN_HEAP_KB")) && *v) {
-    if (!ParseKb(v, 65535, kb) || kb < 1) return invalid("OPORPLAN_HEAP_KB", v);
-    cfg.heapKb = static_cast<std::size_t>(kb);
+    const std::optional<long> kb = ParseKb(v, 65535);
+    if (!kb || *kb < 1) return invalid("OPORPLAN_HEAP_KB", v);
+    cfg.heapKb = static_cast<std::size_t>(*kb);
   }
   if ((v = std::getenv("OPORPLAN_XMS_KB")) && *v) {
-    if (!ParseKb(v, 65535, kb)) return invalid("OPORPLAN_XMS_KB", v);
-    cfg.xmsKb = static_cast<uint32_t>(kb);
+    const std::optional<long> kb = ParseKb(v, 65535);
+    if (!kb) return invalid("OPORPLAN_XMS_KB", v);
+    cfg.xmsKb = static_cast<uint32_t>(*kb);
   }
   if ((v = std::getenv("OPORPLAN_INPUT")) && *v) cfg.inputScript = v;
   if ((v = std::getenv("OPORPLAN_SHOTS")) && *v) cfg.shotsDir = v;

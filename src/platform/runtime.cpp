@@ -12,7 +12,8 @@ namespace pc {
 
 namespace {
 
-// What the host's signal handlers reach: they can see nothing but static storage.
+// What the host's signal handlers reach: they can see nothing but static storage. Process
+// state, not a session's: the host signals the process, and one run time receives them.
 struct HostSignalState {
   RunTime* target = nullptr;
   std::atomic<int> pendingBreaks{0};

@@ -130,6 +130,8 @@ TEST_F(DosTest, NamesBreakingDosRulesArePathNotFound) {
 }
 
 TEST_F(DosTest, EnvironmentShowsHostDirectoriesAsDos) {
+  const char* was = std::getenv("TEMP");
+  const std::string oldTemp = was ? was : "";
   setenv("TEMP", (root_ + "/t").c_str(), 1);
   setenv("OPORPLAN_TEST_NAME", "Иванов", 1);
   EXPECT_EQ(dos_.GetEnv("TEMP"), RootOnC() + "\\t");
@@ -137,6 +139,9 @@ TEST_F(DosTest, EnvironmentShowsHostDirectoriesAsDos) {
   EXPECT_EQ(dos_.GetEnv("OPORPLAN_NOT_SET"), "");
   unsetenv("OPORPLAN_TEST_NAME");
   EXPECT_EQ(dos_.ProgramPath(), "P:\\OPORPLAN.EXE");
+  // Later tests of this program find the host's temporary directory again.
+  if (was) setenv("TEMP", oldTemp.c_str(), 1);
+  else unsetenv("TEMP");
 }
 
 TEST_F(DosTest, FilesReadWriteSeekAndTruncate) {
