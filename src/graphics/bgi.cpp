@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "graphics/graphicspart.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -19,8 +20,6 @@ extern const uint8_t kCgaDriver[] = {'V', 'R', 'L', ' ', 'D', 'R', 'V', 0x1A, 1,
                                      'C', 'G', 'A', 0,   0,   0,   0,   0,    1, 2};
 
 namespace {
-
-BgiState g_bgi;
 
 // The colours the 16 palette entries show after mode set; SetBkColor picks from these.
 constexpr uint8_t kEgaDefault[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
@@ -60,7 +59,7 @@ const char* DriverFile(int driver) {
   }
 }
 
-BgiState& S() { return g_bgi; }
+BgiState& S() { return Bgi(); }
 
 // The widest screen of any mode.
 constexpr int kMaxWidth = 1024;
@@ -621,15 +620,14 @@ void DrawText(int x, int y, std::string_view s) {
 
 void BgiState::reset() { *this = BgiState(); }
 
-BgiState& Bgi() { return g_bgi; }
+BgiState& Bgi() { return Current<GraphicsPart>().bgi; }
 
 void BgiStart() {
-  g_bgi.reset();
   RegisterBGIdriver(kEgaVgaDriver);
   RegisterBGIdriver(kCgaDriver);
   RegisterBGIfont(kTriplexFont);
   RegisterBGIfont(kSmallFont);
-  g_bgi.result = grOk;
+  Bgi().result = grOk;
 }
 
 void DetectGraph(int& driver, int& mode) {

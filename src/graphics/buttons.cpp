@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/graphicspart.h"
 #include "graphics/grlayer.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "services/strnum.h"
 
 namespace {
-
-ButtonsState g_buttons;
 
 // Text styles of the toolkit's buttons and boxes: a stroked role gets the layer's
 // current user scale again, since selecting the role alone may leave the library's own.
@@ -38,7 +37,7 @@ void InvertItem(List* items, int n) {
 
 // The current item becomes the focus of help and is marked.
 void Mark(List* items, int n) {
-  if (const ChoiceItem* it = Item(items, n)) g_buttons.CurrentHelpTopic = it->helpTopic;
+  if (const ChoiceItem* it = Item(items, n)) Buttons().CurrentHelpTopic = it->helpTopic;
   InvertItem(items, n);
 }
 
@@ -82,22 +81,22 @@ bool NoHelpTopic(uint32_t) { return false; }
 
 void ButtonsState::reset() { *this = ButtonsState{}; }
 
-ButtonsState& Buttons() { return g_buttons; }
+ButtonsState& Buttons() { return Current<GraphicsPart>().buttons; }
 
-void ButtonsReset() { g_buttons.reset(); }
+void ButtonsReset() { Buttons().reset(); }
 
 void ButtonsStart() {
-  g_buttons.scheme = kButtonsFewColors;
-  g_buttons.CurrentHelpTopic = 0;
-  g_buttons.NewItemHelpTopic = 0;
+  Buttons().scheme = kButtonsFewColors;
+  Buttons().CurrentHelpTopic = 0;
+  Buttons().NewItemHelpTopic = 0;
   // The help hook stays: the help window starts before the buttons and installs it.
 }
 
 void SetButtonColors() {
   if (GetMaxColor() < 15) {
-    g_buttons.scheme = kButtonsFewColors;
+    Buttons().scheme = kButtonsFewColors;
   } else {
-    g_buttons.scheme = HasSwitch("/pc") ? kButtonsPcColors : kButtons16Colors;
+    Buttons().scheme = HasSwitch("/pc") ? kButtonsPcColors : kButtons16Colors;
   }
 }
 
@@ -138,7 +137,7 @@ void DrawButton(const ButtonRec& b) {
 void DrawStatusBar(std::string_view text) {
   ViewRect view;
   GetViewRect(view);
-  const ButtonsState& set = g_buttons;
+  const ButtonsState& set = Buttons();
   SelectStyle(set.MenuFont, set.MenuFontSize);
   const int h = static_cast<int>(std::lround(grTextHeight(text))) + 6;
   ButtonRec b;
@@ -146,7 +145,7 @@ void DrawStatusBar(std::string_view text) {
   b.y = static_cast<int16_t>(GetMaxY() - h + 1);
   b.width = static_cast<int16_t>(GetMaxX());
   b.height = static_cast<int16_t>(h);
-  b.colors = g_buttons.scheme;
+  b.colors = Buttons().scheme;
   b.facePattern = kStatusBarPattern;
   b.centred = false;
   SetButtonLabel(b, text);
@@ -201,7 +200,7 @@ int16_t ChooseButton(List* items, const ByteSet& charKeys, const ByteSet& extKey
       if (k == 0 && window) {
         SelectWindow(window);
         if (const ChoiceItem* it = Item(items, current))
-          g_buttons.CurrentHelpTopic = it->helpTopic;
+          Buttons().CurrentHelpTopic = it->helpTopic;
         if (WinsMan().RedrawAll) {
           mark = true;
           continue;
@@ -275,7 +274,7 @@ int16_t ChooseButton(List* items, const ByteSet& charKeys, const ByteSet& extKey
         Animate(items, current, n);
         const ChoiceItem* it = Item(items, n);
         if (it && it->helpTopic != 0) {
-          g_buttons.ShowHelpTopic(it->helpTopic);
+          Buttons().ShowHelpTopic(it->helpTopic);
           if (window) SelectWindow(window);
         }
         mark = true;

@@ -1,18 +1,19 @@
 #pragma once
 // The graphics layer's part of a session: the graphics library, layer, windows and buttons.
 #include "input/inputpart.h"
+#include "graphics/bgi.h"
 #include "graphics/grlayer.h"
 #include "graphics/winsman.h"
 #include "graphics/windowsl.h"
 #include "graphics/buttons.h"
 
 struct GraphicsPart : InputPart {
+  BgiState bgi;
+  GrLayerState layer;
+  WindowsLState windowsL;
+  WinsManState winsMan;
+  ButtonsState buttons;
+
  protected:
-  explicit GraphicsPart(std::unique_ptr<pc::Machine> machine) : InputPart(std::move(machine)) {
-    // Until the units' states live here: each unit back at its values at load.
-    GrLayerReset();
-    WinsManReset();
-    WindowsLReset();
-    ButtonsReset();
-  }
+  explicit GraphicsPart(std::unique_ptr<pc::Machine> machine) : InputPart(std::move(machine)) {}
 };

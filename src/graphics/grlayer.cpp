@@ -4,15 +4,14 @@
 #include <cmath>
 #include <new>
 
+#include "graphics/graphicspart.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "services/files.h"
 
 namespace {
 
-GrLayerState g_layer;
-
-GrLayerState& L() { return g_layer; }
+GrLayerState& L() { return GrLayer(); }
 
 constexpr std::string_view kDefaultBgiPath = "C:\\BGI\\";
 constexpr std::size_t kBgiPathMax = 67;
@@ -108,9 +107,9 @@ void PatternSquare(int cx, int cy, int color) {
 
 void GrLayerState::reset() { *this = GrLayerState{}; }
 
-GrLayerState& GrLayer() { return g_layer; }
+GrLayerState& GrLayer() { return Current<GraphicsPart>().layer; }
 
-void GrLayerReset() { g_layer.reset(); }
+void GrLayerReset() { GrLayer().reset(); }
 
 void NominalCell(int font, int16_t& width, int16_t& height) {
   if (font == 1) {
@@ -135,7 +134,6 @@ void GrLayerStart() {
   const ShortString egavga = st.BgiPath + "egavga.VRL";
   if (!FileFound(any) || !FileFound(egavga)) st.BgiPath = WithBackslash(ProgramDir());
 
-  if (st.FontRoles) ListDisposeAll(st.FontRoles);
   ListCreate(st.FontRoles);
   for (int i = 0; i < kFixedRoles; ++i) {
     FontRole r;

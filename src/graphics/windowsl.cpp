@@ -6,16 +6,15 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/graphicspart.h"
 #include "platform/machine.h"
 
 namespace {
 
-WindowsLState g_wl;
-
-int FW() { return g_wl.FrameWidth; }
-int FH() { return g_wl.FrameHeight; }
-int BW() { return g_wl.ButtonWidth; }
-int BH() { return g_wl.ButtonHeight; }
+int FW() { return WindowsL().FrameWidth; }
+int FH() { return WindowsL().FrameHeight; }
+int BW() { return WindowsL().ButtonWidth; }
+int BH() { return WindowsL().ButtonHeight; }
 
 ShortString FixedText(const char* p, std::size_t max) {
   const std::size_t n = std::min<std::size_t>(static_cast<uint8_t>(p[0]), max);
@@ -124,7 +123,7 @@ void Rubber(const ViewRect& r) {
 }
 
 void Drag(WindowRecord& w, const MouseState& ms) {
-  RubberFrame& rf = g_wl.rubber;
+  RubberFrame& rf = WindowsL().rubber;
   const int px = ms.x, py = ms.y;
   ViewRect view;
   GetViewRect(view);
@@ -197,21 +196,18 @@ void Resize(WindowRecord& w, const ViewRect& to) {
 
 void WindowsLState::reset() { *this = WindowsLState{}; }
 
-WindowsLState& WindowsL() { return g_wl; }
+WindowsLState& WindowsL() { return Current<GraphicsPart>().windowsL; }
 
-void WindowsLReset() { g_wl.reset(); }
+void WindowsLReset() { WindowsL().reset(); }
 
-void WindowsLStart() {
-  g_wl.reset();
-  g_wl.CloseGlyph = kGlyphCross;
-}
+void WindowsLStart() { WindowsL().CloseGlyph = kGlyphCross; }
 
 void SetButtonHeight() {
   const int maxY = GetMaxY();
   // Beyond 480 lines the text of title and status bars is scaled up: the bars grow in
   // proportion to the screen.
   const int tall = (18 * (maxY + 1) + 240) / 480;
-  g_wl.ButtonHeight = static_cast<int16_t>(maxY == 199 ? 9 : maxY == 349 ? 14 : maxY <= 479 ? 18 : tall);
+  WindowsL().ButtonHeight = static_cast<int16_t>(maxY == 199 ? 9 : maxY == 349 ? 14 : maxY <= 479 ? 18 : tall);
 }
 
 void OuterExtentFor(int clientMaxX, int clientMaxY, bool status, int& outerX, int& outerY) {
@@ -278,7 +274,7 @@ void SetupWindowRecord(int x1, int y1, int x2, int y2, std::string_view title,
   status = status.substr(0, std::min<std::size_t>(status.size(), kTitleArgMax));
   SetButtonHeight();
   // The bars below are placed with the frame height the opening will use.
-  if (GetMaxY() >= 200) g_wl.FrameHeight = 3;
+  if (GetMaxY() >= 200) WindowsL().FrameHeight = 3;
   const ViewRect& s = GrLayer().ScreenRect;
   w.x1 = static_cast<int16_t>(std::max<int>(x1, s.x1));
   w.y1 = static_cast<int16_t>(std::max<int>(y1, s.y1));
@@ -514,7 +510,7 @@ void RedrawDecorations(WindowRecord& w) {
   }
   if (w.hasTitle) {
     const ShortString title = RegionTitle(r);
-    grSetTextStyle(g_wl.TitleFont, HorizDir, 1);
+    grSetTextStyle(WindowsL().TitleFont, HorizDir, 1);
     const uint16_t x = static_cast<uint16_t>((r.windowRect.x2 - r.windowRect.x1) - 4 -
                                              grTextWidth(title)) / 2;
     const uint16_t y = static_cast<uint16_t>(BH() - std::lround(grTextHeight(title))) / 2;
@@ -554,7 +550,7 @@ void RedrawDecorations(WindowRecord& w) {
     const WindowColors& c = w.colors;
     if (w.hasClose)
       DrawBevelButton(w.x1 + FW() + 1, w.y1 + FH() + 1, c[kWcGlyph], c[kWcFace], c[kWcLight],
-                      c[kWcDark], g_wl.CloseGlyph);
+                      c[kWcDark], WindowsL().CloseGlyph);
     if (w.hasSize) {
       const int x = w.x2 - 2 * BW() - FW();
       DrawBevelButton(x, w.y1 + FH() + 1, c[kWcGlyph], c[kWcFace], c[kWcLight], c[kWcDark],
@@ -570,7 +566,7 @@ void RedrawDecorations(WindowRecord& w) {
 void OpenFrame(WindowRecord& w) {
   RegionBlock& r = w.region;
   SetButtonHeight();
-  if (GetMaxY() >= 200) g_wl.FrameHeight = 3;
+  if (GetMaxY() >= 200) WindowsL().FrameHeight = 3;
   if (r.state == kRegionSelected)
     ShowRegion(r, false);
   else

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "graphics/graphicspart.h"
 #include "memory/selfcheck.h"
 #include "memory/vmm.h"
 #include "platform/machine.h"
@@ -12,20 +13,18 @@
 
 namespace {
 
-WinsManState g_wm;
-
-List* Windows() { return g_wm.windows; }
+List* Windows() { return WinsMan().windows; }
 
 void PushState(int32_t value) {
   // Without room for one entry the stack order is lost; nothing sensible can follow.
-  if (ListAddCopy(g_wm.stateStack, &value, sizeof value) == nullptr) pc::PC().runtime.Halt(0);
+  if (ListAddCopy(WinsMan().stateStack, &value, sizeof value) == nullptr) pc::PC().runtime.Halt(0);
 }
 
 int32_t PopState() {
-  const int32_t n = ListCount(g_wm.stateStack);
+  const int32_t n = ListCount(WinsMan().stateStack);
   if (n == 0) return 0;
-  const int32_t value = *static_cast<int32_t*>(ListItem(g_wm.stateStack, n));
-  ListFree(g_wm.stateStack, n);
+  const int32_t value = *static_cast<int32_t*>(ListItem(WinsMan().stateStack, n));
+  ListFree(WinsMan().stateStack, n);
   return value;
 }
 
@@ -78,11 +77,12 @@ void RepaintHole(PixelRect hole) {
 
 void WinsManState::reset() { *this = WinsManState{}; }
 
-WinsManState& WinsMan() { return g_wm; }
+WinsManState& WinsMan() { return Current<GraphicsPart>().winsMan; }
 
-void WinsManReset() { g_wm.reset(); }
+void WinsManReset() { WinsMan().reset(); }
 
 void InitWinsMan() {
+  WinsManState& st = WinsMan();
   // The self-check below reports on the windows through us.
   SelfCheck().checkWindows = [] {
     std::optional<std::vector<WindowFinding>> found;
@@ -94,26 +94,27 @@ void InitWinsMan() {
     }
     return found;
   };
-  if (g_wm.windows == nullptr) ListCreate(g_wm.windows);
-  if (g_wm.stateStack == nullptr) ListCreate(g_wm.stateStack);
+  ListCreate(st.windows);
+  ListCreate(st.stateStack);
   AddExitProc(WinsManExitProc);
 }
 
 void WinsManExitProc() {
-  if (g_wm.windows == nullptr) return;
+  WinsManState& st = WinsMan();
+  if (st.windows == nullptr) return;
   CloseAllWindows();
   // What is left (never opened, or kept when memory ran out) gives back its bars.
-  for (int32_t p = 1; p <= ListCount(g_wm.windows); ++p)
+  for (int32_t p = 1; p <= ListCount(WinsMan().windows); ++p)
     if (WindowRecord* w = WindowRecordAt(p)) FreeScrollBars(*w);
-  ListDisposeAll(g_wm.windows);
-  ListDisposeAll(g_wm.stateStack);
+  ListDisposeAll(st.windows);
+  ListDisposeAll(st.stateStack);
 }
 
 // ---- Creation and lookup ----
 
 void CreateWindow(int x1, int y1, int x2, int y2, std::string_view title,
                   std::string_view status, uint32_t style, WindowHandle& handle) {
-  CreateWindowEx(x1, y1, x2, y2, title, status, g_wm.SaveBack, false, style, handle);
+  CreateWindowEx(x1, y1, x2, y2, title, status, WinsMan().SaveBack, false, style, handle);
 }
 
 void CreateWindowEx(int x1, int y1, int x2, int y2, std::string_view title,
@@ -139,7 +140,7 @@ WindowHandle RegisterWindow(WindowRecord* record) {
   const int32_t before = ListCount(l);
   ListAdd(l, record, sizeof(WindowRecord));
   if (ListCount(l) == before) return 0;
-  record->region.handle = ++g_wm.lastHandle;
+  record->region.handle = ++WinsMan().lastHandle;
   return record->region.handle;
 }
 
@@ -183,7 +184,7 @@ bool IsWindowOpen(WindowHandle handle) {
 
 int16_t CheckWindow(WindowHandle handle) {
   if (Windows() == nullptr) return kWinNotStarted;
-  if (handle == 0 || handle > g_wm.lastHandle) return kWinBadHandle;
+  if (handle == 0 || handle > WinsMan().lastHandle) return kWinBadHandle;
   const WindowRecord* w = FindWindow(handle);
   if (w == nullptr) return kWinNoRecord;
   if (w->region.state == kRegionClosed) return kWinClosed;
@@ -266,7 +267,7 @@ void SelectWindow(WindowHandle handle) {
     ShowRegion(r, true);
     return;
   }
-  if (!g_wm.RedrawAll) {
+  if (!WinsMan().RedrawAll) {
     if (HideWindowsAbove(pos + 1, pos) > 0) SetRegionState(kRegionHidden, r);
     ShowWindowsAbove(pos + 1);
   }
@@ -300,9 +301,9 @@ void CloseWindow(WindowHandle handle) {
   // A window that never reached the screen has nothing to take off it.
   if (w == nullptr || w->region.state == kRegionClosed) return;
   const int32_t pos = WindowPosition(handle);
-  const bool hole = !RestoresUnder(w->region) && !g_wm.RedrawAll;
+  const bool hole = !RestoresUnder(w->region) && !WinsMan().RedrawAll;
   const PixelRect rect{w->x1, w->y1, w->x2, w->y2};
-  if (pos == WindowCount() || g_wm.RedrawAll) {
+  if (pos == WindowCount() || WinsMan().RedrawAll) {
     DestroyWindow(handle);
   } else {
     HideWindowsAbove(pos + 1, pos);
@@ -310,13 +311,13 @@ void CloseWindow(WindowHandle handle) {
     ShowWindowsAbove(pos);  // the windows above moved down by one
   }
   if (hole && !OutOfVmm()) RepaintHole(rect);
-  if (g_wm.RedrawAll) RedrawAllWindows();
+  if (WinsMan().RedrawAll) RedrawAllWindows();
   GrLayer().ClipRect = GrLayer().SavedClipRect;
 }
 
 void CloseAllWindows() {
   if (Windows() == nullptr) return;
-  if (g_wm.RedrawAll) {
+  if (WinsMan().RedrawAll) {
     for (int32_t p = WindowCount(); p >= 1; --p) DestroyWindow(WindowHandleAt(p));
   } else if (!OutOfVmm()) {
     for (int32_t p = WindowCount(); p >= 1; --p) CloseWindow(WindowHandleAt(p));
@@ -324,11 +325,11 @@ void CloseAllWindows() {
 }
 
 void RedrawAllWindows() {
-  if (g_wm.UsePages) grSetActivePage((grVisualPage() + 1) % 2);
+  if (WinsMan().UsePages) grSetActivePage((grVisualPage() + 1) % 2);
   if (!OutOfVmm())
     for (int32_t p = 1; p <= WindowCount(); ++p)
       if (WindowRecord* w = WindowRecordAt(p)) ShowRegion(w->region, false);
-  if (g_wm.UsePages) grSetVisualPage((grVisualPage() + 1) % 2);
+  if (WinsMan().UsePages) grSetVisualPage((grVisualPage() + 1) % 2);
 }
 
 void MaximizeWindow(WindowHandle handle) {
@@ -376,7 +377,7 @@ uint32_t WindowMouse(const MouseState& ms, int32_t& dx, int32_t& dy) {
       const WindowHandle top = WindowHandleAt(WindowCount());
       SelectWindow(h);
       uint32_t bits = WindowPress(*w, ms, dx, dy);
-      if (g_wm.RedrawAll && (bits & kEvStack)) RedrawAllWindows();
+      if (WinsMan().RedrawAll && (bits & kEvStack)) RedrawAllWindows();
       // A bit, not a sum: a drag already carries it.
       if (h != top) bits |= kEvStack;
       if (otherView) SetViewRect(view);

@@ -6,11 +6,10 @@
 #include "input/kbdevents.h"
 
 struct InputPart : MemoryPart {
+  MouseUnitState mouse;
+  PagedArraysState pagedArrays;
+  KbdEventsState kbd;
+
  protected:
-  explicit InputPart(std::unique_ptr<pc::Machine> machine) : MemoryPart(std::move(machine)) {
-    // Until the units' states live here: each unit back at its values at load.
-    MouseReset();
-    PagedArraysReset();
-    KbdEventsReset();
-  }
+  explicit InputPart(std::unique_ptr<pc::Machine> machine) : MemoryPart(std::move(machine)) {}
 };

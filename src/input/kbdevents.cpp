@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "input/inputpart.h"
 #include "input/mouse.h"
 #include "input/pagedarr.h"
 #include "platform/machine.h"
@@ -10,28 +11,28 @@
 
 namespace {
 
-KbdEventsState g_kbd;
-
 // --- Record store: one row of 4-byte records in a paged array --------------------------
 
 static_assert(sizeof(KeyRecord) == kKeyRecordBytes);
 
 void DropStore() {
-  if (g_kbd.store) FreePagedArray(g_kbd.store);
-  g_kbd.store = nullptr;
+  PagedArray*& store = KbdEvents().store;
+  if (store) FreePagedArray(store);
+  store = nullptr;
 }
 
 bool CreateStore(uint32_t n) {
   DropStore();
-  CreatePagedArray(g_kbd.store, 1, n, static_cast<uint16_t>(kKeyRecordBytes));
-  return g_kbd.store != nullptr;
+  PagedArray*& store = KbdEvents().store;
+  CreatePagedArray(store, 1, n, static_cast<uint16_t>(kKeyRecordBytes));
+  return store != nullptr;
 }
 
-void PutRecord(uint32_t index1, const KeyRecord& r) { WritePagedElement(g_kbd.store, 1, index1, &r); }
+void PutRecord(uint32_t index1, const KeyRecord& r) { WritePagedElement(KbdEvents().store, 1, index1, &r); }
 
 KeyRecord GetRecord(uint32_t index1) {
   KeyRecord r;
-  ReadPagedElement(g_kbd.store, 1, index1, &r);
+  ReadPagedElement(KbdEvents().store, 1, index1, &r);
   return r;
 }
 
@@ -70,7 +71,7 @@ uint32_t LoadKeyFile(int handle, uint32_t wanted) {
 }
 
 void SaveKeyFile() {
-  auto& s = g_kbd;
+  auto& s = KbdEvents();
   auto& dos = pc::PC().dos;
   int handle = -1;
   // The file usually lies in TEMP, where anyone may have put a link under its name: the
@@ -94,12 +95,12 @@ void SaveKeyFile() {
 // --- Recording and playback ---------------------------------------------------------
 
 void Click() {
-  auto& s = g_kbd;
+  auto& s = KbdEvents();
   if (s.KeyClick) Beep(s.KeyClickFrequency, s.KeyClickDuration);
 }
 
 void RecordKey(KeyCode key) {
-  auto& s = g_kbd;
+  auto& s = KbdEvents();
   if (s.position >= s.records) return;  // full: delivered, not recorded
   ++s.position;
   int64_t delay = std::min<int64_t>(ElapsedMs(s.keyWatch, false), kMacroMaxDelay);
@@ -109,12 +110,13 @@ void RecordKey(KeyCode key) {
 }
 
 void EndPlayback() {
-  g_kbd.MacroMode = kMacroNone;
-  g_kbd.OnPlaybackEnd();
+  KbdEventsState& s = KbdEvents();
+  s.MacroMode = kMacroNone;
+  s.OnPlaybackEnd();
 }
 
 KeyCode PlayKey() {
-  auto& s = g_kbd;
+  auto& s = KbdEvents();
   if (s.position >= s.records) {
     EndPlayback();
     return kKeyNone;
@@ -136,8 +138,9 @@ KeyCode PlayKey() {
 // Frees IdleProcs at exit; chained on the run time's own exit procedures.
 void EventsExitProc() {
   auto& rt = pc::PC().runtime;
-  rt.ExitProc() = g_kbd.prevExitProc;
-  g_kbd.IdleProcs.clear();
+  KbdEventsState& s = KbdEvents();
+  rt.ExitProc() = s.prevExitProc;
+  s.IdleProcs.clear();
 }
 
 }  // namespace
@@ -146,33 +149,33 @@ KeyCode DefaultKeyFilter(KeyCode key) { return key; }
 void DefaultOnMacroKey(KeyCode) {}
 void DefaultOnPlaybackEnd() {}
 
-KbdEventsState& KbdEvents() { return g_kbd; }
+KbdEventsState& KbdEvents() { return Current<InputPart>().kbd; }
 
-void KbdEventsReset() { g_kbd = KbdEventsState{}; }
+void KbdEventsReset() { KbdEvents() = KbdEventsState{}; }
 
 void KbdEventsStart() {
-  // Started twice, the links stay single: a second link would make the exit loop.
-  const bool linked = g_kbd.exitLinked;
-  const pc::ExitProcFunc prev = g_kbd.prevExitProc;
-  KbdEventsReset();
-  g_kbd.exitLinked = true;
-  if (linked) {
-    g_kbd.prevExitProc = prev;
-    return;
-  }
   AddExitProc(StopKeyMacro);  // a recording is saved however the program ends
   auto& rt = pc::PC().runtime;
-  g_kbd.prevExitProc = rt.ExitProc();
+  KbdEvents().prevExitProc = rt.ExitProc();
   rt.ExitProc() = EventsExitProc;
+}
+
+void KbdEventsStop() {
+  KbdEventsState& s = KbdEvents();
+  DropStore();
+  s.MacroMode = kMacroNone;
+  auto& rt = pc::PC().runtime;
+  if (rt.ExitProc() == EventsExitProc) rt.ExitProc() = s.prevExitProc;
 }
 
 void RunIdleProcs() {
   // By index: a procedure may add another.
-  for (std::size_t i = 0; i < g_kbd.IdleProcs.size(); ++i) g_kbd.IdleProcs[i]();
+  const std::vector<IdleProc>& procs = KbdEvents().IdleProcs;
+  for (std::size_t i = 0; i < procs.size(); ++i) procs[i]();
 }
 
 void AddIdleProc(IdleProc proc) {
-  if (proc) g_kbd.IdleProcs.push_back(proc);
+  if (proc) KbdEvents().IdleProcs.push_back(proc);
 }
 
 KeyCode ReadKeyCode() {
@@ -185,7 +188,7 @@ KeyCode ReadKeyCode() {
 }
 
 bool KeyAvailable() {
-  auto& s = g_kbd;
+  auto& s = KbdEvents();
   if (s.MacroMode == kMacroPlay) {
     if (s.position < s.records) return true;
     EndPlayback();
@@ -195,7 +198,7 @@ bool KeyAvailable() {
 }
 
 KeyCode GetKey() {
-  auto& s = g_kbd;
+  auto& s = KbdEvents();
   switch (s.MacroMode) {
     case kMacroRecord: {
       KeyCode key = s.KeyFilter(ReadKeyCode());
@@ -242,7 +245,7 @@ void WaitAnyInput() {
 }
 
 bool StartKeyMacro(std::string_view fileName, int kind) {
-  auto& s = g_kbd;
+  auto& s = KbdEvents();
   DropStore();
   s.MacroMode = kMacroNone;
   if (kind != kMacroRecord && kind != kMacroPlay) return false;
@@ -275,7 +278,7 @@ bool StartKeyMacro(std::string_view fileName, int kind) {
 }
 
 void StopKeyMacro() {
-  auto& s = g_kbd;
+  auto& s = KbdEvents();
   if (s.MacroMode == kMacroRecord && s.store) SaveKeyFile();
   s.MacroMode = kMacroNone;
   DropStore();
@@ -299,7 +302,7 @@ double ElapsedSeconds(Stopwatch& sw, bool restart) {
 }
 
 void WaitMs(uint32_t ms) {
-  auto& s = g_kbd;
+  auto& s = KbdEvents();
   auto& m = pc::PC();
   ElapsedMs(s.waitWatch, true);
   for (;;) {

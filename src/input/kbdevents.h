@@ -84,16 +84,18 @@ struct KbdEventsState {
   double PlaybackSpeed = 1.0;
 
   Stopwatch waitWatch;          // WaitMs's own
-  bool exitLinked = false;       // the exit procedures are registered
   pc::ExitProcFunc prevExitProc = nullptr;
 };
 
 KbdEventsState& KbdEvents();
 // Values at load, without touching the exit chain (tests).
 void KbdEventsReset();
-// Module start: hooks get their defaults, StopKeyMacro becomes an exit procedure and
-// IdleProcs starts empty (cleared by its own exit procedure).
+// Module start: StopKeyMacro becomes an exit procedure, and IdleProcs is cleared by an exit
+// procedure of the unit's own.
 void KbdEventsStart();
+// Module stop: a recording still open is dropped unsaved (the program's end saves it
+// through the exit chain) and the run time's exit procedure is put back.
+void KbdEventsStop();
 
 // Waits for a physical key, running IdleProcs while none is waiting; clicks.
 KeyCode ReadKeyCode();

@@ -1,5 +1,6 @@
 #include "input/mouse.h"
 
+#include "input/inputpart.h"
 #include "memory/vmm.h"
 #include "platform/machine.h"
 #include "services/exitchain.h"
@@ -33,10 +34,7 @@ const MouseCursorShape& MouseShapeOf(uint8_t kind) {
   return kShapes[(kind >= 1 && kind <= 3 ? kind : 1) - 1];
 }
 
-MouseUnitState& MouseUnit() {
-  static MouseUnitState state;
-  return state;
-}
+MouseUnitState& MouseUnit() { return Current<InputPart>().mouse; }
 
 void MouseReset() { MouseUnit() = MouseUnitState{}; }
 

@@ -3,15 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "input/inputpart.h"
 #include "platform/machine.h"
 
-PagedArraysState& PagedArrays() {
-  static PagedArraysState state;
-  return state;
-}
+PagedArraysState& PagedArrays() { return Current<InputPart>().pagedArrays; }
 
 void PagedArraysReset() { PagedArrays() = PagedArraysState{}; }
-void PagedArraysStart() { PagedArraysReset(); }
+void PagedArraysStart() {}
 
 namespace {
 

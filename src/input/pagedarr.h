@@ -26,6 +26,7 @@ struct PagedArraysState {
 
 PagedArraysState& PagedArrays();
 void PagedArraysReset();
+// Nothing to start: the page size is the state's at load.
 void PagedArraysStart();
 
 // Pages are tagged "LArr", the last one "LArL"; each is one block. The header lives in the

@@ -42,7 +42,7 @@ constexpr Module kModules[] = {
     {"Xms", XmsStart, nullptr},
     {"Vmm", VmmStart, VmmStop},
     {"PagedArrays", PagedArraysStart, nullptr},
-    {"KbdEvents", KbdEventsStart, nullptr},
+    {"KbdEvents", KbdEventsStart, KbdEventsStop},
     {"Bgi", BgiStart, nullptr},
     {"GrLayer", GrLayerStart, nullptr},
     {"WindowsL", WindowsLStart, nullptr},
