@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "graphics/graphicspart.h"
 #include "graphics/grlayer.h"
@@ -62,6 +63,118 @@ int ItemPressedAndReleased(List* items, const MouseState& down, bool MouseState:
   }
   const int second = ChoiceItemAt(items, ms.x, ms.y);
   return first == second ? first : 0;
+}
+
+// The choice bar's loop in three steps: a key or the mouse gives a step, the step has its
+// effect on the screen and the run, and an effect that ends the choice gives the answer.
+struct ChoiceRun {
+  List* items;
+  int32_t count;
+  WindowHandle window;
+  int16_t current;     // the marked item
+  bool mark = true;    // the current item is to be marked again
+};
+
+enum class ChoiceAction {
+  None,
+  Refocus,  // key 0 (a hot key was handled): the window again, the current item's help
+  Restack,  // the windows were restacked: the window again, the mark again
+  Remark,   // another event of the window: the mark again
+  Move,     // the mark moves to item
+  Choose,   // item flashes and is the answer
+  Accept,   // the current item is the answer
+  Cancel,   // no answer; the mark goes
+  Close,    // no answer; the window was closed
+  Help,     // item flashes and its help is shown; the choice goes on
+};
+
+struct ChoiceStep {
+  ChoiceAction action = ChoiceAction::None;
+  int16_t item = 0;
+};
+
+ChoiceStep KeyStep(const ChoiceRun& run, const ByteSet& charKeys, const ByteSet& extKeys,
+                   KeyCode k) {
+  if (k == 0 && run.window) return {ChoiceAction::Refocus};
+  int16_t moved = run.current;
+  if (MoveGridCursor(1, static_cast<int16_t>(run.count), moved, charKeys, extKeys, k))
+    return {ChoiceAction::Move, moved};
+  for (int32_t i = 1; i <= run.count; ++i) {
+    const ChoiceItem* it = Item(run.items, i);
+    if (!it) break;
+    if ((k > 0 && it->hotLetter != 0 &&
+         UpCaseChar(it->hotLetter) == UpCaseChar(static_cast<uint8_t>(k))) ||
+        (k < 0 && it->key == k))
+      return {ChoiceAction::Choose, static_cast<int16_t>(i)};
+  }
+  if (k == kKeyEnter) return {ChoiceAction::Accept};
+  if (k == kKeyEsc) return {ChoiceAction::Cancel};
+  return {};
+}
+
+// The mouse as it is now and what the window manager made of it (WindowMouse's events).
+ChoiceStep MouseStep(const ChoiceRun& run, const MouseState& ms, uint32_t events) {
+  if (events & kEvStack) return {ChoiceAction::Restack};
+  if (events & kEvClose) return {ChoiceAction::Close};
+  if (events != 0) return {ChoiceAction::Remark};
+  if (ms.left) {
+    const int n = ItemPressedAndReleased(run.items, ms, &MouseState::left);
+    return n ? ChoiceStep{ChoiceAction::Choose, static_cast<int16_t>(n)} : ChoiceStep{};
+  }
+  if (ms.right) return {ChoiceAction::Cancel};
+  if (ms.middle) {
+    const int n = ItemPressedAndReleased(run.items, ms, &MouseState::middle);
+    return n ? ChoiceStep{ChoiceAction::Help, static_cast<int16_t>(n)} : ChoiceStep{};
+  }
+  return {};
+}
+
+// The answer when the step ends the choice.
+std::optional<int16_t> Apply(ChoiceRun& run, const ChoiceStep& step) {
+  switch (step.action) {
+    case ChoiceAction::None:
+      break;
+    case ChoiceAction::Refocus:
+      SelectWindow(run.window);
+      if (const ChoiceItem* it = Item(run.items, run.current))
+        Buttons().CurrentHelpTopic = it->helpTopic;
+      run.mark = WinsMan().RedrawAll;
+      break;
+    case ChoiceAction::Restack:
+      if (run.window) SelectWindow(run.window);
+      run.mark = true;
+      break;
+    case ChoiceAction::Remark:
+      run.mark = true;
+      break;
+    case ChoiceAction::Move:
+      InvertItem(run.items, run.current);
+      run.current = step.item;
+      run.mark = true;
+      break;
+    case ChoiceAction::Choose:
+      Animate(run.items, run.current, step.item);
+      return run.current;
+    case ChoiceAction::Accept:
+      InvertItem(run.items, run.current);
+      return run.current;
+    case ChoiceAction::Cancel:
+      InvertItem(run.items, run.current);
+      return -1;
+    case ChoiceAction::Close:
+      return -1;
+    case ChoiceAction::Help: {
+      Animate(run.items, run.current, step.item);
+      const ChoiceItem* it = Item(run.items, step.item);
+      if (it && it->helpTopic != 0) {
+        Buttons().ShowHelpTopic(it->helpTopic);
+        if (run.window) SelectWindow(run.window);
+      }
+      run.mark = true;
+      break;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -176,113 +289,38 @@ int16_t ChooseButton(List* items, const ByteSet& charKeys, const ByteSet& extKey
   const int32_t count = ListCount(items);
   if (count <= 0) return 0;
   if (window) SelectWindow(window);
-  int16_t current = static_cast<int16_t>(std::clamp<int32_t>(items->currentLine, 1, count));
-  items->currentLine = current;
+  ChoiceRun run{items, count, window,
+                static_cast<int16_t>(std::clamp<int32_t>(items->currentLine, 1, count))};
+  items->currentLine = run.current;
 
-  if (const ChoiceItem* it = Item(items, current)) {
+  if (const ChoiceItem* it = Item(items, run.current)) {
     ViewRect v;
     GetViewRect(v);
     SetMousePos(static_cast<int16_t>(v.x1 + (it->x1 + it->x2) / 2),
                 static_cast<int16_t>(v.y1 + (it->y1 + it->y2) / 2));
   }
 
-  int16_t result = 0;
-  bool mark = true;
-  for (;;) {
-    if (mark) Mark(items, current);
-    mark = false;
+  std::optional<int16_t> result;
+  while (!result) {
+    if (run.mark) Mark(items, run.current);
+    run.mark = false;
     RunIdleProcs();
     if (window) SelectWindow(window);
 
+    ChoiceStep step;
     if (KeyAvailable()) {
       const KeyCode k = GetKey();
       WaitMouseRelease();
-      if (k == 0 && window) {
-        SelectWindow(window);
-        if (const ChoiceItem* it = Item(items, current))
-          Buttons().CurrentHelpTopic = it->helpTopic;
-        if (WinsMan().RedrawAll) {
-          mark = true;
-          continue;
-        }
-      }
-      const int16_t before = current;
-      if (MoveGridCursor(1, static_cast<int16_t>(count), current, charKeys, extKeys, k)) {
-        InvertItem(items, before);
-        mark = true;
-        continue;
-      }
-      int chosen = 0;
-      for (int32_t i = 1; i <= count && !chosen; ++i) {
-        const ChoiceItem* it = Item(items, i);
-        if (!it) break;
-        if (k > 0 && it->hotLetter != 0 &&
-            UpCaseChar(it->hotLetter) == UpCaseChar(static_cast<uint8_t>(k)))
-          chosen = i;
-        else if (k < 0 && it->key == k)
-          chosen = i;
-      }
-      if (chosen) {
-        Animate(items, current, chosen);
-        result = current;
-        break;
-      }
-      if (k == kKeyEnter) {
-        InvertItem(items, current);
-        result = current;
-        break;
-      }
-      if (k == kKeyEsc) {
-        InvertItem(items, current);
-        result = -1;
-        break;
-      }
-      continue;
+      step = KeyStep(run, charKeys, extKeys, k);
+    } else if (MouseUnit().MousePresent) {
+      const MouseState ms = GetMouseState();
+      int32_t dx = 0, dy = 0;
+      step = MouseStep(run, ms, WindowMouse(ms, dx, dy));
     }
-
-    if (!MouseUnit().MousePresent) continue;
-    const MouseState ms = GetMouseState();
-    int32_t dx = 0, dy = 0;
-    const uint32_t ev = WindowMouse(ms, dx, dy);
-    if (ev & kEvStack) {
-      if (window) SelectWindow(window);
-      mark = true;
-      continue;
-    }
-    if (ev & kEvClose) {
-      result = -1;
-      break;
-    }
-    if (ev != 0) {
-      mark = true;
-      continue;
-    }
-    if (ms.left) {
-      const int n = ItemPressedAndReleased(items, ms, &MouseState::left);
-      if (n) {
-        Animate(items, current, n);
-        result = current;
-        break;
-      }
-    } else if (ms.right) {
-      InvertItem(items, current);
-      result = -1;
-      break;
-    } else if (ms.middle) {
-      const int n = ItemPressedAndReleased(items, ms, &MouseState::middle);
-      if (n) {
-        Animate(items, current, n);
-        const ChoiceItem* it = Item(items, n);
-        if (it && it->helpTopic != 0) {
-          Buttons().ShowHelpTopic(it->helpTopic);
-          if (window) SelectWindow(window);
-        }
-        mark = true;
-      }
-    }
+    result = Apply(run, step);
   }
 
   WaitMouseRelease();
   items->currentLine = 0;
-  return result;
+  return *result;
 }

@@ -144,6 +144,12 @@ void GrLayerStart() {
   }
 }
 
+void GrLayerStop() {
+  GrLayerState& st = L();
+  grFreeState(st.pushSlot);
+  ListDisposeAll(st.FontRoles);
+}
+
 // ---- start and end ----
 
 void grInit(int& driver, int& mode, std::string_view path) {

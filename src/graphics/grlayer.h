@@ -119,6 +119,8 @@ GrLayerState& GrLayer();
 void GrLayerReset();
 // Unit start (before graphics): rectangles, BgiPath from the file tests, the font roles.
 void GrLayerStart();
+// Module stop: the font roles and grPushState's record go back to the heap.
+void GrLayerStop();
 
 // Nominal cell of a BGI font at scale 1:1.
 void NominalCell(int font, int16_t& width, int16_t& height);

@@ -40,6 +40,7 @@ WinsManState& WinsMan();
 void WinsManReset();
 // Unit start: the window list, the region-state stack and the exit procedure.
 void InitWinsMan();
+// Also the module's stop: closes the windows and frees them and the lists.
 void WinsManExitProc();
 
 // Creation and lookup.
