@@ -88,7 +88,7 @@ Rect ClipRect(const Surface& s) {
 }
 
 bool Ready() {
-  if (S().graphics && pc::HasPC() && pc::PC().display.InGraphics()) return true;
+  if (S().graphics && pc::PC().display.InGraphics()) return true;
   S().result = grNoInitGraph;
   return false;
 }
@@ -429,15 +429,17 @@ void StrokeScale(const bgifont::StrokeFont& f, double& kx, double& ky) {
   }
 }
 
+struct TextSize {
+  int w = 0, h = 0;
+};
+
 // Cell of the bitmap font at the current size.
-void BitmapCell(int& w, int& h) {
+TextSize BitmapCell() {
   const TextSettingsType& t = S().text;
-  if (t.charSize == UserCharSize) {
-    w = std::max(1, static_cast<int>(std::lround(8 * Ratio(S().multX, S().divX))));
-    h = std::max(1, static_cast<int>(std::lround(8 * Ratio(S().multY, S().divY))));
-  } else {
-    w = h = 8 * t.charSize;
-  }
+  if (t.charSize == UserCharSize)
+    return {std::max(1, static_cast<int>(std::lround(8 * Ratio(S().multX, S().divX)))),
+            std::max(1, static_cast<int>(std::lround(8 * Ratio(S().multY, S().divY))))};
+  return {8 * t.charSize, 8 * t.charSize};
 }
 
 // The current stroked font at the current scale, scaled when first asked for; nullptr for
@@ -490,16 +492,14 @@ const ScaledFont* Scaled() {
 }
 
 // Width and height of a text in the current font and size.
-void Measure(const ScaledFont* sf, std::string_view s, int& w, int& h) {
+TextSize Measure(const ScaledFont* sf, std::string_view s) {
   if (sf) {
-    w = 0;
+    int w = 0;
     for (char c : s) w += sf->advance[static_cast<uint8_t>(c)];
-    h = sf->height;
-    return;
+    return {w, sf->height};
   }
-  int cw;
-  BitmapCell(cw, h);
-  w = cw * static_cast<int>(s.size());
+  const TextSize cell = BitmapCell();
+  return {cell.w * static_cast<int>(s.size()), cell.h};
 }
 
 // Local text coordinates (u along the text, v down from the top of the box) to the screen.
@@ -516,8 +516,7 @@ struct TextFrame {
 void DrawText(int x, int y, std::string_view s) {
   BgiState& st = S();
   const ScaledFont* sf = Scaled();
-  int w, h;
-  Measure(sf, s, w, h);
+  const auto [w, h] = Measure(sf, s);
   const bool vertical = st.text.direction != HorizDir;
   const int boxW = vertical ? h : w, boxH = vertical ? w : h;
   const int hj = st.text.horiz, vj = st.text.vert;
@@ -575,8 +574,7 @@ void DrawText(int x, int y, std::string_view s) {
     if (inside) strokes(unclipped);
     else strokes([&](int a, int b) { pen.Plot(a, b); });
   } else {
-    int cw, chh;
-    BitmapCell(cw, chh);
+    const auto [cw, chh] = BitmapCell();
     // Which font row and column each pixel of the cell shows, worked out once per text.
     uint8_t rowsHere[128], bitsHere[128];
     std::vector<uint8_t> rowsFar, bitsFar;  // for cells too large to count here
@@ -680,7 +678,7 @@ void GraphDefaults() {
   st.text = {};
   st.multX = st.divX = st.multY = st.divY = 1;
   st.activePage = st.visualPage = 0;
-  if (st.graphics && pc::HasPC()) {
+  if (st.graphics) {
     pc::Display& d = pc::PC().display;
     d.SetActivePage(0);
     d.SetVisualPage(0);
@@ -695,7 +693,7 @@ void CloseGraph() {
     st.result = grNoInitGraph;
     return;
   }
-  if (pc::HasPC()) pc::PC().display.SetTextMode();
+  pc::PC().display.SetTextMode();
   st.graphics = false;
   st.scaled.clear();
   for (int n = 1; n <= 10; ++n)
@@ -794,12 +792,12 @@ void GetViewSettings(ViewPortType& v) { v = S().view; }
 
 void SetActivePage(int page) {
   S().activePage = page;
-  if (pc::HasPC()) pc::PC().display.SetActivePage(page);
+  pc::PC().display.SetActivePage(page);
 }
 
 void SetVisualPage(int page) {
   S().visualPage = page;
-  if (pc::HasPC()) pc::PC().display.SetVisualPage(page);
+  pc::PC().display.SetVisualPage(page);
 }
 
 void SetWriteMode(int mode) {
@@ -820,7 +818,7 @@ int GetColor() { return S().color; }
 
 void SetBkColor(int color) {
   S().bkColor = color & 15;
-  if (S().graphics && pc::HasPC()) pc::PC().display.SetPalette(0, kEgaDefault[color & 15]);
+  if (S().graphics) pc::PC().display.SetPalette(0, kEgaDefault[color & 15]);
 }
 int GetBkColor() { return S().bkColor; }
 
@@ -1087,14 +1085,6 @@ void OutText(std::string_view s) {
   if (st.text.direction == HorizDir && st.text.horiz == LeftText) st.cpX += TextWidth(s);
 }
 
-int TextWidth(std::string_view s) {
-  int w, h;
-  Measure(Scaled(), s, w, h);
-  return w;
-}
+int TextWidth(std::string_view s) { return Measure(Scaled(), s).w; }
 
-int TextHeight(std::string_view) {
-  int w, h;
-  Measure(Scaled(), {}, w, h);
-  return h;
-}
+int TextHeight(std::string_view) { return Measure(Scaled(), {}).h; }

@@ -48,9 +48,9 @@ FontRole RoleForText(int role) {
   return r;
 }
 
-void* HeapGet(std::size_t n) { return pc::HasPC() ? pc::PC().heap.GetMem(n) : nullptr; }
+void* HeapGet(std::size_t n) { return pc::PC().heap.GetMem(n); }
 void HeapFree(void* p, std::size_t n) {
-  if (p && pc::HasPC()) pc::PC().heap.FreeMem(p, n);
+  if (p) pc::PC().heap.FreeMem(p, n);
 }
 
 GraphicsState* NewState() {
@@ -315,7 +315,7 @@ void grDefaultColors() {
     st.HighlightColor = static_cast<int16_t>(std::min<int>(maxColor, 2));
     attr = static_cast<uint8_t>(maxColor);
   }
-  if (pc::HasPC()) pc::PC().console.TextAttr() = attr;
+  pc::PC().console.TextAttr() = attr;
 }
 
 // ---- fonts ----

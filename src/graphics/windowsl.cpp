@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "graphics/graphicspart.h"
 #include "platform/machine.h"
@@ -63,19 +64,21 @@ void SaveThumbBack(ScrollBar& b, int x1, int y1, int x2, int y2) {
   GetImage(x1, y1, x2, y2, b.thumbBack);
 }
 
-void ImageDims(const void* image, int& wLess1, int& hLess1) {
+// An image's width and height, each less one, from its first two words.
+struct ImageSizeLess1 {
+  int w = 0, h = 0;
+};
+ImageSizeLess1 ImageDims(const void* image) {
   uint16_t d[2];
   std::memcpy(d, image, sizeof d);
-  wLess1 = d[0];
-  hLess1 = d[1];
+  return {d[0], d[1]};
 }
 
 // Moves the thumb from its place at position `from` to that of `to`: the thumb's picture
 // goes over, the saved track comes back where it was. Viewport on the window.
 void MoveThumb(ScrollBar& b, bool horizontal, int from, int to) {
   if (b.thumbBack == nullptr || from == to) return;
-  int wl = 0, hl = 0;
-  ImageDims(b.thumbBack, wl, hl);
+  const auto [wl, hl] = ImageDims(b.thumbBack);
   int ox, oy, nx, ny;
   if (horizontal) {
     ox = HorThumbX(b, from), nx = HorThumbX(b, to);
@@ -95,22 +98,21 @@ void MoveThumb(ScrollBar& b, bool horizontal, int from, int to) {
   ListFreeMem(thumb, b.thumbBackSize);
 }
 
-// The position n steps on (negative: back), cut to whole steps inside the range; false when
+// The position n steps on (negative: back), cut to whole steps inside the range; none when
 // the thumb cannot move.
-bool StepTarget(const ScrollBar& b, int n, int& target) {
-  if (n == 0 || b.step <= 0) return false;
+std::optional<int> StepTarget(const ScrollBar& b, int n) {
+  if (n == 0 || b.step <= 0) return std::nullopt;
   const int pos = b.position;
   long wanted = pos + static_cast<long>(n) * b.step;
   if (wanted > b.maximum) {
-    if (pos >= b.maximum) return false;
+    if (pos >= b.maximum) return std::nullopt;
     wanted = pos + static_cast<long>((b.maximum - pos) / b.step) * b.step;
   } else if (wanted < b.minimum) {
-    if (pos <= b.minimum) return false;
+    if (pos <= b.minimum) return std::nullopt;
     wanted = pos - static_cast<long>((pos - b.minimum) / b.step) * b.step;
   }
-  if (wanted == pos) return false;
-  target = static_cast<int>(wanted);
-  return true;
+  if (wanted == pos) return std::nullopt;
+  return static_cast<int>(wanted);
 }
 
 void Rubber(const ViewRect& r) {
@@ -422,18 +424,18 @@ void SetVertScroll(WindowRecord& w) {
 
 void ReWriteHorScroll_(ScrollBar* b, int n) {
   if (b == nullptr || !b->drawn) return;
-  int target = 0;
-  if (!StepTarget(*b, n, target)) return;
-  MoveThumb(*b, true, b->position, target);
-  b->position = static_cast<int16_t>(target);
+  const std::optional<int> target = StepTarget(*b, n);
+  if (!target) return;
+  MoveThumb(*b, true, b->position, *target);
+  b->position = static_cast<int16_t>(*target);
 }
 
 void ReWriteVertScroll_(ScrollBar* b, int n) {
   if (b == nullptr || !b->drawn) return;
-  int target = 0;
-  if (!StepTarget(*b, -n, target)) return;
-  MoveThumb(*b, false, b->position, target);
-  b->position = static_cast<int16_t>(target);
+  const std::optional<int> target = StepTarget(*b, -n);
+  if (!target) return;
+  MoveThumb(*b, false, b->position, *target);
+  b->position = static_cast<int16_t>(*target);
 }
 
 void SetHorPos(int value, WindowRecord& w) {

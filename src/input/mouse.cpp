@@ -62,7 +62,7 @@ void MouseExitProc() {
 bool ResetMouse() {
   MouseUnitState& st = MouseUnit();
   // The driver answers AX = FFFFh when present; ours gives its button count, 0 without one.
-  st.MousePresent = pc::HasPC() && Driver().Reset() != 0;
+  st.MousePresent = Driver().Reset() != 0;
   st.hotX = st.hotY = 0;
   return st.MousePresent;
 }
