@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "graphics/buttons.h"
+#include "input/kbdevents.h"
 #include "win_fixture.h"
 
 namespace {
@@ -442,6 +446,36 @@ TEST_F(WinsManTest, ExitProcedureGivesEverythingBack) {
   EXPECT_EQ(WinsMan().windows, nullptr);
   EXPECT_EQ(WinsMan().stateStack, nullptr);
   EXPECT_GE(M().heap.MemAvail(), before);
+}
+
+// Sessions one after another, on different heaps and started up to different modules: each
+// starts with nothing of the last one, and its stops take its windows, font roles, pushed
+// settings and open recording with it (the sanitizer build sees any that stays).
+TEST_F(WinsManTest, SessionsOneAfterAnotherStartCleanAndTakeTheirStateWithThem) {
+  struct Case {
+    std::size_t heapKb;
+    const char* upTo;
+  };
+  for (const Case& c : {Case{200, "GrLayer"}, Case{400, "WinsMan"}, Case{300, "Buttons"},
+                        Case{400, "WinsMan"}}) {
+    WinOptions o;
+    o.heapKb = c.heapKb;
+    o.upTo = c.upTo;
+    StartWin(o);
+    EXPECT_EQ(WindowCount(), 0) << c.upTo;
+    EXPECT_EQ(ListCount(GrLayer().FontRoles), 11) << c.upTo;
+    EXPECT_EQ(KbdEvents().MacroMode, kMacroNone) << c.upTo;
+    EXPECT_EQ(Buttons().scheme, kButtonsFewColors) << c.upTo;
+    grPushState();
+    ASSERT_TRUE(StartKeyMacro("P:\\LOOP.KEY", kMacroRecord));
+    if (std::string_view(c.upTo) != "GrLayer") {
+      Painted(10, 10, 200, 150, 4, kStyleFrame);
+      Painted(50, 40, 300, 200, 2, kStyleFrame);
+      EXPECT_EQ(WindowCount(), 2);
+    }
+  }
+  session_.reset();
+  EXPECT_FALSE(std::filesystem::exists(Host("LOOP.KEY")));  // dropped, not saved
 }
 
 TEST_F(WinsManTest, InitWinsManRegistersItsExitProcedure) {

@@ -648,6 +648,24 @@ TEST_F(KbdEventsTest, RecordingIsSavedWhenTheProgramEnds) {
   EXPECT_EQ(ReadHostFile("EXIT.KEY"), Encode({{'a', 40}, {kKeyUp, 50}}));
 }
 
+// The module's stop: an open recording goes unsaved with its store, and the run time's exit
+// procedure is the one before the unit's again.
+TEST_F(KbdEventsTest, TheStopDropsAnOpenRecordingAndUnlinksTheExitProcedure) {
+  const pc::ExitProcFunc before = KbdEvents().prevExitProc;
+  ASSERT_NE(M().runtime.ExitProc(), before);
+  const std::size_t free = M().heap.MemAvail();
+  ASSERT_TRUE(StartKeyMacro("P:\\STOP.KEY", kMacroRecord));
+  KbdEvents().KeyClick = false;
+  TypeKeys(M(), {{{'a', 30}, 5}});
+  KbdEventsStop();
+  EXPECT_EQ(KbdEvents().MacroMode, kMacroNone);
+  EXPECT_EQ(KbdEvents().store, nullptr);
+  EXPECT_EQ(M().heap.MemAvail(), free);
+  EXPECT_EQ(M().runtime.ExitProc(), before);
+  session_.reset();
+  EXPECT_FALSE(fs::exists(HostPath("STOP.KEY")));
+}
+
 // A session of its own links the exit procedures anew: nothing of the last one is left.
 TEST_F(KbdEventsTest, ANewSessionStillEndsAndSavesOnce) {
   Start();
