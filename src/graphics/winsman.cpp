@@ -99,6 +99,11 @@ void InitWinsMan() {
   AddExitProc(WinsManExitProc);
 }
 
+void WinsManStop() {
+  WinsManExitProc();
+  SelfCheck().checkWindows = nullptr;
+}
+
 void WinsManExitProc() {
   WinsManState& st = WinsMan();
   if (st.windows == nullptr) return;

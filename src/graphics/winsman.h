@@ -40,8 +40,10 @@ WinsManState& WinsMan();
 void WinsManReset();
 // Unit start: the window list, the region-state stack and the exit procedure.
 void InitWinsMan();
-// Also the module's stop: closes the windows and frees them and the lists.
+// Closes the windows and frees them and the lists.
 void WinsManExitProc();
+// Module stop: the exit procedure's work, and the self-check no longer asks us.
+void WinsManStop();
 
 // Creation and lookup.
 void CreateWindow(int x1, int y1, int x2, int y2, std::string_view title,

@@ -53,6 +53,8 @@ void MouseStart() {
                       }};
 }
 
+void MouseStop() { Vmm().busyCursor = {}; }
+
 void MouseExitProc() {
   if (!Present()) return;
   ResetMouse();
