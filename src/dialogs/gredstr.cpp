@@ -83,10 +83,6 @@ void SelectEditorFont() {
 
 GrEdStrState& GrEdStrUnit() { return Current<DialogsPart>().grEdStr; }
 
-void GrEdStrReset() {
-  if (HasSession()) GrEdStrUnit() = GrEdStrState{};
-}
-
 void GrEdStrStart() {
   GrEdStrState& st = GrEdStrUnit();
   st.LineEditHook = GrEdStr;

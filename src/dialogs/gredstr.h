@@ -44,7 +44,6 @@ struct GrEdStrState {
 };
 
 GrEdStrState& GrEdStrUnit();
-void GrEdStrReset();  // outside a session nothing is there to reset
 // Module start: the hooks get the graphic editor.
 void GrEdStrStart();
 

@@ -168,10 +168,6 @@ int LoadTopic(std::string_view key, List*& list, int mode, char findMode, LinkWa
 
 GrHelpState& GrHelp() { return Current<DialogsPart>().grHelp; }
 
-void GrHelpReset() {
-  if (HasSession()) GrHelp() = GrHelpState{};
-}
-
 void HelpReaderStart() { AddExitProc(HelpReaderExitProc); }
 
 void GrHelpStart() {

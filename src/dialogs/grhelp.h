@@ -66,9 +66,6 @@ struct GrHelpState {
 };
 
 GrHelpState& GrHelp();
-// Values at load; touches neither the key-filter chain nor the exit chain (tests). Outside
-// a session nothing is there to reset.
-void GrHelpReset();
 // The topic reader's start: its exit procedure.
 void HelpReaderStart();
 // The help window's start: its exit procedure, HelpKeyFilter at the head of the chain and

@@ -82,10 +82,6 @@ BoxRecord* OpenBox(std::string_view title, std::string_view text, uint16_t style
 
 SetBoxState& SetBoxUnit() { return Current<DialogsPart>().setBox; }
 
-void SetBoxReset() {
-  if (HasSession()) SetBoxUnit() = SetBoxState{};
-}
-
 void SetYesNoTexts(std::string_view yes, std::string_view no) {
   SetBoxState& st = SetBoxUnit();
   st.YesText = yes.substr(0, std::min<std::size_t>(yes.size(), kBoxYesNoMax));

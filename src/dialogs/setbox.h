@@ -65,7 +65,6 @@ struct SetBoxState {
 };
 
 SetBoxState& SetBoxUnit();
-void SetBoxReset();  // outside a session nothing is there to reset
 void SetYesNoTexts(std::string_view yes, std::string_view no);  // cut to 27 characters
 
 ShortString BoxText(const BoxRecord& r);

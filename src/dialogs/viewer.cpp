@@ -258,10 +258,6 @@ void ViewerLayout(ViewerView& v) {
 
 ViewerState& Viewer() { return Current<DialogsPart>().viewer; }
 
-void ViewerReset() {
-  if (HasSession()) Viewer() = ViewerState{};
-}
-
 namespace {
 
 // Sets the window up for the viewing: scroll ranges, the painter, the viewer's font, the

@@ -44,7 +44,6 @@ struct ViewerState {
 };
 
 ViewerState& Viewer();
-void ViewerReset();  // outside a session nothing is there to reset
 
 // Shows the list in the open window; the current line when viewing ends (0 for no list).
 int16_t ViewList(WindowHandle window, List* list);

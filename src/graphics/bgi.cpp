@@ -616,8 +616,6 @@ void DrawText(int x, int y, std::string_view s) {
 
 // ---------------------------------------------------------------------------
 
-void BgiState::reset() { *this = BgiState(); }
-
 BgiState& Bgi() { return Current<GraphicsPart>().bgi; }
 
 void BgiStart() {

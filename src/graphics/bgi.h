@@ -116,8 +116,6 @@ struct BgiState {
   std::array<bool, 11> fontRegistered{};
   // The scales texts were drawn at lately; emptied whenever a font is replaced or freed.
   std::vector<std::unique_ptr<ScaledFont>> scaled;
-
-  void reset();
 };
 
 BgiState& Bgi();

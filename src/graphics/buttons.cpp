@@ -192,11 +192,7 @@ void SetButtonLabel(ButtonRec& b, std::string_view s) {
 
 bool NoHelpTopic(uint32_t) { return false; }
 
-void ButtonsState::reset() { *this = ButtonsState{}; }
-
 ButtonsState& Buttons() { return Current<GraphicsPart>().buttons; }
-
-void ButtonsReset() { Buttons().reset(); }
 
 void ButtonsStart() {
   Buttons().scheme = kButtonsFewColors;

@@ -69,12 +69,9 @@ struct ButtonsState {
   // configuration file keeps the role.
   uint8_t MenuFont = 0;
   uint8_t MenuFontSize = 0;
-
-  void reset();
 };
 
 ButtonsState& Buttons();
-void ButtonsReset();
 // Module start: the scheme for few colours, no help.
 void ButtonsStart();
 // After graphics start: the scheme by the number of colours and the switch "/pc".

@@ -105,11 +105,7 @@ void PatternSquare(int cx, int cy, int color) {
 
 }  // namespace
 
-void GrLayerState::reset() { *this = GrLayerState{}; }
-
 GrLayerState& GrLayer() { return Current<GraphicsPart>().layer; }
-
-void GrLayerReset() { GrLayer().reset(); }
 
 void NominalCell(int font, int16_t& width, int16_t& height) {
   if (font == 1) {

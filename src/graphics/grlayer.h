@@ -109,14 +109,9 @@ struct GrLayerState {
   const ListEntry* roleIndexFirst = nullptr;
   int32_t roleIndexCount = -1;
   uint32_t roleIndexSerial = 0;
-
-  void reset();
 };
 
 GrLayerState& GrLayer();
-// Values at load; forgets the font list and the push slot without freeing them (tests,
-// before a new machine).
-void GrLayerReset();
 // Unit start (before graphics): rectangles, BgiPath from the file tests, the font roles.
 void GrLayerStart();
 // Module stop: the font roles and grPushState's record go back to the heap.

@@ -196,11 +196,7 @@ void Resize(WindowRecord& w, const ViewRect& to) {
 
 }  // namespace
 
-void WindowsLState::reset() { *this = WindowsLState{}; }
-
 WindowsLState& WindowsL() { return Current<GraphicsPart>().windowsL; }
-
-void WindowsLReset() { WindowsL().reset(); }
 
 void WindowsLStart() { WindowsL().CloseGlyph = kGlyphCross; }
 

@@ -115,12 +115,9 @@ struct WindowsLState {
   ButtonGlyph CloseGlyph{};  // the close button's glyph; the start puts the cross in
   int16_t TitleFont = 0;     // font role of window titles (a configuration setting)
   RubberFrame rubber;
-
-  void reset();
 };
 
 WindowsLState& WindowsL();
-void WindowsLReset();
 // Unit start: the metrics and the close glyph.
 void WindowsLStart();
 

@@ -75,11 +75,7 @@ void RepaintHole(PixelRect hole) {
 
 }  // namespace
 
-void WinsManState::reset() { *this = WinsManState{}; }
-
 WinsManState& WinsMan() { return Current<GraphicsPart>().winsMan; }
-
-void WinsManReset() { WinsMan().reset(); }
 
 void InitWinsMan() {
   WinsManState& st = WinsMan();

@@ -31,13 +31,9 @@ struct WinsManState {
   bool RedrawAll = true;
   bool UsePages = true;
   bool SaveBack = true;
-
-  void reset();
 };
 
 WinsManState& WinsMan();
-// Forgets the lists without freeing them (tests, before a new machine).
-void WinsManReset();
 // Unit start: the window list, the region-state stack and the exit procedure.
 void InitWinsMan();
 // Closes the windows and frees them and the lists.

@@ -151,8 +151,6 @@ void DefaultOnPlaybackEnd() {}
 
 KbdEventsState& KbdEvents() { return Current<InputPart>().kbd; }
 
-void KbdEventsReset() { KbdEvents() = KbdEventsState{}; }
-
 void KbdEventsStart() {
   AddExitProc(StopKeyMacro);  // a recording is saved however the program ends
   auto& rt = pc::PC().runtime;

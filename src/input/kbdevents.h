@@ -88,8 +88,6 @@ struct KbdEventsState {
 };
 
 KbdEventsState& KbdEvents();
-// Values at load, without touching the exit chain (tests).
-void KbdEventsReset();
 // Module start: StopKeyMacro becomes an exit procedure, and IdleProcs is cleared by an exit
 // procedure of the unit's own.
 void KbdEventsStart();

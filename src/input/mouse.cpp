@@ -36,8 +36,6 @@ const MouseCursorShape& MouseShapeOf(uint8_t kind) {
 
 MouseUnitState& MouseUnit() { return Current<InputPart>().mouse; }
 
-void MouseReset() { MouseUnit() = MouseUnitState{}; }
-
 void MouseStart() {
   SetMouseRatio(8, 16);  // no reset yet, so this does nothing now
   AddExitProc(MouseExitProc);

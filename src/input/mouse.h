@@ -29,7 +29,6 @@ struct MouseUnitState {
 };
 
 MouseUnitState& MouseUnit();
-void MouseReset();             // back to the state at load (tests)
 // Unit start: the mickey ratio (no effect before a reset) and the exit procedure.
 void MouseStart();
 // Module stop: the memory manager shows no busy cursor through us any more.

@@ -8,7 +8,6 @@
 
 PagedArraysState& PagedArrays() { return Current<InputPart>().pagedArrays; }
 
-void PagedArraysReset() { PagedArrays() = PagedArraysState{}; }
 void PagedArraysStart() {}
 
 namespace {

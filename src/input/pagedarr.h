@@ -25,7 +25,6 @@ struct PagedArraysState {
 };
 
 PagedArraysState& PagedArrays();
-void PagedArraysReset();
 // Nothing to start: the page size is the state's at load.
 void PagedArraysStart();
 

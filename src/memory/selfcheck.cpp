@@ -70,8 +70,6 @@ bool VmmListExists() { return Vmm().started && Vmm().descriptors != nullptr; }
 
 SelfCheckState& SelfCheck() { return Current<MemoryPart>().selfCheck; }
 
-void SelfCheckReset() { SelfCheck() = SelfCheckState{}; }
-
 void SelfCheckStart() { SelfCheck().started = true; }
 
 std::string_view VmmCheckText(int code) {

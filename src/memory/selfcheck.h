@@ -25,7 +25,6 @@ struct SelfCheckState {
 };
 
 SelfCheckState& SelfCheck();
-void SelfCheckReset();
 // Unit start: the memory-type names of the block table.
 void SelfCheckStart();
 

@@ -16,8 +16,6 @@
 
 VmmState& Vmm() { return Current<MemoryPart>().vmm; }
 
-void VmmReset() { Vmm() = VmmState{}; }
-
 namespace {
 
 constexpr std::string_view kMemoryTypeNames[14] = {

@@ -92,8 +92,6 @@ struct VmmState {
 };
 
 VmmState& Vmm();
-// Forgets everything without releasing anything (tests, before a new machine).
-void VmmReset();
 
 // Unit start: hooks, reserve block, lists with the swap directory, exit hook.
 void VmmStart();

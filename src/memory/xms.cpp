@@ -6,8 +6,6 @@
 
 XmsUnitState& XmsUnit() { return Current<MemoryPart>().xms; }
 
-void XmsReset() { XmsUnit() = XmsUnitState{}; }
-
 namespace {
 
 pc::Xms& Driver() { return pc::PC().xms; }

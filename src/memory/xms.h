@@ -13,7 +13,6 @@ struct XmsUnitState {
 };
 
 XmsUnitState& XmsUnit();
-void XmsReset();               // back to the state at load (tests)
 
 // Detects the driver and asks its version; runs once at unit start.
 void XmsStart();

@@ -130,8 +130,6 @@ void CountBreak(uint16_t& count, uint16_t limit) {
 
 ErrorState& ErrorUnit() { return Current<ServicesPart>().error; }
 
-void ErrorReset() { ErrorUnit() = ErrorState{}; }
-
 void ErrorStart() {
   auto& st = ErrorUnit();
   auto& rt = pc::PC().runtime;

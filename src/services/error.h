@@ -25,7 +25,6 @@ struct ErrorState {
 };
 
 ErrorState& ErrorUnit();
-void ErrorReset();
 // Saves interrupts 0, 4 and 1Bh, installs the unit's handlers and puts ErrorDone at the
 // front of the exit chain (which must have started).
 void ErrorStart();

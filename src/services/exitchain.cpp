@@ -5,8 +5,6 @@
 
 ExitChainState& ExitChain() { return Current<ServicesPart>().exitChain; }
 
-void ExitChainReset() { ExitChain() = ExitChainState{}; }
-
 namespace {
 
 void* AsItem(ExitProcedure p) { return reinterpret_cast<void*>(p); }

@@ -36,8 +36,6 @@ struct ExitChainState {
 };
 
 ExitChainState& ExitChain();
-// Forgets everything without running or restoring anything (tests, before a new Machine).
-void ExitChainReset();
 
 // Creates the chain and attaches it to the run time's exit sequence.
 void ExitChainStart();

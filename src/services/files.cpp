@@ -308,8 +308,6 @@ void FileVar::Truncate() {
 
 FilesState& Files() { return Current<ServicesPart>().files; }
 
-void FilesReset() { Files() = FilesState{}; }
-
 void FilesStart() {
   auto& st = Files();
   st.programDir = Cut(DirOf(Dos().ProgramPath()).view(), kMaxDirName);

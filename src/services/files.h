@@ -110,8 +110,6 @@ struct FilesState {
 };
 
 FilesState& Files();
-// Forgets the state without releasing anything (tests, before a new Machine).
-void FilesReset();
 // Sets the program directory and creates the empty registry.
 void FilesStart();
 // The end of a session: files still open through OpenFile are closed (their owners' buffers

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr char kButtonMark = 14;           // starts a button line of a box text
 constexpr uint16_t kPlainBoxStyle = 8;     // what the plain form of ChoiceBox uses
 constexpr uint16_t kDiskErrorStyle = 0x1002;
 constexpr uint32_t kDesktopStyle = 0x2001;    // no frame, not clickable
@@ -57,15 +56,11 @@ bool NetShellFound() {
   return net.version != nullptr && net.version() != 0;
 }
 
-ShortString Item(std::string_view label) { return ShortString(std::string_view(&kButtonMark, 1)) + label; }
+ShortString Item(std::string_view label) { return ShortString(std::string_view(&kItemMark, 1)) + label; }
 
 }  // namespace
 
 ComFaceState& ComFace() { return Current<ShellPart>().comFace; }
-
-void ComFaceReset() {
-  if (HasSession()) ComFace() = ComFaceState{};
-}
 
 void ComFaceStart() {
   ComFaceState& st = ComFace();

@@ -52,9 +52,6 @@ struct ComFaceState {
 };
 
 ComFaceState& ComFace();
-// Values at load, without touching other units (tests); outside a session nothing is there
-// to reset.
-void ComFaceReset();
 // Unit start: disk-error hook, exit procedures, network poll, playback end, broadcast mode.
 void ComFaceStart();
 // Takes the disk-error hook, the playback and recorder hooks and the poll out again.

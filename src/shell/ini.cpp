@@ -69,9 +69,6 @@ void Release(Lines& l) {
 }  // namespace
 
 IniState& Ini() { return Current<ShellPart>().ini; }
-void IniReset() {
-  if (HasSession()) Ini() = IniState{};
-}
 
 ShortString DefaultIniFile() { return ChangeExt(pc::PC().dos.ProgramPath(), ".INI"); }
 

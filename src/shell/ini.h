@@ -15,7 +15,6 @@ struct IniState {
 };
 
 IniState& Ini();
-void IniReset();  // outside a session nothing is there to reset
 
 ShortString DefaultIniFile();
 ShortString ReadIniString(std::string_view section, std::string_view key,

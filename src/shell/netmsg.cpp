@@ -200,12 +200,6 @@ bool ShowMessage(std::string_view message, int realSender) {
 
 NetMsgState& NetMsg() { return Current<ShellPart>().netMsg; }
 
-void NetMsgReset() {
-  if (!HasSession()) return;
-  NetMsgStop();
-  NetMsg() = NetMsgState{};
-}
-
 void NetMsgStart() {
   NetMsg().version = NetShellVersion();
   Ini().loginName = IniLoginName;

@@ -48,8 +48,6 @@ struct NetMsgState {
 };
 
 NetMsgState& NetMsg();
-// Values at load (tests); outside a session nothing is there to reset.
-void NetMsgReset();
 // Unit start: finds the shell, gives the INI unit the login name and plugs the broadcast
 // mode and the poll into the shell (ComFace), which runs the poll among the idle procedures.
 void NetMsgStart();

@@ -42,10 +42,6 @@ uint8_t LowByte(int32_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
 SettingsState& Settings() { return Current<ShellPart>().settings; }
 
-void SettingsReset() {
-  if (HasSession()) Settings() = SettingsState{};
-}
-
 ShortString ConfigFileName() { return ResolveIniFile(ProgramDir() + kDefaultConfig); }
 
 void ApplySwitches() {

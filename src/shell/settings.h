@@ -25,8 +25,6 @@ struct SettingsState {
 };
 
 SettingsState& Settings();
-// Values at load; outside a session nothing is there to reset.
-void SettingsReset();
 
 // The configuration file of this user ("SAVE\standard.ini" in the program directory unless
 // the default INI file names another).

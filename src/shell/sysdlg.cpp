@@ -33,8 +33,6 @@ void ViewReport(std::string_view title, List*& list) {
 
 }  // namespace
 
-void SysDlgReset() {}
-
 void SysDlgStart() {
   SelfCheckStart();
   ComFace().showMemoryInfo = ShowMemoryInfo;

@@ -8,8 +8,6 @@
 #include "services/lists.h"
 #include "services/shortstr.h"
 
-// The unit keeps no state of its own; nothing to reset.
-void SysDlgReset();
 // Unit start: the self-check's names, and the options menu's memory item shows the
 // memory box.
 void SysDlgStart();

@@ -164,10 +164,6 @@ ShortString TextSaveErrorText(int status, std::string_view name) {
   return "Ошибка #"_cp + NumToStr(status, 0) + " при сохранении "_cp + "файла "_cp + name + "!";
 }
 
-void TextBufReset() {
-  if (HasSession()) TextBuf() = TextBufState{};
-}
-
 void TextBufStart() {
   ListCreate(TextBuf().registry);
   AddExitProc(WriteAllTextBuffers);

@@ -71,9 +71,6 @@ void TextBufStart();
 // Frees the buffers and the registry without writing anything: what the program did not
 // write at its end is not written when the session goes.
 void TextBufStop();
-// Forgets the registry without writing or freeing anything (tests); outside a session
-// nothing is there to reset.
-void TextBufReset();
 
 // Result of a load beside its status: whether the file was read to its end, and whether
 // it exists at all (a missing file is an empty, complete text). A file that is valid UTF-8

@@ -72,8 +72,6 @@ ShortString JournalMethodName(int method) {
   return s;
 }
 
-void JournalReset() { Journal() = JournalState{}; }
-
 TransportProblem MethodPlan(const TransportProblem& given, int method) {
   TransportProblem p = given;
   if (method == kMethodNorthWest) NorthWestOwnPlan(p);

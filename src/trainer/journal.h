@@ -52,7 +52,6 @@ struct JournalState {
 };
 
 JournalState& Journal();
-void JournalReset();
 
 // --- Plain rules ------------------------------------------------------------------------------
 

@@ -129,8 +129,6 @@ KeyCode JournalViewFilter(KeyCode key) {
 
 JournalViewState& JournalView() { return Current<Session>().journalView; }
 
-void JournalViewReset() { JournalView() = JournalViewState{}; }
-
 void MergeJournalText(std::string_view csvText, std::vector<ClassLine>& lines, int& skipped) {
   const CsvRows csv = ParseCsv(csvText);
   skipped += csv.bad;

@@ -43,7 +43,6 @@ struct JournalViewState {
 };
 
 JournalViewState& JournalView();
-void JournalViewReset();
 
 // Merges the records of one journal file's text; unreadable lines are counted in skipped.
 void MergeJournalText(std::string_view csvText, std::vector<ClassLine>& lines, int& skipped);

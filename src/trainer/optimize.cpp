@@ -35,8 +35,6 @@ void NextIteration(OptimizeRun& run) {
 
 OptimizeState& Optimize() { return Current<Session>().optimize; }
 
-void OptimizeReset() { Optimize() = OptimizeState{}; }
-
 bool OptimizeWantedBy(std::string_view setting, bool optSwitch) {
   return optSwitch || UpCaseStr(setting).view() == "YES";
 }

@@ -110,7 +110,6 @@ struct OptimizeState {
 };
 
 OptimizeState& Optimize();
-void OptimizeReset();
 
 // [Trainer] Optimize=Yes or /OPT.
 bool OptimizeWantedBy(std::string_view setting, bool optSwitch);

@@ -30,8 +30,6 @@ pc::DosDateTime DefaultDosTime() { return pc::PC().clock.Now(); }
 
 ProblemState& Problem() { return Current<Session>().problem; }
 
-void ProblemReset() { Problem() = ProblemState{}; }
-
 TransportProblem& Transport() { return Problem().Transport; }
 
 uint32_t ClockSeed(const pc::DosDateTime& t) {

@@ -70,8 +70,6 @@ struct ProblemState {
 };
 
 ProblemState& Problem();
-// Values at load: an empty problem, fresh results, seed 0, the machine's clock.
-void ProblemReset();
 // The one global problem.
 TransportProblem& Transport();
 

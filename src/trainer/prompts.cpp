@@ -164,8 +164,6 @@ PromptsState::PromptsState()
 
 PromptsState& Prompts() { return Current<Session>().prompts; }
 
-void PromptsReset() { Prompts() = PromptsState{}; }
-
 NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool typed) {
   bool aborted = false;
   const ShortString t = CutPromptText(title);

@@ -115,7 +115,6 @@ struct PromptsState {
 };
 
 PromptsState& Prompts();
-void PromptsReset();
 
 // An answer of the number prompt or the quantity menu; aborted: the student gave it up.
 struct NumberAnswer {

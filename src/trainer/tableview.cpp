@@ -21,8 +21,6 @@ void Grow(uint16_t& field, int need) {
 
 TableViewState& TableView() { return Current<Session>().tableView; }
 
-void TableViewReset() { TableView() = TableViewState{}; }
-
 TableLayout& Layout() { return TableView().Layout; }
 
 void ResetTableSizes(TableLayout& t) {

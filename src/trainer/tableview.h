@@ -78,7 +78,6 @@ struct TableViewState {
 };
 
 TableViewState& TableView();
-void TableViewReset();
 TableLayout& Layout();
 
 // The five sizes every new problem starts from.

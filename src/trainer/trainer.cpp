@@ -62,8 +62,6 @@ void DefaultTrainerHotKeyAction(TrainerHotKey) {}
 
 TrainerState& Trainer() { return Current<Session>().trainer; }
 
-void TrainerReset() { Trainer() = TrainerState{}; }
-
 TrainerRect MainWindowRect(int getMaxX, int getMaxY) {
   return {10, 10, getMaxX - 9, getMaxY > 200 ? getMaxY - 69 : getMaxY - 9};
 }

@@ -89,7 +89,6 @@ struct TrainerState {
 };
 
 TrainerState& Trainer();
-void TrainerReset();
 
 // The main window: 10 pixels in from the screen's sides and top, down to GetMaxY - 69 on
 // screens taller than 200 lines (room for the boxes below it), else 10 pixels from the

@@ -30,8 +30,6 @@ void LogBadSetting(std::string_view key, std::string_view value) {
 
 VariantState& Variant() { return Current<Session>().variant; }
 
-void VariantReset() { Variant() = VariantState{}; }
-
 std::optional<int32_t> ParseVariantNumber(std::string_view text) {
   if (text.empty() || text.size() > 9) return std::nullopt;
   int32_t v = 0;

@@ -25,7 +25,6 @@ struct VariantState {
 };
 
 VariantState& Variant();
-void VariantReset();
 
 // 1..99999 in decimal digits, nothing else.
 std::optional<int32_t> ParseVariantNumber(std::string_view text);
