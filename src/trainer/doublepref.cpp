@@ -1,5 +1,7 @@
 #include "trainer/doublepref.h"
 
+#include "trainer/advice.h"
+
 bool DoublePreferenceCellDue(const TransportProblem& p, const PlanRun& run) {
   return IsCrossMinimum(p, run.CursorRow, run.CursorColumn);
 }
@@ -31,6 +33,12 @@ AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, PlanRun& run, int16_t 
   // Too little is no error here: the cell simply gets the largest quantity.
   PlaceQuantity(p, r, c, LargestQuantity(p, r, c));
   return PlacedVerdict(run, DoublePreferenceComplete(p, run));
+}
+
+ShortString DoublePreferenceRunHint(const TransportProblem& p, const PlanRun&) { return DoublePreferenceHint(p); }
+
+ShortString DoublePreferenceRunExplain(const TransportProblem& p, const PlanRun&) {
+  return DoublePreferenceCellExplain(p);
 }
 
 void RunDoublePreference() { RunPlanExercise(kDoublePreferenceRules); }

@@ -24,10 +24,13 @@ WrongCellVerdict DoublePreferenceWrongCell(const TransportProblem& p, PlanRun& r
 AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted);
 // The plan is complete when all demands are met or all stocks are shipped.
 bool DoublePreferenceComplete(const TransportProblem& p, const PlanRun& run);
+ShortString DoublePreferenceRunHint(const TransportProblem& p, const PlanRun& run);
+ShortString DoublePreferenceRunExplain(const TransportProblem& p, const PlanRun& run);
 
 inline constexpr MethodRules kDoublePreferenceRules = {
     kMethodDoublePreference, kDoublePreferenceGreeting, kHelpDoublePreferenceTopic,
     DoublePreferenceCellDue, DoublePreferenceWrongCell, DoublePreferenceAnswer, DoublePreferenceComplete,
+    DoublePreferenceRunHint, DoublePreferenceRunExplain,
 };
 
 // The exercise, from its greeting to its end; the result goes to MethodResult [2].

@@ -4,10 +4,17 @@
 
 #include "graphics/gridcur.h"
 #include "input/mouse.h"
+#include "graphics/bgi.h"
+#include "dialogs/setbox.h"
+#include "graphics/windowsl.h"
+#include "graphics/winsman.h"
+#include "trainer/advice.h"
 #include "trainer/journal.h"
+#include "trainer/optimize.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
 #include "trainer/trainer.h"
+#include "trainer/variant.h"
 
 bool IsDigitKey(KeyCode key) { return key >= '0' && key <= '9'; }
 
@@ -51,6 +58,7 @@ void PlaceQuantity(TransportProblem& p, int row, int column, int16_t quantity) {
 
 void RecordExerciseEnd(MethodResultEntry& result, int16_t errors, ExerciseEnd end) {
   if (end == ExerciseEnd::Stopped) result.MethodUnfinished = true;
+  result.Ran = true;
   result.MethodErrors = errors;
   // Every ending passes here: the class journal gets its record.
   JournalExerciseEnd(errors, end);
@@ -78,6 +86,7 @@ ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem
   if (key == kKeyNone) return ExerciseAction::Reselect;
   if (key == kKeyEsc) return ExerciseAction::ConfirmStop;
   if (key == kKeyAltF10) return ExerciseAction::StopSilently;
+  if (key == kKeyHint) return ExerciseAction::Hint;
   if (key != kKeyEnter && !IsDigitKey(key)) return ExerciseAction::None;
   if (!rules.cellDue(p, run)) return ExerciseAction::WrongCell;
   return key == kKeyEnter ? ExerciseAction::AskQuantity : ExerciseAction::AskNumber;
@@ -109,6 +118,11 @@ bool MoveCursor(PlanRun& run, KeyCode key) {
   const ByteSet kNoChars;
   const ByteSet kRowKeys{ScanOf(kKeyHome), ScanOf(kKeyUp), ScanOf(kKeyEnd), ScanOf(kKeyDown)};
   const ByteSet kColumnKeys{ScanOf(kKeyLeft), ScanOf(kKeyRight)};
+  // PgUp and PgDn: the first and the last row.
+  if (key == kKeyPgUp || key == kKeyPgDn) {
+    run.CursorRow = key == kKeyPgUp ? 1 : p.SupplierCount;
+    return true;
+  }
   if (MoveGridCursor(1, p.SupplierCount, run.CursorRow, kNoChars, kRowKeys, key)) return true;
   return MoveGridCursor(1, p.ConsumerCount, run.CursorColumn, kNoChars, kColumnKeys, key);
 }
@@ -116,13 +130,15 @@ bool MoveCursor(PlanRun& run, KeyCode key) {
 // Judges an answer and shows what follows it; true when it completed the plan.
 bool TakeAnswer(const MethodRules& rules, TransportProblem& p, PlanRun& run, QuantityAnswer a,
                 MethodResultEntry& result) {
+  // What was right is said of the cell as it was before the answer.
+  const ShortString explain = Trainer().Explain ? QuantityExplain(p, run.CursorRow, run.CursorColumn) : ShortString();
   const AnswerVerdict v = rules.answer(p, run, a.value, a.aborted);
   if (v == AnswerVerdict::Accepted || v == AnswerVerdict::Completed) DrawTransportTable();
   if (v == AnswerVerdict::Completed) {
-    FinishExercise(result, run.Errors);
+    FinishExercise(result, run.Errors, p);
     return true;
   }
-  ShowWrongQuantity(v, MethodTitle(rules.method));
+  ShowWrongQuantity(v, MethodTitle(rules.method), explain.view());
   return false;
 }
 
@@ -134,10 +150,17 @@ bool PlayKey(const MethodRules& rules, TransportProblem& p, PlanRun& run, KeyCod
     case ExerciseAction::Reselect: SelectMainWindow(); return false;
     case ExerciseAction::StopSilently: RecordExerciseEnd(result, run.Errors, ExerciseEnd::StoppedSilently); return true;
     case ExerciseAction::ConfirmStop: return StopIfConfirmed(result, run.Errors);
+    case ExerciseAction::Hint:
+      run.Hints = static_cast<int16_t>(run.Hints + 1);
+      result.Hints = run.Hints;
+      NoteHint();
+      Prompts().MessageBox(kHintTitle, rules.hint(p, run).view());
+      return false;
     case ExerciseAction::WrongCell: {
+      const ShortString explain = Trainer().Explain ? rules.cellExplain(p, run) : ShortString();
       const WrongCellVerdict v = rules.wrongCell(p, run);
       if (v.selectErrorShape) SelectErrorShape();
-      ShowCellFault(title, v.fault);
+      ShowCellFault(title, v.fault, explain.view());
       return false;
     }
     case ExerciseAction::AskQuantity:
@@ -152,18 +175,63 @@ bool PlayKey(const MethodRules& rules, TransportProblem& p, PlanRun& run, KeyCod
 
 }  // namespace
 
+std::optional<PlanCell> ExerciseCellAt(const TransportProblem& p, int x, int y) {
+  const std::optional<PlanCell> place = TablePlaceAt(Layout(), p, x, y);
+  if (!place || place->row < 1 || place->column < 1) return std::nullopt;
+  return place;
+}
+
 KeyCode NextExerciseKey(PlanRun& run) {
+  const TransportProblem& p = Transport();
   for (;;) {
     SelectMainWindow();
     FollowHighlight(run);
     // While no key is waiting the idle procedures run: the network poll among them.
     while (!KeyAvailable()) {
+      // A click moves the highlight to its cell; on the highlighted cell it is Enter. The
+      // button is read before anything else can take its press.
+      const MouseState ms = GetMouseState();
+      ViewPortType view;
+      GetViewSettings(view);
+      const std::optional<PlanCell> cell = ms.left ? ExerciseCellAt(p, ms.x - view.x1, ms.y - view.y1) : std::nullopt;
+      if (cell) {
+        while (GetMouseState().left) RunIdleProcs();  // one step a click
+        if (cell->row == run.CursorRow && cell->column == run.CursorColumn) return kKeyEnter;
+        run.CursorRow = static_cast<int16_t>(cell->row);
+        run.CursorColumn = static_cast<int16_t>(cell->column);
+      }
       RunIdleProcs();
       FollowHighlight(run);
     }
     const KeyCode key = GetKey();
     if (!MoveCursor(run, key)) return key;
   }
+}
+
+void ShowExerciseStatus(bool exerciseRuns) {
+  WindowRecord* w = FindWindow(Trainer().MainWindow);
+  if (w == nullptr) return;
+  ShortString text = MainStatusText();
+  if (exerciseRuns) text += kExerciseStatusHint;
+  if (WindowStatus(*w) == text) return;
+  SetWindowStatus(*w, text.view());
+  HideMouse();
+  RedrawFrame(w->region);
+  ShowMouse();
+}
+
+ShortString WithQuestionLine(std::string_view choiceText, std::string_view line) {
+  if (line.empty()) return ShortString(choiceText);
+  // The question ends at the first line break: the empty line or the first button.
+  std::size_t end = choiceText.find('\r');
+  const std::size_t mark = choiceText.find(kItemMark);
+  if (end == std::string_view::npos || (mark != std::string_view::npos && mark < end)) end = mark;
+  if (end == std::string_view::npos) return WithExplainLine(choiceText, line);
+  ShortString s(choiceText.substr(0, end));
+  s += '\r';
+  s += line;
+  s += choiceText.substr(end);
+  return s;
 }
 
 bool ConfirmStop() { return Prompts().ConfirmBox(kStopTitle, kStopQuestion, 1) == 1; }
@@ -173,22 +241,24 @@ void SelectErrorShape() {
   SelectMouseShape(kErrorCursorShape, previous);
 }
 
-void ShowWrongQuantity(AnswerVerdict v, std::string_view title) {
-  if (v == AnswerVerdict::NoStock) ShowNoStockChoice(title);
-  if (v == AnswerVerdict::TooMuch) Prompts().MessageBox(title, kTooMuchText);
-  if (v == AnswerVerdict::TooLittle) Prompts().MessageBox(title, kTooLittleText);
+void ShowWrongQuantity(AnswerVerdict v, std::string_view title, std::string_view explain) {
+  if (v == AnswerVerdict::NoStock) ShowNoStockChoice(title, explain);
+  if (v == AnswerVerdict::TooMuch) Prompts().MessageBox(title, WithExplainLine(kTooMuchText, explain).view());
+  if (v == AnswerVerdict::TooLittle) Prompts().MessageBox(title, WithExplainLine(kTooLittleText, explain).view());
 }
 
-void ShowNoStockChoice(std::string_view title) {
-  if (Prompts().ChoiceBox(title, NoStockChoiceText().view(), 1) != 0) Prompts().MessageBox("", kNuNuText);
+void ShowNoStockChoice(std::string_view title, std::string_view explain) {
+  if (Prompts().ChoiceBox(title, WithQuestionLine(NoStockChoiceText().view(), explain).view(), 1) != 0)
+    Prompts().MessageBox("", kNuNuText);
 }
 
-void ShowCellFault(std::string_view title, CellFault fault) {
+void ShowCellFault(std::string_view title, CellFault fault, std::string_view explain) {
   NoteWrongCell();
   if (FaultAsksChoice(fault)) {
-    if (Prompts().ChoiceBox(title, CellFaultText(fault).view(), 1) != 0) Prompts().MessageBox("", kNuNuText);
+    if (Prompts().ChoiceBox(title, WithQuestionLine(CellFaultText(fault).view(), explain).view(), 1) != 0)
+      Prompts().MessageBox("", kNuNuText);
   } else {
-    Prompts().MessageBox(title, CellFaultText(fault).view());
+    Prompts().MessageBox(title, WithExplainLine(CellFaultText(fault).view(), explain).view());
   }
 }
 
@@ -199,10 +269,11 @@ bool StopIfConfirmed(MethodResultEntry& result, int16_t errors) {
   return true;
 }
 
-void FinishExercise(MethodResultEntry& result, int16_t errors) {
+void FinishExercise(MethodResultEntry& result, int16_t errors, const TransportProblem& p) {
   // The congratulation carries the first exercise's title in every exercise.
   Prompts().MessageBox(kPromptTitle, kCongratulationText);
-  ShowFinishVerdict(errors);
+  ShowFinishVerdict(errors, p);
+  result.Cost = PlanCost(p);
   RecordExerciseEnd(result, errors, ExerciseEnd::Completed);
 }
 
@@ -219,7 +290,9 @@ void RunPlanExercise(const MethodRules& rules) {
   SetTrainerHelpTopic(rules.helpTopic);
   DrawTransportTable();
   Prompts().InfoBox(MethodTitle(rules.method), rules.greeting);
+  ShowExerciseStatus(true);
   PlanRun run;
   while (!PlayKey(rules, p, run, NextExerciseKey(run), result)) {
   }
+  ShowExerciseStatus(false);
 }

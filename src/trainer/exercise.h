@@ -9,6 +9,7 @@
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
+#include "trainer/potentials.h"
 #include "trainer/problem.h"
 
 inline constexpr std::string_view kStopTitle = "Внимание!"_cp;
@@ -27,6 +28,9 @@ inline constexpr std::string_view kWhereToQuestion = "Куда будете пе
 inline constexpr std::string_view kWhereToItems[4] = {"на~л~ево"_cp, "на~п~раво"_cp, "за ~б~угор"_cp, "на ~Л~уну"_cp};
 inline constexpr std::string_view kNotMinimumText = "Это не минимум\rстоимости!"_cp;
 
+// F2 asks for a hint during an initial-plan exercise.
+inline constexpr KeyCode kKeyHint = kKeyF1 - 1;
+
 // The cursor shape the mouse takes after too many wrong cells.
 inline constexpr int kErrorCursorShape = 3;
 
@@ -37,6 +41,7 @@ enum class ExerciseAction {
   AskQuantity,   // Enter at a due cell: the quantity menu
   AskNumber,     // a digit at a due cell: the number prompt starting with that digit
   WrongCell,     // Enter or a digit anywhere else
+  Hint,          // F2: which cell is due and how much it takes; no error
   ConfirmStop,   // Esc: ask whether to stop
   StopSilently,  // Alt-F10: end at once, no verdict, not unfinished
 };
@@ -75,6 +80,7 @@ struct PlanRun {
   int16_t DrawnRow = 0, DrawnColumn = 0;  // DrawnRow 0: no highlight drawn
   int16_t DueRow = 1, DueColumn = 1;      // north-west's due cell; the other methods leave it
   int16_t Errors = 0;
+  int16_t Hints = 0;
 };
 
 // The digit keys 0..9 (48..57) open the number prompt with the digit as its start value.
@@ -129,6 +135,10 @@ struct MethodRules {
   // Judges an answer for the cell being filled: places a right one, counts a wrong one.
   AnswerVerdict (*answer)(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted);
   bool (*complete)(const TransportProblem& p, const PlanRun& run);
+  // The F2 hint: which cells are due, why, and how much each takes.
+  ShortString (*hint)(const TransportProblem& p, const PlanRun& run);
+  // With Explain=Yes, the line a wrong cell's box adds: the right cell and why.
+  ShortString (*cellExplain)(const TransportProblem& p, const PlanRun& run);
 };
 
 ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem& p, const PlanRun& run,
@@ -145,16 +155,25 @@ KeyCode NextExerciseKey(PlanRun& run);
 bool ConfirmStop();
 // Too many wrong cells: the mouse cursor takes the error shape.
 void SelectErrorShape();
-// The message or choice that answers a wrong quantity.
-void ShowWrongQuantity(AnswerVerdict v, std::string_view title);
+// The message or choice that answers a wrong quantity; explain, when not empty, is its last
+// line (a choice's below the question).
+void ShowWrongQuantity(AnswerVerdict v, std::string_view title, std::string_view explain = {});
 // Shows a wrong cell's answer: its message, or its choice with "Ну-Ну !!!" on a pick.
-void ShowCellFault(std::string_view title, CellFault fault);
+void ShowCellFault(std::string_view title, CellFault fault, std::string_view explain = {});
 // Every exercise ends alike: confirmed stop (true when the student said yes), completion.
 bool StopIfConfirmed(MethodResultEntry& result, int16_t errors);
-void FinishExercise(MethodResultEntry& result, int16_t errors);
+// The finished plan's verdict carries its cost and, when it is degenerate, says so.
+void FinishExercise(MethodResultEntry& result, int16_t errors, const TransportProblem& p);
+// The question of a choice box with one more line under it, before the buttons.
+ShortString WithQuestionLine(std::string_view choiceText, std::string_view line);
+// The status line of the main window: with F2 named while an exercise runs, or as at start.
+void ShowExerciseStatus(bool exerciseRuns);
 // The number prompt started by a digit; none when the student gave it up (already answered).
 std::optional<int16_t> AskTypedQuantity(std::string_view title, KeyCode key);
 // Shows the question of a quantity above the stock, with "Ну-Ну !!!" on a pick.
-void ShowNoStockChoice(std::string_view title);
+void ShowNoStockChoice(std::string_view title, std::string_view explain = {});
+// A click on the table during an exercise: the cell it hits (row and column from 1), none
+// for a header or beside the table.
+std::optional<PlanCell> ExerciseCellAt(const TransportProblem& p, int x, int y);
 // A method's exercise, from its greeting to its end; the result goes to its MethodResult.
 void RunPlanExercise(const MethodRules& rules);

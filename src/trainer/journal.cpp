@@ -17,6 +17,7 @@
 #include "services/strnum.h"
 #include "shell/settings.h"
 #include "trainer/csvtext.h"
+#include "trainer/minelement.h"
 #include "trainer/prompts.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
@@ -76,6 +77,7 @@ TransportProblem MethodPlan(const TransportProblem& given, int method) {
   TransportProblem p = given;
   if (method == kMethodNorthWest) NorthWestOwnPlan(p);
   if (method == kMethodDoublePreference) DoublePreferenceOwnPlan(p);
+  if (method == kMethodMinimalElement) MinimalElementOwnPlan(p);
   // The own optimum; a few dozen iterations at most on these sizes.
   if (method == kMethodPotentials) OptimizePlan(p, 1000);
   return p;
@@ -180,7 +182,15 @@ void BeginJournalEntry(int method) {
   Journal().Given = Transport();
   Journal().Method = method;
   Journal().ExerciseStartMs = pc::PC().clock.MonotonicMs();
-  if (method >= 1 && method <= kMethodPotentials) Journal().WrongCells[method] = 0;
+  if (method >= 1 && method <= kMethodPotentials) {
+    Journal().WrongCells[method] = 0;
+    Journal().Hints[method] = 0;
+  }
+}
+
+void NoteHint() {
+  const int m = Journal().Method;
+  if (m >= 1 && m <= kMethodPotentials) ++Journal().Hints[m];
 }
 
 void NoteWrongCell() {
@@ -209,6 +219,7 @@ void JournalExerciseEnd(int16_t errors, ExerciseEnd end) {
   f[kJcPlanCost] = Number(PlanCost(built));
   f[kJcMethodPlanCost] = Number(PlanCost(own));
   f[kJcSamePlan] = SamePlan(built, own) ? kYes : kNo;
+  f[kJcHints] = Number(Journal().Hints[m]);
   // An exercise ends once; whatever ends later without a start of its own is not recorded.
   Journal().Method = 0;
   WriteJournalRecord(f);
@@ -216,10 +227,11 @@ void JournalExerciseEnd(int16_t errors, ExerciseEnd end) {
 
 void ShowRunSummary() {
   const auto& results = Problem().MethodResult;
-  int32_t errors = 0, cells = 0;
+  int32_t errors = 0, cells = 0, hints = 0;
   for (int m = 1; m <= 3; ++m) {
     errors += results[m].MethodErrors;
     cells += Journal().WrongCells[m];
+    hints += Journal().Hints[m];
   }
   if (Optimize().Ran) {
     errors += Optimize().Result.MethodErrors;
@@ -232,12 +244,14 @@ void ShowRunSummary() {
   f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
   f[kJcState] = kStateSummary;
   f[kJcSeconds] = Number(SecondsSince(Journal().RunStartMs));
+  f[kJcHints] = Number(hints);
   WriteJournalRecord(f);
   ShortString text = SummaryText(results);
   if (Optimize().Ran) {
     text += '\r';
     text += OptimizeSummaryLine(Optimize().Result).view();
   }
+  if (const ShortString h = HintsSummaryText(results); !h.empty()) text += "\r\r" + h;
   if (Variant().Number != 0) text += "\r\r" + VariantText();
   Prompts().MessageBox(kSummaryTitle, text.view());
 }

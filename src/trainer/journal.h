@@ -28,12 +28,12 @@ inline constexpr std::string_view kSummaryMethod = "ИТОГ"_cp;
 // The columns of a journal record, in order.
 enum JournalColumn : int {
   kJcDate, kJcTime, kJcName, kJcStation, kJcVariant, kJcProblem, kJcMethod, kJcErrors, kJcWrongCells,
-  kJcWrongQuantities, kJcState, kJcSeconds, kJcPlanCost, kJcMethodPlanCost, kJcSamePlan, kJournalColumns
+  kJcWrongQuantities, kJcState, kJcSeconds, kJcPlanCost, kJcMethodPlanCost, kJcSamePlan, kJcHints, kJournalColumns
 };
 inline constexpr std::array<std::string_view, kJournalColumns> kJournalHeader = {
     "Дата"_cp, "Время"_cp, "Ученик"_cp, "Станция"_cp, "Вариант"_cp, "Задача"_cp, "Метод"_cp, "Ошибок"_cp,
     "Неверных клеток"_cp, "Неверных количеств"_cp, "Состояние"_cp, "Секунд"_cp, "Стоимость плана"_cp,
-    "Стоимость плана метода"_cp, "План метода"_cp};
+    "Стоимость плана метода"_cp, "План метода"_cp, "Подсказок"_cp};
 // How an exercise ended, and the summary's own state.
 inline constexpr std::string_view kStateFinished = "закончен"_cp;
 inline constexpr std::string_view kStateStopped = "прекращен"_cp;
@@ -47,6 +47,7 @@ struct JournalState {
   int Method = 0;           // the running exercise's method; 0 before the first
   int64_t ExerciseStartMs = 0, RunStartMs = 0;
   std::array<int16_t, 5> WrongCells{};  // per method, index 1..4
+  std::array<int16_t, 5> Hints{};       // F2 hints per method, index 1..3
   ShortString LastError;    // why the last record could not be written
   int Written = 0;          // records written in this run
 };
@@ -87,6 +88,8 @@ void BeginExercise(int method);
 void BeginJournalEntry(int method);
 // A wrong cell of the running exercise (the rest of its errors are wrong quantities).
 void NoteWrongCell();
+// One more F2 hint in the running exercise.
+void NoteHint();
 // The record of the running exercise's end; nothing before BeginExercise.
 void JournalExerciseEnd(int16_t errors, ExerciseEnd end);
 // The summary's record, then the summary box with the variant.

@@ -56,7 +56,9 @@ bool KnownState(const ShortString& s) {
 
 // One record into its line; false when a field is not what a journal holds.
 bool MergeRecord(const std::vector<std::string>& row, std::vector<ClassLine>& lines) {
-  if (row.size() != static_cast<std::size_t>(kJournalColumns)) return false;
+  // Journals written before hints were counted have one column less.
+  if (row.size() != static_cast<std::size_t>(kJournalColumns) && row.size() != static_cast<std::size_t>(kJcHints))
+    return false;
   const ShortString name = CleanStudentName(ShownField(row[kJcName]).view());
   ShortString variant = ShownField(row[kJcVariant]);
   if (!variant.empty()) {
@@ -134,8 +136,10 @@ void MergeJournalText(std::string_view csvText, std::vector<ClassLine>& lines, i
   skipped += csv.bad;
   const std::string header = JournalHeaderText();
   const CsvRows head = ParseCsv(header);
+  std::vector<std::string> oldHead;
+  if (!head.rows.empty()) oldHead.assign(head.rows[0].begin(), head.rows[0].begin() + kJcHints);
   for (const auto& row : csv.rows) {
-    if (!head.rows.empty() && row == head.rows[0]) continue;
+    if (!head.rows.empty() && (row == head.rows[0] || row == oldHead)) continue;
     if (!MergeRecord(row, lines)) ++skipped;
   }
 }

@@ -31,6 +31,8 @@
 #include "trainer/doublepref.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
+#include "trainer/methods.h"
+#include "trainer/minelement.h"
 #include "trainer/northwest.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
@@ -65,14 +67,20 @@ void RunMainSequence() {
     ShowClosingScreen();
   }
   IdentifyStudent();
-  BeginExercise(kMethodNorthWest);
-  RunNorthWest();
-  NoteInitialPlan(kMethodNorthWest);
-  SelectPointingHand();  // the first exercise may have left the error shape
-  BeginExercise(kMethodDoublePreference);
-  RunDoublePreference();
-  NoteInitialPlan(kMethodDoublePreference);
-  if (Optimize().Wanted) RunOptimize(kMethodDoublePreference);
+  // The teacher's choice of exercises; they run in the order of their numbers.
+  Trainer().Methods = ReadMethodsSetting();
+  Trainer().Explain = ReadExplainSetting();
+  void (*const exercises[])() = {nullptr, RunNorthWest, RunDoublePreference, RunMinimalElement};
+  int lastMethod = 0;
+  for (int m = kMethodNorthWest; m <= kMethodMinimalElement; ++m) {
+    if (!Trainer().Methods.Has(m)) continue;
+    if (lastMethod != 0) SelectPointingHand();  // the exercise before may have left the error shape
+    BeginExercise(m);
+    exercises[m]();
+    NoteInitialPlan(m);
+    lastMethod = m;
+  }
+  if (Optimize().Wanted) RunOptimize(lastMethod);
   SetTrainerHelpTopic(kHelpIndexTopic);
   ShowRunSummary();
   ResetMouse();

@@ -1,5 +1,8 @@
 #include "trainer/minelement.h"
 
+#include "trainer/advice.h"
+#include "trainer/doublepref.h"
+
 int SmallestOpenCost(const TransportProblem& p) {
   int least = -1;
   for (int r = 1; r <= p.SupplierCount; ++r)
@@ -40,3 +43,39 @@ void MinimalElementOwnPlan(TransportProblem& p) {
     PlaceMinimalElement(p, due.front().row, due.front().column);
   }
 }
+
+bool MinimalElementCellDue(const TransportProblem& p, const PlanRun& run) {
+  return IsMinimalElement(p, run.CursorRow, run.CursorColumn);
+}
+
+WrongCellVerdict MinimalElementWrongCell(const TransportProblem& p, PlanRun& run) {
+  const bool shape = CountError(run) == kDoublePreferenceShapeErrors;
+  CellFault fault = CellFault::NotMinimum;
+  if (p.Stock[run.CursorRow] == 0)
+    fault = CellFault::ClosedRow;
+  else if (p.Demand[run.CursorColumn] == 0)
+    fault = CellFault::ClosedColumn;
+  return {fault, shape};
+}
+
+AnswerVerdict MinimalElementAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted) {
+  if (answer < 0 || aborted) return AnswerVerdict::Ignored;
+  const int r = run.CursorRow, c = run.CursorColumn;
+  const AnswerVerdict v = QuantityVerdict(p, r, c, answer);
+  if (v != AnswerVerdict::Accepted) {
+    CountError(run);
+    return v;
+  }
+  PlaceQuantity(p, r, c, answer);
+  return PlacedVerdict(run, MinimalElementComplete(p));
+}
+
+bool MinimalElementDone(const TransportProblem& p, const PlanRun&) { return MinimalElementComplete(p); }
+
+ShortString MinimalElementRunHint(const TransportProblem& p, const PlanRun&) { return MinimalElementHint(p); }
+
+ShortString MinimalElementRunExplain(const TransportProblem& p, const PlanRun&) {
+  return MinimalElementCellExplain(p);
+}
+
+void RunMinimalElement() { RunPlanExercise(kMinimalElementRules); }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "services/shortstr.h"
+#include "trainer/exercise.h"
 #include "trainer/potentials.h"
 #include "trainer/problem.h"
+#include "trainer/trainer.h"
 
 inline constexpr std::string_view kMinimalElementTitle = MethodTitle(kMethodMinimalElement);
 inline constexpr std::string_view kMinimalElementGreeting =
@@ -29,3 +31,25 @@ bool PlaceMinimalElement(TransportProblem& p, int row, int column);
 // The method's own plan on the problem as generated: every step at the first due cell row
 // by row. Stocks and demands end at 0 as after a finished exercise.
 void MinimalElementOwnPlan(TransportProblem& p);
+
+// --- The exercise's rules --------------------------------------------------------------------
+
+bool MinimalElementCellDue(const TransportProblem& p, const PlanRun& run);
+// Why the cursor's cell is wrong: its row closed, its column closed, or not the cheapest; the
+// error shape comes as in double preference.
+WrongCellVerdict MinimalElementWrongCell(const TransportProblem& p, PlanRun& run);
+// At the cursor's cell: only the largest quantity is right; too much, too little and more
+// than the stock are errors.
+AnswerVerdict MinimalElementAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted);
+bool MinimalElementDone(const TransportProblem& p, const PlanRun& run);
+ShortString MinimalElementRunHint(const TransportProblem& p, const PlanRun& run);
+ShortString MinimalElementRunExplain(const TransportProblem& p, const PlanRun& run);
+
+inline constexpr MethodRules kMinimalElementRules = {
+    kMethodMinimalElement, kMinimalElementGreeting, kHelpMinimalElementTopic, MinimalElementCellDue,
+    MinimalElementWrongCell, MinimalElementAnswer, MinimalElementDone, MinimalElementRunHint,
+    MinimalElementRunExplain,
+};
+
+// The exercise, from its greeting to its end; the result goes to MethodResult [3].
+void RunMinimalElement();

@@ -1,5 +1,7 @@
 #include "trainer/northwest.h"
 
+#include "trainer/advice.h"
+
 bool NorthWestCellDue(const TransportProblem&, const PlanRun& run) {
   return run.CursorRow == run.DueRow && run.CursorColumn == run.DueColumn;
 }
@@ -27,6 +29,14 @@ AnswerVerdict NorthWestAnswer(TransportProblem& p, PlanRun& run, int16_t answer,
   if (p.Stock[r] == 0) ++run.DueRow;
   if (p.Demand[c] == 0) ++run.DueColumn;
   return PlacedVerdict(run, NorthWestComplete(p, run));
+}
+
+ShortString NorthWestRunHint(const TransportProblem& p, const PlanRun& run) {
+  return NorthWestHint(p, run.DueRow, run.DueColumn);
+}
+
+ShortString NorthWestRunExplain(const TransportProblem& p, const PlanRun& run) {
+  return NorthWestCellExplain(p, run.DueRow, run.DueColumn);
 }
 
 void RunNorthWest() { RunPlanExercise(kNorthWestRules); }

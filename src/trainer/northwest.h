@@ -22,10 +22,12 @@ WrongCellVerdict NorthWestWrongCell(const TransportProblem& p, PlanRun& run);
 AnswerVerdict NorthWestAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted);
 // Complete when the due cell has left the table.
 bool NorthWestComplete(const TransportProblem& p, const PlanRun& run);
+ShortString NorthWestRunHint(const TransportProblem& p, const PlanRun& run);
+ShortString NorthWestRunExplain(const TransportProblem& p, const PlanRun& run);
 
 inline constexpr MethodRules kNorthWestRules = {
     kMethodNorthWest, kNorthWestGreeting, kHelpNorthWestTopic,
-    NorthWestCellDue, NorthWestWrongCell, NorthWestAnswer, NorthWestComplete,
+    NorthWestCellDue, NorthWestWrongCell, NorthWestAnswer, NorthWestComplete, NorthWestRunHint, NorthWestRunExplain,
 };
 
 // The exercise, from its greeting to its end; the result goes to MethodResult [1].

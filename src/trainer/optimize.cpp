@@ -8,6 +8,7 @@
 #include "input/mouse.h"
 #include "services/strnum.h"
 #include "trainer/journal.h"
+#include "trainer/minelement.h"
 #include "trainer/exercise.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
@@ -55,6 +56,8 @@ void TakeOptimizePlan(TransportProblem& p, int lastMethod) {
     p = Optimize().Finished;
   } else if (lastMethod == kMethodNorthWest) {
     NorthWestOwnPlan(p);
+  } else if (lastMethod == kMethodMinimalElement) {
+    MinimalElementOwnPlan(p);
   } else {
     DoublePreferenceOwnPlan(p);
   }

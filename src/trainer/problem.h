@@ -55,6 +55,9 @@ constexpr std::string_view MethodTitle(int method) { return kMethodTitles[method
 struct MethodResultEntry {
   int16_t MethodErrors = 0;
   bool MethodUnfinished = false;
+  bool Ran = false;    // the exercise ran (the teacher may leave a method out)
+  int32_t Cost = -1;   // the cost of the finished plan; -1: not finished
+  int16_t Hints = 0;   // F2 hints asked for
   bool operator==(const MethodResultEntry&) const = default;
 };
 

@@ -9,9 +9,11 @@
 #include "dialogs/setbox.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
+#include "input/mouse.h"
 #include "shell/settings.h"
 
 #include "services/strnum.h"
+#include "trainer/advice.h"
 #include "trainer/session.h"
 
 ShortString CutPromptText(std::string_view s) { return ShortString(s.substr(0, std::min(s.size(), kPromptTextMax))); }
@@ -90,31 +92,76 @@ ShortString FinishVerdictText(int16_t errors) {
   return ShortString("Вы совершили\r~ошибок : "_cp) + NumberText(errors).view() + "~";
 }
 
+ShortString PlanVerdictText(int16_t errors, const TransportProblem& p) {
+  ShortString s = FinishVerdictText(errors) + "\r" + PlanCostText(p).view();
+  const ShortString degenerate = DegeneracyText(p);
+  if (!degenerate.empty()) s += "\r" + degenerate;
+  return s;
+}
+
 ShortString SummaryText(const RangeArray<MethodResultEntry, 1, 3>& results) {
   ShortString s("ТВОЯ РАБОТА:\r\r"_cp);
   s += CenterText("МЕТОД"_cp, 22, true).view();
   s += CenterText("ОШИБОК"_cp, 4, false).view();
+  s += "  СТОИМОСТЬ"_cp;
   s += "\r\r";
   for (int m = 1; m <= 3; ++m) {
+    const MethodResultEntry& r = results[m];
     s += CenterText(MethodTitle(m), 22, true).view();
-    s += NumToStr(results[m].MethodErrors, 4).view();
-    if (results[m].MethodUnfinished) s += kUnfinishedMark;
+    if (!r.Ran) {
+      s += kNotRunMark;
+    } else {
+      s += NumToStr(r.MethodErrors, 4).view();
+      if (r.Cost >= 0) s += NumToStr(r.Cost, 8).view();
+      if (r.MethodUnfinished) s += kUnfinishedMark;
+    }
     if (m < 3) s += '\r';
   }
   return s;
+}
+
+ShortString HintsSummaryText(const RangeArray<MethodResultEntry, 1, 3>& results) {
+  int hints = 0;
+  for (int m = 1; m <= 3; ++m) hints += results[m].Hints;
+  if (hints == 0) return {};
+  return ShortString("Подсказок: "_cp) + NumberText(hints).view();
 }
 
 // ---- on screen ----
 
 namespace {
 
+// A box puts the pointer on its button; once it closes the pointer goes back to where it was,
+// so that it does not stay over a number of the table.
+class PointerKept {
+ public:
+  PointerKept() : present_(MouseUnit().MousePresent), at_(present_ ? GetMouseState() : MouseState{}) {}
+  ~PointerKept() {
+    if (present_ && MouseUnit().MousePresent) SetMousePos(at_.x, at_.y);
+  }
+  PointerKept(const PointerKept&) = delete;
+  PointerKept& operator=(const PointerKept&) = delete;
+
+ private:
+  bool present_;
+  MouseState at_;
+};
+
 // The dialog unit's boxes behind the hooks.
-void BoxInfo(std::string_view title, std::string_view text) { InfoBox(title, text); }
-void BoxMessage(std::string_view title, std::string_view text) { MessageBox(title, text); }
+void BoxInfo(std::string_view title, std::string_view text) {
+  const PointerKept kept;
+  InfoBox(title, text);
+}
+void BoxMessage(std::string_view title, std::string_view text) {
+  const PointerKept kept;
+  MessageBox(title, text);
+}
 int BoxChoice(std::string_view title, std::string_view text, int defaultButton) {
+  const PointerKept kept;
   return ChoiceBox(title, text, static_cast<uint8_t>(defaultButton));
 }
 int BoxConfirm(std::string_view title, std::string_view text, int defaultButton) {
+  const PointerKept kept;
   return ConfirmBox(title, text, static_cast<uint8_t>(defaultButton));
 }
 
@@ -224,5 +271,9 @@ QuantityAnswer AskQuantity(int row, int column) {
 void ShowAbortVerdict(int16_t errors) { Prompts().MessageBox(kPromptTitle, AbortVerdictText(errors).view()); }
 
 void ShowFinishVerdict(int16_t errors) { Prompts().MessageBox(kPromptTitle, FinishVerdictText(errors).view()); }
+
+void ShowFinishVerdict(int16_t errors, const TransportProblem& p) {
+  Prompts().MessageBox(kPromptTitle, PlanVerdictText(errors, p).view());
+}
 
 void ShowSummary() { Prompts().MessageBox(kSummaryTitle, SummaryText(Problem().MethodResult).view()); }

@@ -41,6 +41,8 @@ inline constexpr std::string_view kQuantityItems[8] = {"~М~ного"_cp, "Ма~
                                                        "~1~00"_cp,   "15~0~"_cp,  "~2~00"_cp,    "~П~о-другому"_cp};
 inline constexpr std::string_view kSummaryTitle = "~Ну-ка,ну-ка...~"_cp;
 inline constexpr std::string_view kUnfinishedMark = " не закончен!"_cp;
+// A method the teacher left out of the run.
+inline constexpr std::string_view kNotRunMark = "  не выполнялся"_cp;
 
 ShortString CutPromptText(std::string_view s);
 // A choice box text: the question, an empty line when asked for, then one button a line.
@@ -91,9 +93,13 @@ QuantityItem QuantityForItem(int returned);
 
 ShortString AbortVerdictText(int16_t errors);
 ShortString FinishVerdictText(int16_t errors);
-// The summary of all methods: method titles centred in 22, errors right-aligned in 4, and
-// the mark of an unfinished method.
+// An initial plan's verdict: the errors, the plan's cost, and whether it is degenerate.
+ShortString PlanVerdictText(int16_t errors, const TransportProblem& p);
+// The summary of all methods: method titles centred in 22, errors right-aligned in 4, the
+// cost of a finished plan, the mark of an unfinished method or of one that did not run.
 ShortString SummaryText(const RangeArray<MethodResultEntry, 1, 3>& results);
+// "Подсказок: 3", the F2 hints of all methods; empty when none was asked for.
+ShortString HintsSummaryText(const RangeArray<MethodResultEntry, 1, 3>& results);
 
 // --- The boxes and prompts on screen -----------------------------------------------------------
 
@@ -134,4 +140,5 @@ NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t 
 QuantityAnswer AskQuantity(int row, int column);
 void ShowAbortVerdict(int16_t errors);
 void ShowFinishVerdict(int16_t errors);
+void ShowFinishVerdict(int16_t errors, const TransportProblem& p);
 void ShowSummary();

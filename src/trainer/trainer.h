@@ -9,9 +9,12 @@
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
+#include "trainer/methods.h"
 
 inline constexpr std::string_view kMainWindowStatus = "Используй клавиши курсора для перемещения, Enter - Ввод числа"_cp;
 inline constexpr uint16_t kMainWindowStyle = 2;
+// Added to the status line while an initial-plan exercise runs.
+inline constexpr std::string_view kExerciseStatusHint = ", F2 - подсказка"_cp;
 inline constexpr std::string_view kTrainerYesText = "~Д~а"_cp;
 inline constexpr std::string_view kTrainerNoText = "~Н~ет"_cp;
 inline constexpr std::size_t kScreenLockCodeMax = 45;
@@ -29,6 +32,7 @@ inline constexpr std::string_view kHelpFileExt = ".HLP";
 inline constexpr uint32_t kHelpIndexTopic = 1;
 inline constexpr uint32_t kHelpNorthWestTopic = 20;
 inline constexpr uint32_t kHelpDoublePreferenceTopic = 21;
+inline constexpr uint32_t kHelpMinimalElementTopic = 22;
 inline constexpr uint32_t kHelpPotentialsTopic = 23;
 inline constexpr uint32_t kHelpJournalTopic = 41;
 
@@ -86,6 +90,8 @@ struct TrainerState {
   bool HotKeyGuard = true;             // false while a hot key is being handled
   ShortString ScreenLockCode = ShortString(kDefaultScreenLockCode);
   TrainerHotKeyFunc HotKeyAction = DefaultTrainerHotKeyAction;
+  MethodSet Methods;     // the initial-plan exercises the teacher wants
+  bool Explain = false;  // error boxes say what was right and why
 };
 
 TrainerState& Trainer();

@@ -218,7 +218,7 @@ TEST(JournalRules, NamesAreCleanedForFieldsAndForFileNames) {
 TEST(JournalRules, TheHeaderNamesEveryColumnInUtf8) {
   EXPECT_EQ(JournalHeaderText(),
             "Дата,Время,Ученик,Станция,Вариант,Задача,Метод,Ошибок,Неверных клеток,Неверных количеств,"
-            "Состояние,Секунд,Стоимость плана,Стоимость плана метода,План метода\r\n");
+            "Состояние,Секунд,Стоимость плана,Стоимость плана метода,План метода,Подсказок\r\n");
 }
 
 using ClassroomTest = support::TrainerTest;

@@ -32,11 +32,14 @@
 #include "shell/netmsg.h"
 #include "shell/settings.h"
 #include "shell/textbuf.h"
+#include "support/plans.h"
 #include "support/trainertest.h"
 #include "trainer/doublepref.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
 #include "trainer/mainseq.h"
+#include "trainer/minelement.h"
+#include "trainer/advice.h"
 #include "trainer/northwest.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
@@ -72,6 +75,7 @@ int WatchConfirm(std::string_view title, std::string_view text, int defaultButto
 }
 
 std::string S(std::string_view v) { return std::string(v); }
+using support::PlanString;
 
 class ExerciseRunTest : public support::TrainerTest {
  protected:
@@ -126,7 +130,9 @@ TEST_F(ExerciseRunTest, NorthWestSolvedWithoutAnErrorCongratulatesAndCountsNone)
   for (int r = 1; r <= 7; ++r)
     for (int c = 1; c <= 5; ++c) EXPECT_EQ(p.Plan[r][c], expected[r - 1][c - 1]) << r << "," << c;
   EXPECT_EQ(Texts("info"), (std::vector<std::string>{S(kNorthWestGreeting)}));
-  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kCongratulationText), S("Вы совершили\r~ошибок : 0~"_cp)}));
+  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kCongratulationText),
+                                      S("Вы совершили\r~ошибок : 0~\rСтоимость плана: 8900\r"
+                                        "План вырожденный: 10 заполненных клеток из 11"_cp)}));
 }
 
 TEST_F(ExerciseRunTest, NorthWestWrongQuantitiesAreAnsweredAndCounted) {
@@ -296,9 +302,122 @@ TEST_F(ExerciseRunTest, DoublePreferenceErrorShapeComesAtExactlyNineByAWrongCell
   EXPECT_EQ(Result(2).MethodErrors, 9);
 }
 
+// Keys that take the cursor from one cell to another.
+std::string MoveKeys(int fromRow, int fromColumn, int toRow, int toColumn) {
+  std::string s;
+  for (int r = fromRow; r < toRow; ++r) s += "key Down\n";
+  for (int r = fromRow; r > toRow; --r) s += "key Up\n";
+  for (int c = fromColumn; c < toColumn; ++c) s += "key Right\n";
+  for (int c = fromColumn; c > toColumn; --c) s += "key Left\n";
+  return s;
+}
+
+TEST_F(ExerciseRunTest, MinimalElementSolvedWithoutAnErrorEndsWithItsCost) {
+  // The student takes the last of the due cells at every step, where the method's own plan
+  // takes the first: a tie choice of its own, right all the same.
+  TransportProblem p = Transport();
+  std::string script = "key Space\n";
+  int row = 1, column = 1;
+  while (!MinimalElementComplete(p)) {
+    const PlanCell cell = MinimalElementCells(p).back();
+    script += MoveKeys(row, column, cell.row, cell.column) + Answer(LargestQuantity(p, cell.row, cell.column));
+    row = cell.row;
+    column = cell.column;
+    ASSERT_TRUE(PlaceMinimalElement(p, cell.row, cell.column));
+  }
+  script += "key Enter\nkey Enter\n";  // the congratulation and the verdict
+  Play(script);
+  RunMinimalElement();
+  EXPECT_EQ(Result(3).MethodErrors, 0);
+  EXPECT_TRUE(Result(3).Ran);
+  EXPECT_EQ(Result(3).Cost, PlanCost(p));
+  EXPECT_EQ(PlanString(Transport()), PlanString(p));
+  EXPECT_EQ(Texts("info"), (std::vector<std::string>{S(kMinimalElementGreeting)}));
+  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kCongratulationText), S(PlanVerdictText(0, p))}));
+  EXPECT_EQ(g_shown[0].title, S(kMinimalElementTitle));
+}
+
+TEST_F(ExerciseRunTest, MinimalElementMistakesOfEachKindHintsAndExplanations) {
+  Trainer().Explain = true;
+  BeginJournalEntry(kMethodMinimalElement);
+  std::string script = "key Space\n";
+  script += "key Enter\n" "key Enter\n";        // (1,1) costs 7: not the least (error 1)
+  script += "key F2\n" "key Enter\n";           // a hint: no error
+  script += "key Right\nkey Right\nkey Right\n";  // A1/B4 costs 1
+  script += Answer(60) + "key Enter\n";         // more than B4's 50 (error 2)
+  script += Answer(40) + "key Enter\n";         // less (error 3)
+  script += Answer(700) + "key Enter\nkey Enter\n";  // more than A1's stock: the choice, "Ну-Ну" (error 4)
+  script += Answer(50);                         // right: B4 is met
+  script += "key Enter\n" "key Enter\nkey Enter\n";  // B4 closed: the choice, "Ну-Ну" (error 5)
+  script += "key PgDn\nkey Right\n" "key F2\nkey Enter\n";  // A7/B5, a second hint
+  script += "key Esc\nkey Enter\nkey Enter\n";  // stop: yes, then the verdict
+  Play(script);
+  RunMinimalElement();
+  EXPECT_EQ(Result(3).MethodErrors, 5);
+  EXPECT_TRUE(Result(3).MethodUnfinished);
+  EXPECT_EQ(Result(3).Hints, 2);
+  EXPECT_EQ(Result(3).Cost, -1);
+  EXPECT_EQ(Journal().WrongCells[3], 2);
+  EXPECT_EQ(Journal().Hints[3], 2);
+  const std::string hint =
+      S("Наименьшая стоимость\rсреди открытых клеток: 1\rA1/B4 - перевезти 50\rA2/B4 - перевезти 50\r"
+        "A4/B5 - перевезти 50\rA6/B2 - перевезти 150\rA7/B5 - перевезти 150"_cp);
+  const std::string hint2 =
+      S("Наименьшая стоимость\rсреди открытых клеток: 1\rA4/B5 - перевезти 50\rA6/B2 - перевезти 150\r"
+        "A7/B5 - перевезти 150"_cp);
+  const std::string mark(1, kItemMark);
+  const std::vector<Shown> expected = {
+      {"info", S(kMinimalElementTitle), S(kMinimalElementGreeting)},
+      {"message", S(kMinimalElementTitle),
+       S("Это не минимум\rстоимости!\rВерно: A1/B4 (и еще 4) - наименьшая стоимость 1"_cp)},
+      {"message", S(kHintTitle), hint},
+      {"message", S(kMinimalElementTitle), S("~МНОГО~вато будет!\rВерно: 50 - остаток заявки B4"_cp)},
+      {"message", S(kMinimalElementTitle), S("~МАЛО~вато будет!\rВерно: 50 - остаток заявки B4"_cp)},
+      {"choice", S(kMinimalElementTitle),
+       S("Откуда возьмете запасы ?\rВерно: 50 - остаток заявки B4\r"_cp) + mark + S("~И~з кармана"_cp) + mark +
+           S("~Н~айду"_cp) + mark + S("~У~краду"_cp) + mark + S("~З~айму"_cp)},
+      {"message", "", S(kNuNuText)},
+      {"choice", S(kMinimalElementTitle),
+       S("Куда будете перевозить ?\rВерно: A4/B5 (и еще 2) - наименьшая стоимость 1\r"_cp) + mark +
+           S("на~л~ево"_cp) + mark + S("на~п~раво"_cp) + mark + S("за ~б~угор"_cp) + mark + S("на ~Л~уну"_cp)},
+      {"message", "", S(kNuNuText)},
+      {"message", S(kHintTitle), hint2},
+  };
+  ASSERT_GE(g_shown.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(g_shown[i], expected[i]) << i;
+}
+
+TEST_F(ExerciseRunTest, HintsInTheOtherMethodsAndExplanationsOnlyWhenAsked) {
+  // North-west: F2 names the corner; a wrong cell without Explain says only the old text.
+  Play("key Space\nkey F2\nkey Enter\nkey Right\nkey Enter\nkey Enter\nkey Alt-F10\n");
+  RunNorthWest();
+  EXPECT_EQ(Result(1).MethodErrors, 1);
+  EXPECT_EQ(Result(1).Hints, 1);
+  ASSERT_EQ(g_shown.size(), 3u);
+  EXPECT_EQ(g_shown[1], (Shown{"message", S(kHintTitle),
+                               S("Северо-западный угол\rтого, что осталось: A1/B1\r(угол таблицы)\rПеревезти: 650\r"
+                                 "(остаток запасов A1)"_cp)}));
+  EXPECT_EQ(g_shown[2].text, S(kNotYetText));
+  // With Explain the same cell says which one was right.
+  g_shown.clear();
+  Trainer().Explain = true;
+  Play("key Space\nkey Right\nkey Enter\nkey Enter\nkey Alt-F10\n");
+  RunNorthWest();
+  ASSERT_EQ(g_shown.size(), 2u);
+  EXPECT_EQ(g_shown[1].text, S(kNotYetText) + S("\rВерно: A1/B1 - угол таблицы"_cp));
+  // Double preference: F2 lists the cross-minimal cells.
+  g_shown.clear();
+  Play("key Space\nkey F2\nkey Enter\nkey Alt-F10\n");
+  RunDoublePreference();
+  ASSERT_EQ(g_shown.size(), 2u);
+  EXPECT_EQ(g_shown[1], (Shown{"message", S(kHintTitle), S(DoublePreferenceHint(Transport()))}));
+  EXPECT_EQ(Result(2).MethodErrors, 0);
+  EXPECT_EQ(Result(2).Hints, 1);
+}
+
 TEST_F(ExerciseRunTest, SummaryAfterAnUnfinishedFirstMethod) {
-  Problem().MethodResult[1] = {2, true};
-  Problem().MethodResult[2] = {0, false};
+  Problem().MethodResult[1] = {2, true, true};
+  Problem().MethodResult[2] = {0, false, true, 410};
   Play("key Enter\n");
   ShowSummary();
   ASSERT_EQ(g_shown.size(), 1u);
@@ -308,6 +427,8 @@ TEST_F(ExerciseRunTest, SummaryAfterAnUnfinishedFirstMethod) {
   const std::string mark = S(kUnfinishedMark);
   EXPECT_EQ(t.find(mark), t.rfind(mark));
   EXPECT_NE(t.find(S("   2"_cp) + mark), std::string::npos);
+  EXPECT_NE(t.find(S("   0     410"_cp)), std::string::npos);  // the finished plan's cost
+  EXPECT_NE(t.find(S("~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~   не выполнялся"_cp)), std::string::npos);
 }
 
 // The screen lock around the real action: the screen before and after.

@@ -218,7 +218,7 @@ TEST_F(ExerciseEndTest, EveryEndingStoresTheErrorsAndOnlyEscMarksUnfinished) {
                  Case{ExerciseEnd::StoppedSilently, 5, false}}) {
     MethodResultEntry e;
     RecordExerciseEnd(e, k.errors, k.end);
-    EXPECT_EQ(e, (MethodResultEntry{k.errors, k.unfinished}));
+    EXPECT_EQ(e, (MethodResultEntry{k.errors, k.unfinished, true}));  // and that it ran
   }
 }
 

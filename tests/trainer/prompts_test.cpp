@@ -5,9 +5,14 @@
 #include <string>
 
 #include "dialogs/setbox.h"
+#include "support/plans.h"
+#include "trainer/minelement.h"
 #include "trainer/northwest.h"
 
 namespace {
+
+using support::Example;
+using support::ExampleNorthWest;
 
 std::string S(std::string_view s) { return std::string(s); }
 
@@ -105,20 +110,32 @@ TEST(PromptsTest, VerdictsShowTheErrorCountWithoutBlanks) {
             S("Еще не закончив,\rВы совершили\r~ошибок : 1~\rА что было бы дальше ???\r\rТуда Вам и дорога."_cp));
   EXPECT_EQ(FinishVerdictText(0).str(), S("Вы совершили\r~ошибок : 0~"_cp));
   EXPECT_EQ(FinishVerdictText(12).str(), S("Вы совершили\r~ошибок : 12~"_cp));
+  // A finished initial plan adds its cost, and says when it is degenerate.
+  EXPECT_EQ(PlanVerdictText(2, ExampleNorthWest()).str(), S("Вы совершили\r~ошибок : 2~\rСтоимость плана: 410"_cp));
+  TransportProblem p = Example();
+  MinimalElementOwnPlan(p);
+  EXPECT_EQ(PlanVerdictText(0, p).str(),
+            S("Вы совершили\r~ошибок : 0~\rСтоимость плана: 190\rПлан вырожденный: 4 заполненные клетки из 5"_cp));
 }
 
 TEST(PromptsTest, TheSummaryCentresTheMethodsAndMarksTheUnfinishedOne) {
   RangeArray<MethodResultEntry, 1, 3> results;
-  results[1] = {3, true};   // north-west stopped with Esc
-  results[2] = {0, false};  // double preference complete
+  results[1] = {3, true, true};        // north-west stopped with Esc
+  results[2] = {0, false, true, 4120};  // double preference complete
+  // Minimal element left out by the teacher: not practised, not 0 errors.
   std::string expected = S("ТВОЯ РАБОТА:\r\r"_cp) + std::string(8, ' ') + S("МЕТОД"_cp) + std::string(9, ' ') +
-                         S("ОШИБОК"_cp) + "\r\r" + "    " + S("~СЕВЕРО-ЗАПАД~"_cp) + "    " + "   3" +
-                         S(" не закончен!"_cp) + "\r" + S("~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp) + "   0" + "\r" +
-                         S("~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp) + " " + "   0";
+                         S("ОШИБОК"_cp) + S("  СТОИМОСТЬ"_cp) + "\r\r" + "    " + S("~СЕВЕРО-ЗАПАД~"_cp) + "    " +
+                         "   3" + S(" не закончен!"_cp) + "\r" + S("~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp) + "   0" + "    4120" +
+                         "\r" + S("~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp) + " " + S("  не выполнялся"_cp);
   EXPECT_EQ(SummaryText(results).str(), expected);
+  EXPECT_EQ(HintsSummaryText(results), "");
+  results[3] = {0, false, true, 3900, 2};  // minimal element with two hints
+  EXPECT_NE(SummaryText(results).str().find(S("~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~    0    3900"_cp)), std::string::npos);
+  results[1].Hints = 1;
+  EXPECT_EQ(HintsSummaryText(results), "Подсказок: 3"_cp);
 
-  results[1] = {0, false};
-  results[2] = {12, true};
+  results[1] = {0, false, true};  // ended with Alt-F10: no cost
+  results[2] = {12, true, true};
   std::string text = SummaryText(results).str();
   EXPECT_EQ(text.find(S(" не закончен!"_cp)), text.find(S("~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~  12"_cp)) + 26);
   EXPECT_EQ(text.find(S(" не закончен!"_cp)), text.rfind(S(" не закончен!"_cp)));
