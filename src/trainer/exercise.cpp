@@ -215,8 +215,13 @@ void ShowExerciseStatus(bool exerciseRuns) {
   if (exerciseRuns) text += kExerciseStatusHint;
   if (WindowStatus(*w) == text) return;
   SetWindowStatus(*w, text.view());
+  // Only the status bar is drawn again: the frame's bars lie under the table's edge, and the
+  // table itself is not laid out anew.
+  const bool frame = w->hasFrame;
+  w->hasFrame = false;
   HideMouse();
   RedrawFrame(w->region);
+  w->hasFrame = frame;
   ShowMouse();
 }
 
@@ -289,8 +294,8 @@ void RunPlanExercise(const MethodRules& rules) {
   MethodResultEntry& result = Problem().MethodResult[rules.method];
   SetTrainerHelpTopic(rules.helpTopic);
   DrawTransportTable();
-  Prompts().InfoBox(MethodTitle(rules.method), rules.greeting);
   ShowExerciseStatus(true);
+  Prompts().InfoBox(MethodTitle(rules.method), rules.greeting);
   PlanRun run;
   while (!PlayKey(rules, p, run, NextExerciseKey(run), result)) {
   }

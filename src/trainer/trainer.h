@@ -13,8 +13,9 @@
 
 inline constexpr std::string_view kMainWindowStatus = "Используй клавиши курсора для перемещения, Enter - Ввод числа"_cp;
 inline constexpr uint16_t kMainWindowStyle = 2;
-// Added to the status line while an initial-plan exercise runs.
-inline constexpr std::string_view kExerciseStatusHint = ", F2 - подсказка"_cp;
+// Added to the status line while an initial-plan exercise runs. Its letters stay within the
+// bar (no descender): the bar is drawn again without the frame under it.
+inline constexpr std::string_view kExerciseStatusHint = ", F2 - совет"_cp;
 inline constexpr std::string_view kTrainerYesText = "~Д~а"_cp;
 inline constexpr std::string_view kTrainerNoText = "~Н~ет"_cp;
 inline constexpr std::size_t kScreenLockCodeMax = 45;
