@@ -98,7 +98,7 @@ ShortString ExponentForm(double r, int decimals) {
   } else {
     std::size_t j = d.frac.find_first_not_of('0');
     if (j == std::string::npos) {
-      sig = "0";
+      sig.assign(1, '0');  // not = "0": GCC 12 -O2 with sanitizers sees a false overlap
     } else {
       sig = d.frac.substr(j);
       exp10 = -static_cast<int>(j) - 1;
