@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/fd.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
@@ -26,27 +27,6 @@ namespace fs = std::filesystem;
 namespace pc {
 
 namespace {
-
-// A descriptor closed at the end of its scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // A directory below dir, never reached through a link.
 int OpenDirAt(int dir, const std::string& name) {

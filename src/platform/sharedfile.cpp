@@ -12,28 +12,11 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/fd.h"
+
 namespace pc {
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // One component: no separator, not "." or "..", no NUL.
 bool PlainName(std::string_view name) {

@@ -56,6 +56,15 @@ void PlaceQuantity(TransportProblem& p, int row, int column, int16_t quantity) {
   p.Demand[column] = static_cast<int16_t>(p.Demand[column] - quantity);
 }
 
+AnswerVerdict PlaceIfRight(TransportProblem& p, PlanRun& run, int row, int column, int16_t answer) {
+  const AnswerVerdict v = QuantityVerdict(p, row, column, answer);
+  if (v == AnswerVerdict::Accepted)
+    PlaceQuantity(p, row, column, answer);
+  else
+    CountError(run);
+  return v;
+}
+
 void RecordExerciseEnd(MethodResultEntry& result, int16_t errors, ExerciseEnd end) {
   if (end == ExerciseEnd::Stopped) result.MethodUnfinished = true;
   result.Ran = true;

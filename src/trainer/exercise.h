@@ -109,6 +109,8 @@ int16_t CountError(PlanRun& run);
 AnswerVerdict QuantityVerdict(const TransportProblem& p, int row, int column, int16_t answer);
 // The cell gets the quantity; its row's stock and its column's demand give it.
 void PlaceQuantity(TransportProblem& p, int row, int column, int16_t quantity);
+// An answer for the cell judged by QuantityVerdict: a right one is placed, a wrong one counted.
+AnswerVerdict PlaceIfRight(TransportProblem& p, PlanRun& run, int row, int column, int16_t answer);
 
 // What an ending stores in the method's result: the errors always, unfinished on Esc.
 void RecordExerciseEnd(MethodResultEntry& result, int16_t errors, ExerciseEnd end);

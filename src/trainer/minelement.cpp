@@ -1,7 +1,6 @@
 #include "trainer/minelement.h"
 
 #include "trainer/advice.h"
-#include "trainer/doublepref.h"
 
 int SmallestOpenCost(const TransportProblem& p) {
   int least = -1;
@@ -48,25 +47,10 @@ bool MinimalElementCellDue(const TransportProblem& p, const PlanRun& run) {
   return IsMinimalElement(p, run.CursorRow, run.CursorColumn);
 }
 
-WrongCellVerdict MinimalElementWrongCell(const TransportProblem& p, PlanRun& run) {
-  const bool shape = CountError(run) == kDoublePreferenceShapeErrors;
-  CellFault fault = CellFault::NotMinimum;
-  if (p.Stock[run.CursorRow] == 0)
-    fault = CellFault::ClosedRow;
-  else if (p.Demand[run.CursorColumn] == 0)
-    fault = CellFault::ClosedColumn;
-  return {fault, shape};
-}
-
 AnswerVerdict MinimalElementAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted) {
   if (answer < 0 || aborted) return AnswerVerdict::Ignored;
-  const int r = run.CursorRow, c = run.CursorColumn;
-  const AnswerVerdict v = QuantityVerdict(p, r, c, answer);
-  if (v != AnswerVerdict::Accepted) {
-    CountError(run);
-    return v;
-  }
-  PlaceQuantity(p, r, c, answer);
+  const AnswerVerdict v = PlaceIfRight(p, run, run.CursorRow, run.CursorColumn, answer);
+  if (v != AnswerVerdict::Accepted) return v;
   return PlacedVerdict(run, MinimalElementComplete(p));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/shortstr.h"
+#include "trainer/doublepref.h"
 #include "trainer/exercise.h"
 #include "trainer/potentials.h"
 #include "trainer/problem.h"
@@ -35,9 +36,6 @@ void MinimalElementOwnPlan(TransportProblem& p);
 // --- The exercise's rules --------------------------------------------------------------------
 
 bool MinimalElementCellDue(const TransportProblem& p, const PlanRun& run);
-// Why the cursor's cell is wrong: its row closed, its column closed, or not the cheapest; the
-// error shape comes as in double preference.
-WrongCellVerdict MinimalElementWrongCell(const TransportProblem& p, PlanRun& run);
 // At the cursor's cell: only the largest quantity is right; too much, too little and more
 // than the stock are errors.
 AnswerVerdict MinimalElementAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted);
@@ -45,9 +43,11 @@ bool MinimalElementDone(const TransportProblem& p, const PlanRun& run);
 ShortString MinimalElementRunHint(const TransportProblem& p, const PlanRun& run);
 ShortString MinimalElementRunExplain(const TransportProblem& p, const PlanRun& run);
 
+// A wrong cell is judged as in double preference: its row closed, its column closed, or not
+// the cheapest, with the error shape at the same count.
 inline constexpr MethodRules kMinimalElementRules = {
     kMethodMinimalElement, kMinimalElementGreeting, kHelpMinimalElementTopic, MinimalElementCellDue,
-    MinimalElementWrongCell, MinimalElementAnswer, MinimalElementDone, MinimalElementRunHint,
+    DoublePreferenceWrongCell, MinimalElementAnswer, MinimalElementDone, MinimalElementRunHint,
     MinimalElementRunExplain,
 };
 

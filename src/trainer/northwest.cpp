@@ -19,12 +19,8 @@ bool NorthWestComplete(const TransportProblem& p, const PlanRun& run) {
 AnswerVerdict NorthWestAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted) {
   if (answer < 0 || aborted) return AnswerVerdict::Ignored;
   const int r = run.DueRow, c = run.DueColumn;
-  const AnswerVerdict v = QuantityVerdict(p, r, c, answer);
-  if (v != AnswerVerdict::Accepted) {
-    CountError(run);
-    return v;
-  }
-  PlaceQuantity(p, r, c, answer);
+  const AnswerVerdict v = PlaceIfRight(p, run, r, c, answer);
+  if (v != AnswerVerdict::Accepted) return v;
   // Both running out together moves the due cell diagonally: no zero shipment is placed.
   if (p.Stock[r] == 0) ++run.DueRow;
   if (p.Demand[c] == 0) ++run.DueColumn;
