@@ -339,16 +339,23 @@ void ToDisk(VmmHandle h) {
   st.VmmStatus = 0;
 }
 
-// The directory's owner, so that a later program can tell it was left behind.
+// The directory's owner, so that a later program can tell it was left behind. It is
+// written whole under another name and then renamed, so an OWNER is never seen half
+// written: one that is empty (written so by an older program on a full disk) counts as gone.
 constexpr std::string_view kOwnerFile = "\\OWNER";
+constexpr std::string_view kOwnerTempFile = "\\OWNER.TMP";
 
-void WriteOwner(const ShortString& dir) {
+bool WriteOwner(const ShortString& dir) {
+  const ShortString temp = dir + kOwnerTempFile;
   int h = -1;
-  if (Dos().CreateNew((dir + kOwnerFile).view(), h) != 0) return;
+  if (Dos().CreateNew(temp.view(), h) != 0) return false;
   const std::string tag = pc::OwnerTag();
   uint32_t written = 0;
-  Dos().Write(h, tag.data(), static_cast<uint32_t>(tag.size()), written);
-  Dos().Close(h);
+  const int rc = Dos().Write(h, tag.data(), static_cast<uint32_t>(tag.size()), written);
+  const bool whole = Dos().Close(h) == 0 && rc == 0 && written == tag.size();
+  if (whole && Dos().Rename(temp.view(), (dir + kOwnerFile).view()) == 0) return true;
+  Dos().Delete(temp.view());
+  return false;
 }
 
 bool LeftBehind(const ShortString& dir) {
@@ -356,9 +363,10 @@ bool LeftBehind(const ShortString& dir) {
   if (Dos().Open((dir + kOwnerFile).view(), pc::OpenAccess::Read, h) != 0) return false;
   char tag[256];
   uint32_t got = 0;
-  Dos().Read(h, tag, sizeof tag, got);
+  const int rc = Dos().Read(h, tag, sizeof tag, got);
   Dos().Close(h);
-  return got < sizeof tag && pc::OwnerGone(std::string_view(tag, got));
+  if (rc != 0) return false;
+  return got == 0 || (got < sizeof tag && pc::OwnerGone(std::string_view(tag, got)));
 }
 
 // VMMn directories of programs of this host that are gone (a panic, a kill, the end of a
@@ -399,8 +407,11 @@ OwnDir MakeOwnDir(const ShortString& temp) {
     ShortString dir = base + "VMM" + NumToStr(n, 1);
     int rc = Dos().MkDir(dir);
     if (rc == 0) {
-      WriteOwner(dir);
-      return {dir, true};
+      if (WriteOwner(dir)) return {dir, true};
+      // No room even for the owner's record: a directory nobody could tell was left behind
+      // goes again, and the temporary directory itself serves.
+      Dos().RmDir(dir.view());
+      break;
     }
     if (rc != pc::kDosAccessDenied) break;  // not "exists": this place will not do
   }

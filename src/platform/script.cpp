@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <thread>
 
 #include "platform/cp866.h"
@@ -273,6 +272,11 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
     pos = eol + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > kScriptLineMax) {
+      error = "input script line " + std::to_string(lineNo) + ": longer than " +
+              std::to_string(kScriptLineMax) + " bytes";
+      return false;
+    }
     const std::size_t b = line.find_first_not_of(" \t");
     if (b == std::string_view::npos || line[b] == '#') continue;
     ScriptCommand c;
@@ -295,10 +299,32 @@ std::unique_ptr<InputScript> InputScript::Load(const std::string& path, std::str
     error = "input script " + path + ": cannot be read";
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  // Read in pieces and stopped at the first line too long, so that an endless file without
+  // line ends costs one line's worth of memory.
+  std::string text;
+  std::size_t lineStart = 0;
+  int lines = 1;
+  char buf[16384];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    const std::size_t from = text.size();
+    text.append(buf, static_cast<std::size_t>(in.gcount()));
+    for (std::size_t i = from; i < text.size(); ++i)
+      if (text[i] == '\n') {
+        lineStart = i + 1;
+        ++lines;
+      }
+    if (text.size() - lineStart > kScriptLineMax + 1) {  // room for a CR before the LF
+      error = "input script line " + std::to_string(lines) + ": longer than " +
+              std::to_string(kScriptLineMax) + " bytes";
+      return nullptr;
+    }
+    if (text.size() > kScriptSizeMax) {
+      error = "input script " + path + ": longer than " + std::to_string(kScriptSizeMax) + " bytes";
+      return nullptr;
+    }
+  }
   std::vector<ScriptCommand> cmds;
-  if (!ParseScript(ss.str(), cmds, error)) return nullptr;
+  if (!ParseScript(text, cmds, error)) return nullptr;
   return std::make_unique<InputScript>(std::move(cmds));
 }
 

@@ -30,6 +30,11 @@ struct ScriptCommand {
   DosDateTime at{};    // clock
 };
 
+// A script is typed by hand: a longer line, or a longer file, is a mistake (or a device
+// such as /dev/zero) and is refused before it fills memory.
+inline constexpr std::size_t kScriptLineMax = 64 * 1024;
+inline constexpr std::size_t kScriptSizeMax = 16 * 1024 * 1024;
+
 // Parses a script; false with "input script line N: reason" in error.
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error);
 // A key name of the script (Enter, Alt-X, F10, -72, 166, ...); false when unknown.

@@ -192,8 +192,9 @@ TEST_F(VmmTest, ASecondProgramGetsAnotherDirectoryAndLeavesTheFirstAlone) {
   EXPECT_EQ(FileBytes(temp_ / "VMM1" / "1.mem").size(), 6u);
 }
 
-// A directory left behind by a program of this host that is gone is removed at start;
-// one of a running program, of another host or without an owner record stays.
+// A directory left behind by a program of this host that is gone is removed at start, and
+// so is one whose owner record is empty (a full disk when it was made); one of a running
+// program, of another host or without an owner record stays.
 TEST_F(VmmTest, DirectoriesOfGoneProgramsAreReclaimedAtStart) {
   pid_t child = fork();
   if (child == 0) _exit(0);
@@ -204,6 +205,7 @@ TEST_F(VmmTest, DirectoriesOfGoneProgramsAreReclaimedAtStart) {
     const char* dir;
     std::string owner;  // "" no record
     bool stays;
+    bool emptyRecord = false;
   };
   const Left left[] = {
       {"VMM1", std::string(host) + " " + std::to_string(child) + " 1", false},
@@ -211,11 +213,12 @@ TEST_F(VmmTest, DirectoriesOfGoneProgramsAreReclaimedAtStart) {
       {"VMM3", "elsewhere " + std::to_string(child), true},
       {"VMM4", "", true},
       {"VMM5", std::string(host) + " " + std::to_string(child), false},
+      {"VMM7", "", false, true},
   };
   for (const Left& l : left) {
     fs::create_directory(temp_ / l.dir);
     std::ofstream(temp_ / l.dir / "1.mem") << "swap";
-    if (!l.owner.empty()) std::ofstream(temp_ / l.dir / "OWNER") << l.owner;
+    if (!l.owner.empty() || l.emptyRecord) std::ofstream(temp_ / l.dir / "OWNER") << l.owner;
   }
   // A link to a folder with a gone owner's record is not a directory of ours to empty.
   fs::create_directory(root_ / "elsewhere");
@@ -225,6 +228,7 @@ TEST_F(VmmTest, DirectoriesOfGoneProgramsAreReclaimedAtStart) {
   Start();
   for (const Left& l : left) EXPECT_EQ(fs::exists(temp_ / l.dir / "1.mem"), l.stays) << l.dir;
   EXPECT_FALSE(fs::exists(temp_ / "VMM5"));
+  EXPECT_FALSE(fs::exists(temp_ / "VMM7"));
   EXPECT_TRUE(fs::exists(root_ / "elsewhere" / "keep.txt"));
   // The first free number is taken, and the new directory names its owner.
   EXPECT_EQ(SwapDir(), temp_ / "VMM1");
@@ -234,6 +238,20 @@ TEST_F(VmmTest, DirectoriesOfGoneProgramsAreReclaimedAtStart) {
   EXPECT_EQ(tag.substr(0, tag.find(' ')), host);
   VmmExitHook();
   EXPECT_FALSE(fs::exists(temp_ / "VMM1"));
+}
+
+// The owner record is written whole before the directory is used; when the disk has no
+// room even for that, no directory is left that nobody could tell was left behind, and the
+// temporary directory itself takes the swap files.
+TEST_F(VmmTest, WithoutRoomForTheOwnerRecordNoDirectoryIsLeft) {
+  Below();
+  M().dos.InjectFault({"OWNER.TMP", pc::DosOp::Write, 1, pc::kIoDiskWrite});
+  StartVmm(Options{});
+  EXPECT_FALSE(Vmm().ownDirMade);
+  EXPECT_FALSE(fs::exists(temp_ / "VMM1"));
+  EXPECT_EQ(SwapDir(), temp_);
+  VmmExitHook();
+  EXPECT_TRUE(fs::is_empty(temp_));
 }
 
 // A link planted where a swap file goes is replaced, not written through.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,52 @@ TEST(ScriptParse, TypeKeepsTheWholeRestOfTheLine) {
   EXPECT_EQ(cmds[1].line, 2);
   ASSERT_TRUE(ParseScript("type Жук\n", cmds, error));
   EXPECT_EQ(cmds[0].text, "\x86\xE3\xAA");
+}
+
+// A line past the bound is refused by the parser and by the file reader, which stops
+// reading there: /dev/zero (one endless line) is an error at once, not a full memory.
+TEST(ScriptParse, ALineLongerThanTheBoundIsAnError) {
+  std::vector<ScriptCommand> cmds;
+  std::string error;
+  const std::string longest = "type " + std::string(kScriptLineMax - 5, 'a');
+  ASSERT_TRUE(ParseScript(longest + "\r\nkey Enter\n", cmds, error)) << error;
+  EXPECT_EQ(cmds[0].text.size(), kScriptLineMax - 5);
+  EXPECT_FALSE(ParseScript("key Enter\n" + longest + "a\n", cmds, error));
+  EXPECT_EQ(error, "input script line 2: longer than 65536 bytes");
+}
+
+TEST(ScriptLoad, LongLinesEndlessDevicesAndHugeFilesAreRefused) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("oporplan-script-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::string name, text, error;  // error: what the message holds; empty: loads
+  };
+  std::string huge;
+  const std::string comment = "#" + std::string(998, 'x') + "\n";
+  while (huge.size() <= kScriptSizeMax) huge += comment;
+  const std::vector<Case> cases = {
+      {"fine.txt", "key Enter\r\ntype " + std::string(60000, 'b') + "\r\n", ""},
+      {"long.txt", "key Enter\nkey Enter\n# " + std::string(kScriptLineMax + 10, 'c') + "\nkey Enter\n",
+       "input script line 3: longer than 65536 bytes"},
+      {"huge.txt", huge, "huge.txt: longer than 16777216 bytes"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = dir / c.name;
+    std::ofstream(file, std::ios::binary) << c.text;
+    std::string error;
+    const auto script = InputScript::Load(file.string(), error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(script) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(script) << c.name;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(InputScript::Load("/dev/zero", error));
+  EXPECT_EQ(error, "input script line 1: longer than 65536 bytes");
+  std::filesystem::remove_all(dir);
 }
 
 // --- playing -------------------------------------------------------------------------
