@@ -22,6 +22,7 @@ add_custom_target(vgafont DEPENDS ${VGAFONT_CPP})
 add_custom_target(bgifonts DEPENDS ${BGIFONTS_CPP})
 add_custom_target(usage DEPENDS ${USAGE_H})
 
+add_subdirectory(src/transport)
 add_subdirectory(src/platform)
 add_subdirectory(src)
 add_subdirectory(src/trainer)

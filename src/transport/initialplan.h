@@ -1,0 +1,19 @@
+#pragma once
+// What every initial-plan method shares: its rule says which cells are due now, each step
+// ships the largest quantity a due cell can take, and the method's own plan takes the first due
+// cell, row by row, at every step.
+#include <vector>
+
+#include "transport/problem.h"
+
+namespace transport {
+
+// The cells a method allows next under a plan, row by row; none when the plan is complete.
+using DueCellsRule = std::vector<Cell> (*)(const Problem& p, const Plan& plan);
+
+// Ships the largest quantity the cell can take.
+void PlaceLargest(const Problem& p, Plan& plan, Cell cell);
+// The plan a rule builds from nothing, always at the first due cell.
+Plan OwnPlan(const Problem& p, DueCellsRule rule);
+
+}  // namespace transport
