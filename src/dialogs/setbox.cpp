@@ -54,10 +54,12 @@ void CloseBox(BoxRecord*& r) {
   FreeBoxRecord(r);
 }
 
-// Any key or mouse button, read past the key filter.
+// Any key or mouse button, read past the key filter (the closing hook sees the key).
 void WaitAnyPress() {
   FlushInput();
   WaitInput();
+  if (SetBoxUnit().ClosingKeyHook)
+    if (const KeyCode key = TakeWaitingKey(); key != kKeyNone) SetBoxUnit().ClosingKeyHook(key);
   FlushInput();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/buttons.h"
+#include "input/kbdevents.h"
 #include "graphics/winsman.h"
 #include "services/lists.h"
 #include "services/shortstr.h"
@@ -62,6 +63,9 @@ struct SetBoxState {
   // The boxes' font role and character size; the configuration file keeps the role.
   uint8_t DialogFont = 1;
   uint8_t DialogFontSize = 0;
+  // An information box closes on any key, read past the key filter; this hook, when set,
+  // sees that key first (the program's quit key acts there too).
+  void (*ClosingKeyHook)(KeyCode key) = nullptr;
 };
 
 SetBoxState& SetBoxUnit();

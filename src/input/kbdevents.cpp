@@ -176,13 +176,26 @@ void AddIdleProc(IdleProc proc) {
   if (proc) KbdEvents().IdleProcs.push_back(proc);
 }
 
+namespace {
+
+KeyCode CodeOf(pc::KeyPair k) {
+  if (k.ch == 0) return static_cast<KeyCode>(-static_cast<int>(k.scan));
+  return static_cast<KeyCode>(k.ch);
+}
+
+}  // namespace
+
 KeyCode ReadKeyCode() {
   auto& kb = pc::PC().keyboard;
   while (!kb.Poll()) RunIdleProcs();
-  pc::KeyPair k = kb.Read();
+  const pc::KeyPair k = kb.Read();
   Click();  // one click for the pair of an extended key too
-  if (k.ch == 0) return static_cast<KeyCode>(-static_cast<int>(k.scan));
-  return static_cast<KeyCode>(k.ch);
+  return CodeOf(k);
+}
+
+KeyCode TakeWaitingKey() {
+  auto& kb = pc::PC().keyboard;
+  return kb.Poll() ? CodeOf(kb.Read()) : kKeyNone;
 }
 
 bool KeyAvailable() {

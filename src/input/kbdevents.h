@@ -97,6 +97,9 @@ void KbdEventsStop();
 
 // Waits for a physical key, running IdleProcs while none is waiting; clicks.
 KeyCode ReadKeyCode();
+// The key waiting on the keyboard, taken as it is (no filter, click or record); kKeyNone
+// when none waits.
+KeyCode TakeWaitingKey();
 // Whether GetKey would return at once.
 bool KeyAvailable();
 // The next key: from the keyboard through KeyFilter, recorded, or played back.

@@ -30,7 +30,8 @@ AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, PlanRun& run, int16_t 
     CountError(run);
     return v;
   }
-  // Too little is no error here: the cell simply gets the largest quantity.
+  // Too little is no error here: the cell gets the largest quantity, and the student is told.
+  if (v == AnswerVerdict::TooLittle) run.RaisedTo = LargestQuantity(p, r, c);
   PlaceQuantity(p, r, c, LargestQuantity(p, r, c));
   return PlacedVerdict(run, DoublePreferenceComplete(p, run));
 }

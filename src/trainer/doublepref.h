@@ -20,7 +20,7 @@ bool DoublePreferenceCellDue(const TransportProblem& p, const PlanRun& run);
 // Why the cursor's cell is wrong: its row closed, its column closed, or not the cheapest.
 WrongCellVerdict DoublePreferenceWrongCell(const TransportProblem& p, PlanRun& run);
 // At the cursor's cell: too much is an error; a right or too small answer places the
-// largest possible quantity.
+// largest possible quantity (a too small one notes it in RaisedTo, to be told).
 AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted);
 // The plan is complete when all demands are met or all stocks are shipped.
 bool DoublePreferenceComplete(const TransportProblem& p, const PlanRun& run);

@@ -73,6 +73,10 @@ void RecordExerciseEnd(MethodResultEntry& result, int16_t errors, ExerciseEnd en
   JournalExerciseEnd(errors, end);
 }
 
+ShortString RaisedQuantityText(int16_t quantity) {
+  return ShortString("Поставлено "_cp) + NumberText(quantity).view() + " - наибольшее возможное"_cp;
+}
+
 ShortString NoStockChoiceText() { return ChoiceText(kNoStockQuestion, true, kNoStockItems, 4); }
 
 ShortString WhereToChoiceText() { return ChoiceText(kWhereToQuestion, true, kWhereToItems, 4); }
@@ -103,6 +107,7 @@ ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem
 
 AnswerVerdict PlacedVerdict(PlanRun& run, bool complete) {
   run.DrawnRow = 0;
+  ++run.Placed;
   return complete ? AnswerVerdict::Completed : AnswerVerdict::Accepted;
 }
 
@@ -141,13 +146,19 @@ bool TakeAnswer(const MethodRules& rules, TransportProblem& p, PlanRun& run, Qua
                 MethodResultEntry& result) {
   // What was right is said of the cell as it was before the answer.
   const ShortString explain = Trainer().Explain ? QuantityExplain(p, run.CursorRow, run.CursorColumn) : ShortString();
+  const std::string_view title = MethodTitle(rules.method);
   const AnswerVerdict v = rules.answer(p, run, a.value, a.aborted);
   if (v == AnswerVerdict::Accepted || v == AnswerVerdict::Completed) DrawTransportTable();
+  // A smaller answer placed as the largest quantity is no error, but the student is told.
+  if (run.RaisedTo >= 0) {
+    Prompts().MessageBox(title, RaisedQuantityText(run.RaisedTo).view());
+    run.RaisedTo = -1;
+  }
   if (v == AnswerVerdict::Completed) {
-    FinishExercise(result, run.Errors, p);
+    FinishExercise(title, result, run.Errors, p);
     return true;
   }
-  ShowWrongQuantity(v, MethodTitle(rules.method), explain.view());
+  ShowWrongQuantity(v, title, explain.view());
   return false;
 }
 
@@ -158,7 +169,7 @@ bool PlayKey(const MethodRules& rules, TransportProblem& p, PlanRun& run, KeyCod
     case ExerciseAction::None: return false;
     case ExerciseAction::Reselect: SelectMainWindow(); return false;
     case ExerciseAction::StopSilently: RecordExerciseEnd(result, run.Errors, ExerciseEnd::StoppedSilently); return true;
-    case ExerciseAction::ConfirmStop: return StopIfConfirmed(result, run.Errors);
+    case ExerciseAction::ConfirmStop: return StopIfConfirmed(title, result, run.Errors, run.Placed == 0);
     case ExerciseAction::Hint:
       run.Hints = static_cast<int16_t>(run.Hints + 1);
       result.Hints = run.Hints;
@@ -173,7 +184,7 @@ bool PlayKey(const MethodRules& rules, TransportProblem& p, PlanRun& run, KeyCod
       return false;
     }
     case ExerciseAction::AskQuantity:
-      return TakeAnswer(rules, p, run, AskQuantity(run.CursorRow, run.CursorColumn), result);
+      return TakeAnswer(rules, p, run, AskQuantity(title, run.CursorRow, run.CursorColumn), result);
     case ExerciseAction::AskNumber: {
       const std::optional<int16_t> typed = AskTypedQuantity(title, key);
       return typed && TakeAnswer(rules, p, run, {*typed, false}, result);
@@ -276,17 +287,16 @@ void ShowCellFault(std::string_view title, CellFault fault, std::string_view exp
   }
 }
 
-bool StopIfConfirmed(MethodResultEntry& result, int16_t errors) {
+bool StopIfConfirmed(std::string_view title, MethodResultEntry& result, int16_t errors, bool nothingDone) {
   if (!ConfirmStop()) return false;
-  ShowAbortVerdict(errors);
+  ShowAbortVerdict(title, errors, nothingDone);
   RecordExerciseEnd(result, errors, ExerciseEnd::Stopped);
   return true;
 }
 
-void FinishExercise(MethodResultEntry& result, int16_t errors, const TransportProblem& p) {
-  // The congratulation carries the first exercise's title in every exercise.
-  Prompts().MessageBox(kPromptTitle, kCongratulationText);
-  ShowFinishVerdict(errors, p);
+void FinishExercise(std::string_view title, MethodResultEntry& result, int16_t errors, const TransportProblem& p) {
+  Prompts().MessageBox(title, kCongratulationText);
+  ShowFinishVerdict(title, errors, p);
   result.Cost = PlanCost(p);
   RecordExerciseEnd(result, errors, ExerciseEnd::Completed);
 }

@@ -81,6 +81,8 @@ struct PlanRun {
   int16_t DueRow = 1, DueColumn = 1;      // north-west's due cell; the other methods leave it
   int16_t Errors = 0;
   int16_t Hints = 0;
+  int16_t Placed = 0;     // cells filled so far
+  int16_t RaisedTo = -1;  // a smaller answer was placed as this largest quantity; -1: none
 };
 
 // The digit keys 0..9 (48..57) open the number prompt with the digit as its start value.
@@ -116,6 +118,8 @@ AnswerVerdict PlaceIfRight(TransportProblem& p, PlanRun& run, int row, int colum
 void RecordExerciseEnd(MethodResultEntry& result, int16_t errors, ExerciseEnd end);
 
 // Box texts.
+// Double preference's answer below the largest quantity: what was placed instead.
+ShortString RaisedQuantityText(int16_t quantity);
 ShortString NoStockChoiceText();
 ShortString WhereToChoiceText();
 // A fault is answered either by a choice box (with "Ну-Ну !!!" when an item is picked) or by
@@ -163,9 +167,10 @@ void ShowWrongQuantity(AnswerVerdict v, std::string_view title, std::string_view
 // Shows a wrong cell's answer: its message, or its choice with "Ну-Ну !!!" on a pick.
 void ShowCellFault(std::string_view title, CellFault fault, std::string_view explain = {});
 // Every exercise ends alike: confirmed stop (true when the student said yes), completion.
-bool StopIfConfirmed(MethodResultEntry& result, int16_t errors);
+// nothingDone: no answer was given, so a stop without errors earns no praise.
+bool StopIfConfirmed(std::string_view title, MethodResultEntry& result, int16_t errors, bool nothingDone);
 // The finished plan's verdict carries its cost and, when it is degenerate, says so.
-void FinishExercise(MethodResultEntry& result, int16_t errors, const TransportProblem& p);
+void FinishExercise(std::string_view title, MethodResultEntry& result, int16_t errors, const TransportProblem& p);
 // The question of a choice box with one more line under it, before the buttons.
 ShortString WithQuestionLine(std::string_view choiceText, std::string_view line);
 // The status line of the main window: with F2 named while an exercise runs, or as at start.

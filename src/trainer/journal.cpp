@@ -174,7 +174,7 @@ void IdentifyStudent() {
 }
 
 void BeginExercise(int method) {
-  GenerateRunProblem();
+  GenerateRunProblem(method);
   BeginJournalEntry(method);
 }
 

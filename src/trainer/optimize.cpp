@@ -376,7 +376,7 @@ std::optional<OptimizeVerdict> StepOf(OptimizeAction action, KeyCode key, Transp
 void ShowOptimal(const TransportProblem& p, OptimizeState& s) {
   s.OptimalCost = PlanCost(p);
   Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, s.Run.Iterations).view());
-  ShowFinishVerdict(s.Run.Errors);
+  ShowFinishVerdict(kOptimizeTitle, s.Run.Errors);
   RecordExerciseEnd(s.Result, s.Run.Errors, ExerciseEnd::Completed);
 }
 
@@ -394,7 +394,8 @@ bool PlayOptimizeKey(TransportProblem& p, OptimizeState& s, KeyCode key) {
     case OptimizeAction::Reselect: SelectMainWindow(); return false;
     case OptimizeAction::NotYet: Prompts().MessageBox(kOptimizeTitle, kPotentialsFirstText); return false;
     case OptimizeAction::StopSilently: RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::StoppedSilently); return true;
-    case OptimizeAction::ConfirmStop: return StopIfConfirmed(s.Result, run.Errors);
+    case OptimizeAction::ConfirmStop:
+      return StopIfConfirmed(kOptimizeTitle, s.Result, run.Errors, run.Iterations == 0 && run.Known == StartPotentials());
     default: break;
   }
   const std::optional<OptimizeVerdict> v = StepOf(action, key, p, run);

@@ -82,7 +82,8 @@ QuantityItem QuantityForItem(int returned) {
   }
 }
 
-ShortString AbortVerdictText(int16_t errors) {
+ShortString AbortVerdictText(int16_t errors, bool nothingDone) {
+  if (errors == 0 && nothingDone) return ShortString(kNothingDoneText);
   if (errors == 0) return ShortString("Вы отвечали правильно -\rможете спать спокойно!"_cp);
   return ShortString("Еще не закончив,\rВы совершили\r~ошибок : "_cp) + NumberText(errors).view() + "~\r" +
          "А что было бы дальше ???\r\rТуда Вам и дорога."_cp;
@@ -252,28 +253,32 @@ NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t 
   return {value, aborted};
 }
 
-QuantityAnswer AskQuantity(int row, int column) {
-  const int item = Prompts().ChoiceBox(kPromptTitle, QuantityMenuText(row, column).view(), 1);
+QuantityAnswer AskQuantity(std::string_view title, int row, int column) {
+  const int item = Prompts().ChoiceBox(title, QuantityMenuText(row, column).view(), 1);
   const QuantityItem q = QuantityForItem(item);
   switch (q.kind) {
     case QuantityItemKind::Teasing: Prompts().MessageBox("", kNuNuText); return {};
-    case QuantityItemKind::GaveUp: Prompts().MessageBox(kPromptTitle, kGaveUpText); return {-1, true};
+    case QuantityItemKind::GaveUp: Prompts().MessageBox(title, kGaveUpText); return {-1, true};
     case QuantityItemKind::Quantity: return {q.quantity, false};
     case QuantityItemKind::AskOther: {
-      const NumberAnswer a = AskNumber(kPromptTitle, kQuantityPrompt, 0);
-      if (a.aborted) Prompts().MessageBox(kPromptTitle, kGaveUpText);
+      const NumberAnswer a = AskNumber(title, kQuantityPrompt, 0);
+      if (a.aborted) Prompts().MessageBox(title, kGaveUpText);
       return {static_cast<int16_t>(a.value), a.aborted};
     }
   }
   return {};
 }
 
-void ShowAbortVerdict(int16_t errors) { Prompts().MessageBox(kPromptTitle, AbortVerdictText(errors).view()); }
+void ShowAbortVerdict(std::string_view title, int16_t errors, bool nothingDone) {
+  Prompts().MessageBox(title, AbortVerdictText(errors, nothingDone).view());
+}
 
-void ShowFinishVerdict(int16_t errors) { Prompts().MessageBox(kPromptTitle, FinishVerdictText(errors).view()); }
+void ShowFinishVerdict(std::string_view title, int16_t errors) {
+  Prompts().MessageBox(title, FinishVerdictText(errors).view());
+}
 
-void ShowFinishVerdict(int16_t errors, const TransportProblem& p) {
-  Prompts().MessageBox(kPromptTitle, PlanVerdictText(errors, p).view());
+void ShowFinishVerdict(std::string_view title, int16_t errors, const TransportProblem& p) {
+  Prompts().MessageBox(title, PlanVerdictText(errors, p).view());
 }
 
 void ShowSummary() { Prompts().MessageBox(kSummaryTitle, SummaryText(Problem().MethodResult).view()); }

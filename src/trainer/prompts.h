@@ -9,8 +9,6 @@
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 
-// Prompts and verdicts carry the first method's title whichever exercise asks.
-inline constexpr std::string_view kPromptTitle = MethodTitle(kMethodNorthWest);
 inline constexpr std::string_view kQuantityPrompt = "Сколько будете перевозить"_cp;
 inline constexpr std::string_view kGaveUpText = "Не подумал-не нажимай!"_cp;
 inline constexpr std::string_view kNuNuText = "Ну-Ну !!!"_cp;
@@ -91,7 +89,10 @@ struct QuantityItem {
 };
 QuantityItem QuantityForItem(int returned);
 
-ShortString AbortVerdictText(int16_t errors);
+// A stop's verdict: the errors, or, with none, praise for right answers or, when nothing
+// was answered at all, that nothing was done.
+inline constexpr std::string_view kNothingDoneText = "Вы ничего не сделали."_cp;
+ShortString AbortVerdictText(int16_t errors, bool nothingDone = false);
 ShortString FinishVerdictText(int16_t errors);
 // An initial plan's verdict: the errors, the plan's cost, and whether it is degenerate.
 ShortString PlanVerdictText(int16_t errors, const TransportProblem& p);
@@ -136,9 +137,10 @@ struct QuantityAnswer {
 // number is asked again from 0. typed: the start value is the digit the student has just
 // typed, so the caret stands after it. The close button gives up as Esc does.
 NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool typed = false);
+// The boxes below carry the title of the exercise that asks.
 // The quantity menu for a cell: a ready quantity, the number prompt's answer, or -1.
-QuantityAnswer AskQuantity(int row, int column);
-void ShowAbortVerdict(int16_t errors);
-void ShowFinishVerdict(int16_t errors);
-void ShowFinishVerdict(int16_t errors, const TransportProblem& p);
+QuantityAnswer AskQuantity(std::string_view title, int row, int column);
+void ShowAbortVerdict(std::string_view title, int16_t errors, bool nothingDone);
+void ShowFinishVerdict(std::string_view title, int16_t errors);
+void ShowFinishVerdict(std::string_view title, int16_t errors, const TransportProblem& p);
 void ShowSummary();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialogs/grhelp.h"
+#include "dialogs/setbox.h"
 #include "graphics/bgi.h"
 #include "graphics/grlayer.h"
 #include "graphics/buttons.h"
@@ -56,6 +57,11 @@ constexpr HotKeyEntry kHotKeys[] = {
 
 KeyCode CallNext(KeyCode key) { return Trainer().NextFilter ? Trainer().NextFilter(key) : key; }
 
+// The key that closes an information box is read past the filters: Alt-Q quits there too.
+void QuitOnAltQ(KeyCode key) {
+  if (key == kKeyAltQ) Trainer().HotKeyAction(TrainerHotKey::QuitAtOnce);
+}
+
 }  // namespace
 
 void DefaultTrainerHotKeyAction(TrainerHotKey) {}
@@ -82,8 +88,13 @@ std::optional<TrainerHotKey> TrainerHotKeyOf(KeyCode key) {
 }
 
 KeyCode TrainerHotKeyFilter(KeyCode key) {
-  // A hot key's own dialog reads keys through here too: they are its ordinary keys.
-  if (!Trainer().HotKeyGuard) return key;
+  // A hot key's own dialog reads keys through here too: they are its ordinary keys, all but
+  // Alt-Q, which quits from every box as it does from the table.
+  if (!Trainer().HotKeyGuard) {
+    if (key != kKeyAltQ) return key;
+    Trainer().HotKeyAction(TrainerHotKey::QuitAtOnce);
+    return kKeyNone;
+  }
   Trainer().HotKeyGuard = false;
   KeyCode result;
   if (const std::optional<TrainerHotKey> which = TrainerHotKeyOf(key)) {
@@ -191,6 +202,7 @@ void SetUpTrainer() {
   LoadTrainerHelp();
   InstallTrainerHotKeys();
   Trainer().HotKeyAction = DispatchTrainerHotKey;
+  SetBoxUnit().ClosingKeyHook = QuitOnAltQ;
   GrLayer().ClearColor = 15;
   Settings().DoPattern = false;
   ApplySwitches();

@@ -110,7 +110,7 @@ void InstallTrainerHotKeys();
 // the help filter and Shift-F1 is the greeting.
 std::optional<TrainerHotKey> TrainerHotKeyOf(KeyCode key);
 // The key filter: a hot key is acted on and handed on as 0; while one is being handled,
-// keys pass unchanged, without the next filter.
+// keys pass unchanged, without the next filter, except Alt-Q, which quits.
 KeyCode TrainerHotKeyFilter(KeyCode key);
 
 // The screen-lock code is a text of at most 45 characters.

@@ -121,8 +121,8 @@ void ChooseVariant() {
   }
 }
 
-void GenerateRunProblem() {
-  ++Variant().ProblemNumber;
+void GenerateRunProblem(int method) {
+  Variant().ProblemNumber = method;
   // The fit loop's sizes are lower limits for the next fit: a new problem starts from scratch.
   ResetTableSizes(Layout());
   if (Variant().Number == 0) {

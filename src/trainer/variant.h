@@ -21,7 +21,7 @@ inline constexpr std::string_view kBadVariantSetting = "Неверный вар�
 
 struct VariantState {
   int32_t Number = 0;  // 0: no variant
-  int ProblemNumber = 0;  // which problem of the run the generator is making
+  int ProblemNumber = 0;  // the method whose problem the generator is making
 };
 
 VariantState& Variant();
@@ -36,8 +36,8 @@ struct VariantRange {
 std::optional<VariantRange> ParseVariantRange(std::string_view text);
 // The variant a run draws from first..last with the clock's seed.
 int32_t DrawVariant(int32_t first, int32_t last, uint32_t clockSeed);
-// The time the generator reads for problem 1, 2, ... of variant n: different variants give
-// different times for the same problem.
+// The time the generator reads for the problem of method 1, 2, ... of variant n: different
+// variants give different times for the same method.
 pc::DosDateTime VariantClock(int32_t n, int problem);
 
 // A /VAR= word that cannot be read ends the program before it starts: the message on err
@@ -47,9 +47,10 @@ int VariantOption(int argc, const char* const* argv, std::FILE* err);
 // (a fixed one before a range; both empty there: none).
 // A teacher's value that cannot be read goes to the error log and sets no variant.
 void ChooseVariant();
-// The next problem of the run in Transport(), from the variant when there is one; its
-// table starts from the start sizes.
-void GenerateRunProblem();
+// The problem of a method's exercise in Transport(), from the variant and the method's number
+// when there is a variant (so it does not depend on which other methods run); its table
+// starts from the start sizes.
+void GenerateRunProblem(int method);
 // "Вариант 17", or empty without a variant.
 ShortString VariantText();
 // The main window's status line: the variant in front when there is one.

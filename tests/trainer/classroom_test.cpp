@@ -226,30 +226,51 @@ using ClassroomTest = support::TrainerTest;
 TEST_F(ClassroomTest, AVariantGivesTheSameProblemsWhateverTheClockAndNoneLeavesTheClocksOwn) {
   Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
   Variant().Number = 17;
-  GenerateRunProblem();
+  GenerateRunProblem(kMethodNorthWest);
   const TransportProblem first = Transport();
-  GenerateRunProblem();
+  GenerateRunProblem(kMethodDoublePreference);
   const TransportProblem second = Transport();
   EXPECT_NE(ProblemField(first), ProblemField(second));
   Boot({.clock = {2027, 3, 1, 1, 23, 59, 59, 99}});
   Variant().Number = 17;
-  GenerateRunProblem();
+  GenerateRunProblem(kMethodNorthWest);
   EXPECT_EQ(ProblemField(Transport()), ProblemField(first));
-  GenerateRunProblem();
+  GenerateRunProblem(kMethodDoublePreference);
   EXPECT_EQ(ProblemField(Transport()), ProblemField(second));
   Variant().Number = 18;
-  Variant().ProblemNumber = 0;
-  GenerateRunProblem();
+  GenerateRunProblem(kMethodNorthWest);
   EXPECT_NE(ProblemField(Transport()), ProblemField(first));
   // Without a variant: exactly the clock's problem, and the clock hook is the clock's again.
   Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
   GenerateProblem();
   const TransportProblem clocks = Transport();
-  GenerateRunProblem();
+  GenerateRunProblem(kMethodNorthWest);
   EXPECT_EQ(ProblemField(Transport()), ProblemField(clocks));
   Variant().Number = 17;
-  GenerateRunProblem();
+  GenerateRunProblem(kMethodDoublePreference);
   EXPECT_EQ(Problem().ReadDosTime, &DefaultDosTime);
+}
+
+// A method's problem of a variant is the same whichever methods ran before it, so a class with
+// Methods=2 and one with Methods=1,2 do the same double-preference problem.
+TEST_F(ClassroomTest, AVariantsProblemForAMethodDoesNotDependOnTheMethodsBeforeIt) {
+  std::string alone[4], after[4];
+  for (int m = kMethodNorthWest; m <= kMethodMinimalElement; ++m) {
+    Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
+    Variant().Number = 17;
+    BeginExercise(m);
+    alone[m] = ProblemField(Transport()).str();
+  }
+  Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
+  Variant().Number = 17;
+  for (int m = kMethodNorthWest; m <= kMethodMinimalElement; ++m) {
+    BeginExercise(m);
+    after[m] = ProblemField(Transport()).str();
+  }
+  for (int m = kMethodNorthWest; m <= kMethodMinimalElement; ++m) EXPECT_EQ(alone[m], after[m]) << m;
+  EXPECT_NE(alone[1], alone[2]);
+  EXPECT_NE(alone[2], alone[3]);
+  EXPECT_NE(alone[1], alone[3]);
 }
 
 TEST_F(ClassroomTest, EachProblemOfTheRunResetsTheTableSizesButNotTheCostBox) {
@@ -258,7 +279,7 @@ TEST_F(ClassroomTest, EachProblemOfTheRunResetsTheTableSizesButNotTheCostBox) {
   t.RowHeight = t.ColumnWidth = t.LabelWidth = t.StockWidth = t.DestinationWidth = 500;
   t.CostBoxWidth = 30;
   t.CostBoxHeight = 31;
-  GenerateRunProblem();
+  GenerateRunProblem(kMethodNorthWest);
   // The five start sizes (14, 72, 112, 80, 144) come back; the rest stays as it was.
   TableLayout expected;
   expected.CostBoxWidth = 30;

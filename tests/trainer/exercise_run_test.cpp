@@ -270,7 +270,7 @@ TEST_F(ExerciseRunTest, DoublePreferenceJudgesCellsAndQuantities) {
   script += "key Right\nkey Right\nkey Right\n";          // (1,4) costs 1, cheapest of row and column
   script += "key Enter\ntype 1\n";                      // 100 above the demand 50: "~МНОГО~вато будет!"
   script += "key Enter\n";
-  script += "type 0\nkey Enter\n";                      // 0 is too little: the cell gets 50, no error
+  script += "type 0\nkey Enter\nkey Enter\n";           // 0 is too little: the cell gets 50, no error, a box
   script += "key Down\nkey Enter\ntype л\nkey Enter\n";  // (2,4): its column is closed
   script += "key Esc\nkey Enter\nkey Enter\n";          // stop: yes, verdict
   Play(script);
@@ -282,11 +282,12 @@ TEST_F(ExerciseRunTest, DoublePreferenceJudgesCellsAndQuantities) {
   EXPECT_TRUE(Result(2).MethodUnfinished);
   EXPECT_EQ(Texts("info"), (std::vector<std::string>{S(kDoublePreferenceGreeting)}));
   EXPECT_EQ(Texts("choice"), (std::vector<std::string>{S(QuantityMenuText(1, 4)), S(WhereToChoiceText())}));
-  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kNotMinimumText), S(kTooMuchText), S(kNuNuText),
-                                                        S(AbortVerdictText(3))}));
+  EXPECT_EQ(Texts("message"),
+            (std::vector<std::string>{S(kNotMinimumText), S(kTooMuchText), S("Поставлено 50 - наибольшее возможное"_cp),
+                                      S(kNuNuText), S(AbortVerdictText(3))}));
   for (const Shown& s : g_shown) {
-    if (s.text == S(kNotMinimumText)) {
-      EXPECT_EQ(s.title, S(MethodTitle(kMethodDoublePreference)));
+    if (!s.title.empty() && s.kind != "confirm") {  // "Ну-Ну !!!" has none, "Прекратить ?" its own
+      EXPECT_EQ(s.title, S(MethodTitle(kMethodDoublePreference))) << s.text;
     }
   }
 }
@@ -431,6 +432,128 @@ TEST_F(ExerciseRunTest, SummaryAfterAnUnfinishedFirstMethod) {
   EXPECT_NE(t.find(S("~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~   не выполнялся"_cp)), std::string::npos);
 }
 
+// The title of the top window whenever a key is read: the number prompt's among them.
+std::vector<std::string> g_titleAtKey;
+KeyCode TitleProbe(KeyCode k) {
+  if (WindowCount() > 0) g_titleAtKey.push_back(S(RegionTitle(WindowRecordAt(WindowCount())->region).view()));
+  return k;
+}
+
+// The cell a method's student fills next: north-west's corner, else the first cell in
+// reading order that the method's own test takes.
+PlanCell NextDueCell(int method, const TransportProblem& p) {
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c) {
+      if (!IsOpenCell(p, r, c)) continue;
+      if (method == kMethodNorthWest) return {r, c};  // the first open cell is the corner
+      if (method == kMethodDoublePreference && IsCrossMinimum(p, r, c)) return {r, c};
+      if (method == kMethodMinimalElement && IsMinimalElement(p, r, c)) return {r, c};
+    }
+  return {0, 0};
+}
+
+TEST_F(ExerciseRunTest, EveryBoxOfAnExerciseCarriesItsOwnMethodsTitle) {
+  for (const MethodRules* rules : {&kNorthWestRules, &kDoublePreferenceRules, &kMinimalElementRules}) {
+    const int m = rules->method;
+    g_shown.clear();
+    g_titleAtKey.clear();
+    GenerateProblem();
+    TransportProblem p = Transport();
+    std::string script = "key Space\n";
+    const PlanCell first = NextDueCell(m, p);
+    PlanCell at = first;
+    script += MoveKeys(1, 1, at.row, at.column);
+    script += "key Enter\nkey Esc\nkey Enter\n";           // the menu left: "Не подумал-не нажимай!"
+    script += "key Enter\ntype П\nkey Esc\nkey Enter\n";  // "По-другому", its prompt left alike
+    int row = at.row, column = at.column;
+    for (; at.row != 0; at = NextDueCell(m, p)) {
+      script += MoveKeys(row, column, at.row, at.column) + Answer(LargestQuantity(p, at.row, at.column));
+      row = at.row;
+      column = at.column;
+      PlaceQuantity(p, at.row, at.column, LargestQuantity(p, at.row, at.column));
+    }
+    script += "key Enter\nkey Enter\n";  // the congratulation and the verdict
+    Play(script);
+    const KeyFilterFunc next = Trainer().NextFilter;
+    Trainer().NextFilter = TitleProbe;
+    RunPlanExercise(*rules);
+    Trainer().NextFilter = next;
+    EXPECT_EQ(Result(m).MethodErrors, 0) << m;
+    EXPECT_EQ(PlanString(Transport()), PlanString(p)) << m;
+    const std::string title = S(MethodTitle(m));
+    const std::string menu = S(QuantityMenuText(first.row, first.column));
+    EXPECT_EQ(g_shown, (std::vector<Shown>{{"info", title, S(rules->greeting)},
+                                           {"choice", title, menu},
+                                           {"message", title, S(kGaveUpText)},
+                                           {"choice", title, menu},
+                                           {"message", title, S(kGaveUpText)},
+                                           {"message", title, S(kCongratulationText)},
+                                           {"message", title, S(PlanVerdictText(0, p))}}))
+        << m;
+    // The number prompt of "По-другому" was on top with the method's title.
+    EXPECT_NE(std::find(g_titleAtKey.begin(), g_titleAtKey.end(), title), g_titleAtKey.end()) << m;
+    if (m != kMethodNorthWest) {
+      EXPECT_EQ(std::find(g_titleAtKey.begin(), g_titleAtKey.end(), S(MethodTitle(kMethodNorthWest))),
+                g_titleAtKey.end())
+          << m;
+    }
+  }
+}
+
+// A stop with nothing answered says so; one after right answers only praises.
+TEST_F(ExerciseRunTest, AStopWithNothingDoneSaysSoInsteadOfPraising) {
+  const TransportProblem given = Transport();
+  const std::string stop = "key Esc\nkey Enter\nkey Enter\n";  // "Прекратить ?", yes, the verdict
+  struct Case {
+    void (*run)();
+    int method;
+    std::string keys;
+    std::string verdict;
+  };
+  const Case cases[] = {
+      {RunNorthWest, kMethodNorthWest, "", S(kNothingDoneText)},
+      // A hint and a menu given up are no answers.
+      {RunNorthWest, kMethodNorthWest, "key F2\nkey Enter\nkey Enter\nkey Esc\nkey Enter\n", S(kNothingDoneText)},
+      {RunNorthWest, kMethodNorthWest, Answer(650), S(AbortVerdictText(0))},
+      {RunDoublePreference, kMethodDoublePreference, "", S(kNothingDoneText)},
+      {RunMinimalElement, kMethodMinimalElement, "", S(kNothingDoneText)},
+  };
+  for (const Case& c : cases) {
+    g_shown.clear();
+    Transport() = given;
+    Play("key Space\n" + c.keys + stop);
+    c.run();
+    EXPECT_TRUE(Result(c.method).MethodUnfinished);
+    ASSERT_FALSE(g_shown.empty());
+    EXPECT_EQ(g_shown.back(), (Shown{"message", S(MethodTitle(c.method)), c.verdict})) << c.keys;
+  }
+  EXPECT_EQ(AbortVerdictText(2, true), AbortVerdictText(2));  // errors are told all the same
+}
+
+TEST_F(ExerciseRunTest, APotentialsStopWithNothingDoneSaysSoAndItsBoxesCarryItsTitle) {
+  const TransportProblem given = Transport();
+  TransportProblem start = given;
+  NorthWestOwnPlan(start);
+  ASSERT_FALSE(BasisIsSpanningTree(start));  // so the basic zeros are told
+  struct Case {
+    std::string keys, verdict;
+  };
+  // v1 = 7 follows from u1 = 0 through the filled A1/B1.
+  for (const Case& c : {Case{"", S(kNothingDoneText)}, Case{"key Up\n" + Answer(7), S(AbortVerdictText(0))}}) {
+    g_shown.clear();
+    Transport() = given;
+    Optimize() = OptimizeState{};
+    Play("key Space\nkey Enter\n" + c.keys + "key Esc\nkey Enter\nkey Enter\n");
+    RunOptimize(kMethodNorthWest);
+    ASSERT_FALSE(g_shown.empty());
+    EXPECT_EQ(g_shown.back(), (Shown{"message", S(kOptimizeTitle), c.verdict})) << c.keys;
+    for (const Shown& s : g_shown)
+      if (s.kind != "confirm") {
+        EXPECT_EQ(s.title, S(kOptimizeTitle)) << s.text;
+      }
+  }
+}
+
 // The screen lock around the real action: the screen before and after.
 std::vector<uint8_t> g_before, g_after;
 
@@ -464,6 +587,26 @@ TEST_F(ExerciseRunTest, AltQEndsAtOnceWithCodeZero) {
         std::exit(3);  // not reached
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A hot key's box reads the other hot keys as its own keys, but Alt-Q quits from there too.
+TEST_F(ExerciseRunTest, AltQEndsAtOnceFromEveryBox) {
+  for (const char* opens : {"key F1\n",                  // the greeting
+                            "key Alt-M\n",               // the memory box
+                            "key Alt-O\n",               // the options menu
+                            "key Enter\n",               // the quantity menu
+                            "type 6\n",                  // the number prompt
+                            "key Esc\n",                 // "Прекратить ?"
+                            "key Right\nkey Enter\n"}) { // a wrong cell's box
+    EXPECT_EXIT(
+        {
+          Play(std::string("key Space\n") + opens + "key Alt-Q\n");
+          RunNorthWest();
+          std::exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "")
+        << opens;
+  }
 }
 
 TEST_F(ExerciseRunTest, AltXGoesToTheClosingScreenAndEndsWithCodeZero) {

@@ -198,6 +198,27 @@ TEST_F(OptimizeSessionTest, StartsFromTheLastFinishedPlanElseTheMethodsOwn) {
   DoublePreferenceOwnPlan(own);
   EXPECT_EQ(PlanString(Transport()), PlanString(own));
 
+  // With none finished: the own plan of the method that ran last, on its problem (the one on
+  // the screen), worked by hand: north-west as in ExampleNorthWest; double preference and
+  // minimal element both take A3/B1 30, A1/B2 20, A2/B3 30, A3/B2 20 (cost 190).
+  TransportProblem cheap = Example();
+  SetPlan(cheap, {{1, 2, 20}, {2, 3, 30}, {3, 1, 30}, {3, 2, 20}});
+  struct Case {
+    int lastMethod;
+    TransportProblem start;
+  };
+  for (const Case& c : {Case{kMethodNorthWest, ExampleNorthWest()}, Case{kMethodDoublePreference, cheap},
+                        Case{kMethodMinimalElement, cheap}}) {
+    Transport() = Example();
+    Transport().Plan[3][1] = 10;  // stopped after one cell
+    Transport().Stock[3] = 40;
+    Transport().Demand[1] = 20;
+    NoteInitialPlan(c.lastMethod);
+    TakeOptimizePlan(Transport(), c.lastMethod);
+    EXPECT_EQ(PlanString(Transport()), PlanString(c.start)) << c.lastMethod;
+    EXPECT_EQ(PlanCost(Transport()), c.lastMethod == kMethodNorthWest ? 410 : 190);
+  }
+
   // A finished north-west plan is kept, and wins over the problem that came after it.
   Transport() = ExampleNorthWest();
   NoteInitialPlan(kMethodNorthWest);
