@@ -4,6 +4,9 @@
 // costs are all of this form, so a problem without M is the case a = 0.
 #include <compare>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace transport {
 
@@ -30,5 +33,11 @@ struct Cost {
   constexpr Cost& operator+=(Cost b) { return *this = *this + b; }
   constexpr Cost& operator-=(Cost b) { return *this = *this - b; }
 };
+
+// As a textbook writes it: "5", "M", "M+5", "-M+2", "2M-1", "-3M".
+std::string CostText(Cost c);
+// The same forms back, blanks ignored; M Latin or Cyrillic (CP866), either case. None for
+// anything else or a part beyond nine digits.
+std::optional<Cost> ParseCost(std::string_view text);
 
 }  // namespace transport

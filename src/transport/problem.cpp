@@ -32,6 +32,26 @@ int32_t TotalDemand(const Problem& p) {
   return sum;
 }
 
+bool Balance(Problem& p) {
+  const int32_t stock = TotalStock(p), demand = TotalDemand(p);
+  if (stock == demand) return true;
+  if (p.dummy != Dummy::None) return false;
+  if (stock > demand) {
+    if (p.columns == kMaxLines) return false;
+    ++p.columns;
+    for (int r = 1; r <= p.rows; ++r) p.cost(r, p.columns) = Cost(0);
+    p.demand[p.columns] = stock - demand;
+    p.dummy = Dummy::Consumer;
+  } else {
+    if (p.rows == kMaxLines) return false;
+    ++p.rows;
+    for (int c = 1; c <= p.columns; ++c) p.cost(p.rows, c) = Cost(0);
+    p.stock[p.rows] = demand - stock;
+    p.dummy = Dummy::Supplier;
+  }
+  return true;
+}
+
 Amounts Left(const Problem& p, const Plan& plan) {
   Amounts left{p.stock, p.demand};
   for (int r = 1; r <= p.rows; ++r)

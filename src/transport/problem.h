@@ -111,6 +111,11 @@ Amounts Left(const Problem& p, const Plan& plan);
 int32_t RowLeft(const Problem& p, const Plan& plan, int row);
 int32_t ColumnLeft(const Problem& p, const Plan& plan, int column);
 
+// Adds a dummy consumer (stock above demand) or a dummy supplier (demand above stock) with
+// the difference and cost 0; nothing when balanced. False, nothing changed, when the table
+// has no room for another line or holds a dummy already.
+bool Balance(Problem& p);
+
 // --- Cells ------------------------------------------------------------------------------------
 
 // In the plan: a quantity placed, a basic zero included.
