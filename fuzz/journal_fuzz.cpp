@@ -1,5 +1,6 @@
-// The teacher's view over a journal file of any bytes: nothing it makes of it breaks the
-// class table, which always reads back whole, one row a student and variant.
+// The teacher's view over a journal file of any bytes, read as one login's file and as the
+// local journal: nothing it makes of it breaks the class table, which always reads back
+// whole, one row a login and variant.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,19 +12,23 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<ClassLine> lines;
-  int skipped = 0;
-  MergeJournalText(text, lines, skipped);
-  SortClassLines(lines);
-  if (skipped < 0) std::abort();
-  const std::vector<ShortString> view = ClassViewLines(lines);
-  if (view.size() != lines.size() + (lines.empty() ? 3 : 2)) std::abort();
-  for (const ShortString& line : view)
-    for (char c : line.view())
-      if (static_cast<uint8_t>(c) < 0x20 || c == '~') std::abort();
-  const CsvRows back = ParseCsv(ClassCsvText(lines));
-  if (back.bad != 0 || back.rows.size() != lines.size() + 1) std::abort();
-  for (const auto& row : back.rows)
-    if (row.size() != 10) std::abort();
+  for (std::string_view fileLogin : {std::string_view("ANNA"), std::string_view()}) {
+    JournalViewState view;
+    MergeJournalText(text, fileLogin, view);
+    SortClassLines(view);
+    const std::vector<ClassLine>& lines = view.Lines;
+    if (view.Skips.Total() < 0) std::abort();
+    for (const ClassLine& l : lines)
+      if (!fileLogin.empty() && l.Login != fileLogin) std::abort();
+    const std::vector<ShortString> shown = ClassViewLines(lines, view.Skips);
+    if (shown.size() < lines.size() + 2) std::abort();
+    for (const ShortString& line : shown)
+      for (char c : line.view())
+        if (static_cast<uint8_t>(c) < 0x20 || c == '~') std::abort();
+    const CsvRows back = ParseCsv(ClassCsvText(lines));
+    if (back.bad != 0 || back.rows.size() != lines.size() + 1) std::abort();
+    for (const auto& row : back.rows)
+      if (row.size() != 3 + 3 * kClassMethods + 2) std::abort();
+  }
   return 0;
 }

@@ -29,10 +29,12 @@ int16_t PageOf(int16_t clientHeight, double lineHeight) {
   return static_cast<int16_t>(std::clamp<double>(std::trunc(clientHeight / lineHeight), 1, 32767));
 }
 
-// One call of ViewList.
+// One call of ViewList or ViewLines.
 struct Viewing {
   WindowHandle window = 0;
   List* list = nullptr;
+  ViewerLines source;  // instead of a list
+  int32_t* currentLine = nullptr;  // the list's, or the source's
   ViewerView v;
   bool complete = false;
   bool drawnOnce = false;
@@ -44,14 +46,20 @@ struct Viewing {
 
 WindowRecord* Record(const Viewing& s) { return FindWindow(s.window); }
 
+ShortString LineAt(const Viewing& s, int32_t line) {
+  if (s.list != nullptr) return ListString(s.list, line);
+  if (line < 1 || line > s.source.count || s.source.line == nullptr) return {};
+  return s.source.line(s.source.context, line);
+}
+
 void SetCurrentLine(Viewing& s) {
-  s.list->currentLine = std::min(s.v.Current(), s.v.count);
+  *s.currentLine = std::min(s.v.Current(), s.v.count);
 }
 
 void Layout(Viewing& s) {
   WindowRecord* w = Record(s);
   if (w == nullptr) return;
-  const ShortString current = ListString(s.list, s.list->currentLine);
+  const ShortString current = LineAt(s, *s.currentLine);
   s.v.page = PageOf(ClientHeight(*w), grTextHeight(current));
   ViewerLayout(s.v);
 }
@@ -68,7 +76,7 @@ void DrawLines(Viewing& s, bool giveWay) {
       s.complete = false;
       break;
     }
-    const ShortString text = MarkupCut(ListString(s.list, line), s.v.column, kMaxColumn);
+    const ShortString text = MarkupCut(LineAt(s, line).view(), s.v.column, kMaxColumn);
     grOutTextXY(0, static_cast<int>(std::lround(k * s.rowHeight)), text);
   }
   ShowMouse();
@@ -80,7 +88,15 @@ void GiveSlice(Viewing& s) {
   if (w == nullptr || s.slot == 0) return;
   const int32_t last = std::min(s.v.top + s.v.page - 1, s.v.count);
   List* slice = nullptr;
-  ListSlice(s.list, slice, s.v.column, s.v.top, kMaxColumn, last);
+  if (s.list != nullptr) {
+    ListSlice(s.list, slice, s.v.column, s.v.top, kMaxColumn, last);
+  } else {
+    ListCreate(slice);
+    for (int32_t line = s.v.top; slice != nullptr && line <= last; ++line) {
+      ListAddString(slice, MarkupCut(LineAt(s, line).view(), s.v.column, kMaxColumn).view());
+      if (slice->error != kListOk) break;  // out of memory: the slice ends here
+    }
+  }
   void*& old = w->region.painterData[s.slot - 1];
   if (old != nullptr && w->region.painterKind[s.slot - 1] == kPainterDataList) {
     List* previous = static_cast<List*>(old);
@@ -263,9 +279,9 @@ namespace {
 // Sets the window up for the viewing: scroll ranges, the painter, the viewer's font, the
 // page and where the view stands. Returns the font selected before.
 int16_t StartViewing(Viewing& s, WindowRecord& w) {
-  s.v.count = ListCount(s.list);
-  s.list->currentLine = std::clamp(s.list->currentLine, 0, s.v.count);
-  s.v.top = s.list->currentLine == 0 ? 1 : s.list->currentLine;
+  s.v.count = s.list != nullptr ? ListCount(s.list) : std::max(s.source.count, 0);
+  *s.currentLine = std::clamp(*s.currentLine, 0, s.v.count);
+  s.v.top = *s.currentLine == 0 ? 1 : *s.currentLine;
   SetColor(GrLayer().ViewerAltColor);
   HideMouse();
   SetVertRange(1, s.v.count, 1, 1, w);
@@ -322,16 +338,14 @@ bool WaitKeyOrMouse(Viewing& s) {
 
 }  // namespace
 
-int16_t ViewList(WindowHandle window, List* list) {
+namespace {
+
+int16_t RunViewing(Viewing& s) {
   ViewerState& st = Viewer();
   st.escaped = false;
-  if (list == nullptr) return 0;
-  WindowRecord* w = FindWindow(window);
+  WindowRecord* w = FindWindow(s.window);
   if (w == nullptr) return 0;
-
-  Viewing s;
-  s.window = window;
-  s.list = list;
+  const WindowHandle window = s.window;
   const int16_t previousFont = StartViewing(s, *w);
 
   const WindowHandle previousViewing = st.viewing;
@@ -369,8 +383,32 @@ int16_t ViewList(WindowHandle window, List* list) {
   st.repaintCut = false;
   grSelectFont(previousFont);
   FlushInput();
-  return static_cast<int16_t>(std::clamp<int32_t>(list->currentLine, INT16_MIN, INT16_MAX));
+  return static_cast<int16_t>(std::clamp<int32_t>(*s.currentLine, INT16_MIN, INT16_MAX));
 }
+
+}  // namespace
+
+int16_t ViewList(WindowHandle window, List* list) {
+  Viewer().escaped = false;
+  if (list == nullptr) return 0;
+  Viewing s;
+  s.window = window;
+  s.list = list;
+  s.currentLine = &list->currentLine;
+  return RunViewing(s);
+}
+
+int32_t ViewLines(WindowHandle window, ViewerLines& lines) {
+  Viewer().escaped = false;
+  if (lines.line == nullptr) return 0;
+  Viewing s;
+  s.window = window;
+  s.source = lines;
+  s.currentLine = &lines.currentLine;
+  RunViewing(s);
+  return lines.currentLine;
+}
+
 
 void PaintViewerWindow(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
   SetViewRect(region.clientRect);

@@ -47,5 +47,16 @@ ViewerState& Viewer();
 
 // Shows the list in the open window; the current line when viewing ends (0 for no list).
 int16_t ViewList(WindowHandle window, List* list);
+
+// Lines that live outside the heap (a table of thousands of lines): line(context, n) gives
+// line n, 1..count. Only the page shown is copied into the window's paint data.
+struct ViewerLines {
+  int32_t count = 0;
+  ShortString (*line)(const void* context, int32_t n) = nullptr;
+  const void* context = nullptr;
+  int32_t currentLine = 0;  // as a list's: where the viewing starts and ends
+};
+// As ViewList, over such lines; the current line when viewing ends.
+int32_t ViewLines(WindowHandle window, ViewerLines& lines);
 // The window's paint procedure: the last slice of the list, kept as kind-7 paint data.
 void PaintViewerWindow(RegionBlock& region, int16_t x1, int16_t y1, int16_t x2, int16_t y2);

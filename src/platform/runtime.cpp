@@ -19,7 +19,7 @@ struct HostSignalState {
   std::atomic<int> pendingBreaks{0};
   std::atomic<int> pendingEnds{0};   // SIGTERM and SIGHUP not yet answered
   bool installed = false;
-  struct sigaction oldInt {}, oldFpe {}, oldTerm {}, oldHup {};
+  struct sigaction oldInt {}, oldFpe {}, oldTerm {}, oldHup {}, oldXfsz {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the SIGINT handler needs a lock-free counter");
 
@@ -204,6 +204,11 @@ void RunTime::InstallSignals() {
   fpe.sa_sigaction = OnSigFpe;
   fpe.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigaction(SIGFPE, &fpe, &s.oldFpe);
+  // A file-size limit is a write that fails, as a full disk, not the end of the run.
+  struct sigaction xfsz {};
+  sigemptyset(&xfsz.sa_mask);
+  xfsz.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &xfsz, &s.oldXfsz);
   s.pendingBreaks.store(0);
   s.pendingEnds.store(0);
   s.target = this;
@@ -217,6 +222,7 @@ void RunTime::RemoveSignals() {
   sigaction(SIGFPE, &s.oldFpe, nullptr);
   sigaction(SIGTERM, &s.oldTerm, nullptr);
   sigaction(SIGHUP, &s.oldHup, nullptr);
+  sigaction(SIGXFSZ, &s.oldXfsz, nullptr);
   s.installed = false;
   s.target = nullptr;
   s.pendingBreaks.store(0);

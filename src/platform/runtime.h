@@ -109,7 +109,8 @@ class RunTime {
   void OutPort(uint16_t port, uint8_t value);
 
   // Host signals: SIGINT is a Ctrl-Break press, SIGFPE the divide error, SIGTERM and
-  // SIGHUP (a logout, a shutdown) a normal end, Halt(0), with every exit procedure. The
+  // SIGHUP (a logout, a shutdown) a normal end, Halt(0), with every exit procedure;
+  // SIGXFSZ is ignored, so a file-size limit fails the write as a full disk does. The
   // SIGINT, SIGTERM and SIGHUP handlers only count; ServiceInterrupts, which every
   // keyboard poll and every wait calls, delivers them. SIGFPE is a fault of the
   // instruction itself and goes through DivideFault from the handler. One run time

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/cp866.h"
 #include "platform/fd.h"
+#include "platform/netshell.h"
 
 namespace pc {
 
@@ -57,6 +61,22 @@ void LockForAppend(int fd) {
   }
 }
 
+// File systems that give every file the owner of the mount, not of who wrote it.
+bool KeepsOwners(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs = 0x5346544e, kNtfs3 = 0x7366746e;
+  const long type = static_cast<long>(fs.f_type);
+  return type != kMsdos && type != kExfat && type != kNtfs && type != kNtfs3;
+}
+
+ssize_t WriteOnce(int fd, const std::string& data) {
+  ssize_t n;
+  do n = ::write(fd, data.data(), data.size());
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
 }  // namespace
 
 int AppendWholeRecord(const std::string& hostDir, std::string_view folder, std::string_view name,
@@ -66,10 +86,13 @@ int AppendWholeRecord(const std::string& hostDir, std::string_view folder, std::
   Fd dir(OpenFolder(hostDir, folder, true, error));
   if (dir.get() < 0) return error;
   const std::string n(name);
-  // Not waiting on a FIFO; a link in the file's place is refused.
-  Fd fd(::openat(dir.get(), n.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                 0666));
-  if (fd.get() < 0) return errno == ENXIO ? EACCES : errno;
+  // Not waiting on a FIFO; a link in the file's place is refused. Read too, for the last
+  // line's end, where the file allows it.
+  constexpr int kFlags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int raw = ::openat(dir.get(), n.c_str(), O_RDWR | kFlags, 0666);
+  if (raw < 0 && errno == EACCES) raw = ::openat(dir.get(), n.c_str(), O_WRONLY | kFlags, 0666);
+  if (raw < 0) return errno == ENXIO ? EACCES : errno;
+  Fd fd(raw);
   struct stat sb;
   if (::fstat(fd.get(), &sb) != 0) return errno;
   if (!S_ISREG(sb.st_mode)) return EACCES;
@@ -77,22 +100,35 @@ int AppendWholeRecord(const std::string& hostDir, std::string_view folder, std::
   LockForAppend(fd.get());
   if (::fstat(fd.get(), &sb) != 0) return errno;
   std::string data;
-  if (sb.st_size == 0) data.append(header);
+  if (sb.st_size == 0) {
+    data.append(header);
+  } else {
+    // A station that died mid-line (or a hand edit) left no line end: start a new line.
+    char last = '\n';
+    if (::pread(fd.get(), &last, 1, sb.st_size - 1) == 1 && last != '\n') data.append("\r\n");
+  }
   data.append(record);
-  ssize_t n_written;
-  do {
-    n_written = ::write(fd.get(), data.data(), data.size());
-  } while (n_written < 0 && errno == EINTR);
-  if (n_written < 0) return errno;
-  if (static_cast<std::size_t>(n_written) != data.size()) return ENOSPC;
-  if (::close(fd.release()) != 0) return errno;
-  return 0;
+  const ssize_t n_written = WriteOnce(fd.get(), data);
+  if (n_written >= 0 && static_cast<std::size_t>(n_written) == data.size()) {
+    if (::close(fd.release()) != 0) return errno;
+    return 0;
+  }
+  const int failed = n_written < 0 ? errno : ENOSPC;
+  if (n_written > 0) {
+    // Cut the torn piece off again, unless someone who did not wait for the lock wrote after it.
+    const off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
+    struct stat now;
+    if (end >= n_written && ::fstat(fd.get(), &now) == 0 && now.st_size == end)
+      (void)!::ftruncate(fd.get(), end - n_written);
+  }
+  return failed;
 }
 
 int ListPlainFiles(const std::string& hostDir, std::string_view folder, std::size_t maxEntries,
-                   std::vector<std::string>& names, int& skipped) {
+                   std::vector<std::string>& names, int& skipped, int& leftOut) {
   names.clear();
   skipped = 0;
+  leftOut = 0;
   int error = 0;
   Fd dir(OpenFolder(hostDir, folder, false, error));
   if (dir.get() < 0) return error;
@@ -101,26 +137,42 @@ int ListPlainFiles(const std::string& hostDir, std::string_view folder, std::siz
   DIR* d = ::fdopendir(reader.get());
   if (!d) return errno;
   reader.release();
+  // The first names by order are kept as a heap with the largest on top, so that a folder
+  // flooded with files costs time, not memory, and the cut does not depend on the folder's order.
   while (dirent* e = ::readdir(d)) {
     const std::string n = e->d_name;
     if (n == "." || n == "..") continue;
-    struct stat sb;
-    if (names.size() >= maxEntries || ::fstatat(dir.get(), n.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(sb.st_mode)) {
+    bool plain = e->d_type == DT_REG;
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat sb;
+      plain = ::fstatat(dir.get(), n.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(sb.st_mode);
+    }
+    if (!plain) {
       ++skipped;
       continue;
     }
-    names.push_back(n);
+    if (names.size() < maxEntries) {
+      names.push_back(n);
+      std::push_heap(names.begin(), names.end());
+    } else {
+      ++leftOut;
+      if (!names.empty() && n < names.front()) {
+        std::pop_heap(names.begin(), names.end());
+        names.back() = n;
+        std::push_heap(names.begin(), names.end());
+      }
+    }
   }
   ::closedir(d);
-  std::sort(names.begin(), names.end());
+  std::sort_heap(names.begin(), names.end());
   return 0;
 }
 
 int ReadPlainFile(const std::string& hostDir, std::string_view folder, std::string_view name,
-                  std::size_t maxBytes, std::string& out, bool& cut) {
+                  std::size_t maxBytes, std::string& out, bool& cut, FileOwner* owner) {
   out.clear();
   cut = false;
+  if (owner) *owner = FileOwner{};
   if (!PlainName(name)) return EINVAL;
   int error = 0;
   Fd dir(OpenFolder(hostDir, folder, false, error));
@@ -131,6 +183,7 @@ int ReadPlainFile(const std::string& hostDir, std::string_view folder, std::stri
   struct stat sb;
   if (::fstat(fd.get(), &sb) != 0) return errno;
   if (!S_ISREG(sb.st_mode)) return EACCES;
+  if (owner) *owner = FileOwner{KeepsOwners(fd.get()), static_cast<uint32_t>(sb.st_uid)};
   char buf[65536];
   while (out.size() <= maxBytes) {
     const std::size_t want = std::min(sizeof buf, maxBytes + 1 - out.size());
@@ -145,6 +198,15 @@ int ReadPlainFile(const std::string& hostDir, std::string_view folder, std::stri
     cut = true;
   }
   return 0;
+}
+
+std::map<std::string, uint32_t> HostLoginUids() {
+  std::map<std::string, uint32_t> uids;
+  ::setpwent();
+  while (const passwd* pw = ::getpwent())
+    if (pw->pw_name && pw->pw_name[0]) uids.emplace(CleanNetLogin(Utf8ToCp866(pw->pw_name)), pw->pw_uid);
+  ::endpwent();
+  return uids;
 }
 
 std::string StationHostName() {

@@ -28,6 +28,9 @@ namespace {
 
 ShortString Number(int64_t v) { return ShortString(std::to_string(v)); }
 
+// The login records go under: the one identified at the start, else the station's own.
+ShortString CurrentLogin() { return Journal().Login.empty() ? StudentLogin() : Journal().Login; }
+
 ShortString TwoDigits(int v) {
   ShortString s = Number(v);
   return s.size() < 2 ? "0" + s : s;
@@ -45,6 +48,7 @@ std::vector<ShortString> RecordStart() {
   if (m.net.Present()) station += "/" + Number(m.net.Connection());
   f[kJcStation] = station;
   if (Variant().Number != 0) f[kJcVariant] = Number(Variant().Number);
+  f[kJcLogin] = CurrentLogin();
   return f;
 }
 
@@ -117,9 +121,20 @@ ShortString CleanStudentName(std::string_view cp866) {
   return name;
 }
 
-std::string JournalFileName(std::string_view name) {
+ShortString JournalLogin(std::string_view cp866) {
   // The shell's own cleaning of login names, so a login's journal is named as the login.
-  return pc::Cp866ToUtf8(pc::CleanNetLogin(CleanStudentName(name).view())) + ".csv";
+  return ShortString(pc::CleanNetLogin(CleanStudentName(cp866).view()));
+}
+
+std::string JournalFileName(std::string_view login) { return pc::Cp866ToUtf8(JournalLogin(login).view()) + ".csv"; }
+
+ShortString JournalFileLogin(std::string_view hostName) {
+  constexpr std::string_view kExt = ".csv";
+  if (hostName.size() <= kExt.size() || hostName.substr(hostName.size() - kExt.size()) != kExt) return {};
+  const std::string stem = pc::Utf8ToCp866(hostName.substr(0, hostName.size() - kExt.size()));
+  // Only a name the writer could have given: the login cleaned as the shell cleans it.
+  if (stem.empty() || JournalLogin(stem).view() != stem) return {};
+  return ShortString(stem);
 }
 
 std::string JournalHeaderText() {
@@ -133,11 +148,13 @@ std::string JournalRecordText(const std::vector<ShortString>& fields) {
   return CsvRecord(utf8);
 }
 
-ShortString DefaultStudentName() {
+ShortString StudentLogin() {
   pc::Machine& m = pc::PC();
   if (m.net.Present()) return ShortString(m.net.Login());
   return ShortString(pc::NetLoginName(m.Config().login));
 }
+
+ShortString DefaultStudentName() { return StudentLogin(); }
 
 bool AskNameWanted() {
   return UpCaseStr(Trim(ReadTeacherSetting(kAskNameKey, "No").view()).view()) == "YES";
@@ -167,6 +184,7 @@ ShortString AskStudentName() {
 
 void IdentifyStudent() {
   Journal().RunStartMs = pc::PC().clock.MonotonicMs();
+  Journal().Login = StudentLogin();
   Journal().StudentName = DefaultStudentName();
   if (!AskNameWanted()) return;
   ShowGreeting();
@@ -275,7 +293,7 @@ bool WriteJournalRecord(const std::vector<ShortString>& fields) {
   int error = 0;
   if (m.net.Present()) {
     error = pc::AppendWholeRecord(m.net.State().dir, kJournalFolder,
-                                  JournalFileName(Journal().StudentName.view()), header, record);
+                                  JournalFileName(CurrentLogin().view()), header, record);
   } else {
     m.dos.MkDir(kLocalJournalDir);  // there already, as a rule
     const auto dir = m.dos.ToHost(kLocalJournalDir);

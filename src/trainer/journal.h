@@ -28,12 +28,15 @@ inline constexpr std::string_view kSummaryMethod = "ИТОГ"_cp;
 // The columns of a journal record, in order.
 enum JournalColumn : int {
   kJcDate, kJcTime, kJcName, kJcStation, kJcVariant, kJcProblem, kJcMethod, kJcErrors, kJcWrongCells,
-  kJcWrongQuantities, kJcState, kJcSeconds, kJcPlanCost, kJcMethodPlanCost, kJcSamePlan, kJcHints, kJournalColumns
+  kJcWrongQuantities, kJcState, kJcSeconds, kJcPlanCost, kJcMethodPlanCost, kJcSamePlan, kJcHints, kJcLogin,
+  kJournalColumns
 };
+// Earlier layouts, still read: without the hints and the login, without the login.
+inline constexpr int kJournalColumnsNoHints = kJcHints, kJournalColumnsNoLogin = kJcLogin;
 inline constexpr std::array<std::string_view, kJournalColumns> kJournalHeader = {
     "Дата"_cp, "Время"_cp, "Ученик"_cp, "Станция"_cp, "Вариант"_cp, "Задача"_cp, "Метод"_cp, "Ошибок"_cp,
     "Неверных клеток"_cp, "Неверных количеств"_cp, "Состояние"_cp, "Секунд"_cp, "Стоимость плана"_cp,
-    "Стоимость плана метода"_cp, "План метода"_cp, "Подсказок"_cp};
+    "Стоимость плана метода"_cp, "План метода"_cp, "Подсказок"_cp, "Логин"_cp};
 // How an exercise ended, and the summary's own state.
 inline constexpr std::string_view kStateFinished = "закончен"_cp;
 inline constexpr std::string_view kStateStopped = "прекращен"_cp;
@@ -42,6 +45,7 @@ inline constexpr std::string_view kStateSummary = "итог"_cp;
 inline constexpr std::string_view kYes = "да"_cp, kNo = "нет"_cp;
 
 struct JournalState {
+  ShortString Login;        // CP866, as the network shell cleans logins; names the file
   ShortString StudentName;  // CP866
   TransportProblem Given;   // the exercise's problem as it was generated
   int Method = 0;           // the running exercise's method; 0 before the first
@@ -66,16 +70,24 @@ ShortString ProblemField(const TransportProblem& given);
 // A name as it goes into a journal field and on screen: no control characters or markup
 // (they become '_'), no blanks around it, at most 40 characters, "GUEST" for none.
 ShortString CleanStudentName(std::string_view cp866);
-// The student's file in journal/ (host name, UTF-8): the clean name as the network shell
+// A login as records and file names carry it: the clean name as the network shell cleans
+// login names.
+ShortString JournalLogin(std::string_view cp866);
+// The student's file in journal/ (host name, UTF-8): the login as the network shell
 // cleans login names (upper case; separators, wildcards, dots and blanks made '_'), ".csv".
-std::string JournalFileName(std::string_view name);
+// Files written before the login was recorded are named so after the typed name.
+std::string JournalFileName(std::string_view login);
+// The login a journal file belongs to (CP866): its name without ".csv"; "" for another name.
+ShortString JournalFileLogin(std::string_view hostName);
 // The header and one record as CSV text (UTF-8, CR LF).
 std::string JournalHeaderText();
 std::string JournalRecordText(const std::vector<ShortString>& fields);
 
 // --- The run ----------------------------------------------------------------------------------
 
-// The network login, else the user's own name; the teacher's AskName=Yes asks instead.
+// The network login, else the user's own login (OPORPLAN_LOGIN, the browser's student id,
+// the host user); the student's name unless the teacher's AskName=Yes asks for one.
+ShortString StudentLogin();
 ShortString DefaultStudentName();
 bool AskNameWanted();
 // The prompt "Фамилия и имя :" until a name is given.

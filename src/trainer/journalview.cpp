@@ -1,6 +1,7 @@
 #include "trainer/journalview.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "dialogs/viewer.h"
 #include "graphics/bgi.h"
@@ -13,6 +14,7 @@
 #include "services/strnum.h"
 #include "trainer/csvtext.h"
 #include "trainer/journal.h"
+#include "trainer/prompts.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 #include "trainer/session.h"
@@ -54,45 +56,80 @@ bool KnownState(const ShortString& s) {
   return s == kStateFinished || s == kStateStopped || s == kStateEnded || s == kStateSummary;
 }
 
-// One record into its line; false when a field is not what a journal holds.
-bool MergeRecord(const std::vector<std::string>& row, std::vector<ClassLine>& lines) {
-  // Journals written before hints were counted have one column less.
-  if (row.size() != static_cast<std::size_t>(kJournalColumns) && row.size() != static_cast<std::size_t>(kJcHints))
-    return false;
+bool Digits(std::string_view s, std::string_view pattern) {
+  if (s.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (pattern[i] == '9' ? (s[i] < '0' || s[i] > '9') : s[i] != pattern[i]) return false;
+  return true;
+}
+
+enum class Merged { Ok, Bad, OtherLogin };
+
+// One record into its line; Bad when a field is not what a journal holds.
+Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLogin, JournalViewState& view) {
+  // Earlier layouts have fewer columns; a later one more, which are not read.
+  if (row.size() != static_cast<std::size_t>(kJournalColumnsNoHints) &&
+      row.size() < static_cast<std::size_t>(kJournalColumnsNoLogin))
+    return Merged::Bad;
   const ShortString name = CleanStudentName(ShownField(row[kJcName]).view());
+  ShortString login = row.size() > static_cast<std::size_t>(kJcLogin) ? ShownField(row[kJcLogin]) : ShortString();
+  if (!login.empty()) login = JournalLogin(login.view());
+  // A record belongs to the login of the file it is in; one without a login (written
+  // before logins were recorded) is the file's. The local journal is the station's own.
+  if (!fileLogin.empty() && !login.empty() && login != fileLogin) return Merged::OtherLogin;
+  if (login.empty()) login = fileLogin.empty() ? JournalLogin(name.view()) : ShortString(fileLogin);
+  const ShortString date = ShownField(row[kJcDate]), time = ShownField(row[kJcTime]);
+  if (!Digits(date.view(), "9999-99-99") || !Digits(time.view(), "99:99:99")) return Merged::Bad;
+  const ShortString stamp = date + " " + time;
   ShortString variant = ShownField(row[kJcVariant]);
   if (!variant.empty()) {
     const std::optional<int32_t> n = ParseVariantNumber(variant.view());
-    if (!n) return false;
+    if (!n) return Merged::Bad;
     variant = std::to_string(*n);  // "017" is variant 17 too
   }
   const int method = MethodOf(ShownField(row[kJcMethod]));
   const ShortString state = ShownField(row[kJcState]);
-  int64_t errors = 0, seconds = 0, cost = -1;
+  int64_t errors = 0, seconds = 0, cost = -1, hints = -1;
   if (method < 0 || !KnownState(state) || !ReadCount(ShownField(row[kJcErrors]), 32767, errors) ||
       !ReadCount(ShownField(row[kJcSeconds]), 100000000, seconds))
-    return false;
-  if (method > 0 && !ReadCount(ShownField(row[kJcPlanCost]), 100000000, cost)) return false;
-  // A sound record of the potentials exercise, which the view has no column for yet.
-  if (method == kMethodPotentials) return true;
-  auto it = std::find_if(lines.begin(), lines.end(),
-                         [&](const ClassLine& l) { return l.Name == name && l.Variant == variant; });
-  if (it == lines.end()) {
-    lines.push_back(ClassLine{});
-    it = lines.end() - 1;
-    it->Name = name;
-    it->Variant = variant;
+    return Merged::Bad;
+  if (method > 0 && !ReadCount(ShownField(row[kJcPlanCost]), 100000000, cost)) return Merged::Bad;
+  if (row.size() > static_cast<std::size_t>(kJcHints) && !ShownField(row[kJcHints]).empty() &&
+      !ReadCount(ShownField(row[kJcHints]), 32767, hints))
+    return Merged::Bad;
+
+  std::string key(login.view());
+  key += '\0';
+  key += variant.view();
+  auto [at, added] = view.Index.try_emplace(key, view.Lines.size());
+  if (added) {
+    view.Lines.emplace_back();
+    view.Lines.back().Login = login;
+    view.Lines.back().Variant = variant;
   }
-  // A later run of the same student and variant takes the place of the earlier one.
+  ClassLine& line = view.Lines[at->second];
+  // The latest record by its date and time names the student; of two at one second the later in the file.
+  if (line.NameStamp.empty() || stamp >= line.NameStamp) {
+    if (!line.Name.empty() && line.Name != name) line.SeveralNames = true;
+    line.Name = name;
+    line.NameStamp = stamp;
+  } else if (line.Name != name) {
+    line.SeveralNames = true;
+  }
   if (method == 0) {
-    it->RunSeconds = seconds;
-    return true;
+    if (stamp >= line.RunStamp) {
+      line.RunSeconds = seconds;
+      line.RunStamp = stamp;
+    }
+    return Merged::Ok;
   }
-  it->Errors[method] = static_cast<int32_t>(errors);
-  it->PlanCost[method] = static_cast<int32_t>(cost);
-  it->Seconds[method] = seconds;
-  it->States[method] = state;
-  return true;
+  ClassMethodCell& cell = line.Methods[method];
+  if (!cell.Stamp.empty() && stamp < cell.Stamp) return Merged::Ok;
+  // An exercise stopped or broken off has no errors or cost of its own to show.
+  const bool finished = state == kStateFinished;
+  cell = ClassMethodCell{stamp, state, finished ? static_cast<int32_t>(errors) : -1,
+                         finished ? static_cast<int32_t>(cost) : -1, static_cast<int32_t>(hints), seconds};
+  return Merged::Ok;
 }
 
 ShortString Padded(std::string_view s, std::size_t width) {
@@ -117,134 +154,274 @@ ShortString DurationText(int64_t seconds) {
   return s + std::to_string(seconds % 60);
 }
 
+// The host path in box lines that fit, '~' not taken for markup.
+ShortString PathLines(const std::string& hostPath) {
+  std::string path = pc::Utf8ToCp866(hostPath);
+  for (char& c : path)
+    if (c == '~' || static_cast<uint8_t>(c) < 0x20) c = '_';
+  constexpr std::size_t kLine = 56;
+  ShortString out;
+  while (!path.empty()) {
+    std::size_t cut = path.size();
+    if (cut > kLine) {
+      cut = path.rfind('/', kLine);
+      cut = cut == std::string::npos || cut == 0 ? kLine : cut + 1;
+    }
+    out += '\r';
+    out += std::string_view(path).substr(0, cut);
+    path.erase(0, cut);
+  }
+  return out;
+}
+
 KeyCode JournalViewFilter(KeyCode key) {
   if (key != kKeyF2) return JournalView().NextFilter ? JournalView().NextFilter(key) : key;
   ShortString reason;
-  const bool ok = WriteClassFile(reason);
-  ShowJournalStatus((ok ? ShortString(kClassFileWritten) + kClassFile
-                        : ShortString(kClassFileFailed) + kClassFile + ": " + reason)
-                        .view());
+  std::string host;
+  const bool ok = WriteClassFile(reason, host);
+  // The file is named as the host has it: an installed copy keeps SAVE\ in a data folder.
+  const ShortString where = host.empty() ? ShortString("\r") + kClassFile : PathLines(host);
+  const ShortString text = ok ? ShortString(kClassFileWritten) + where.view()
+                              : ShortString(kClassFileFailed) + where.view() + "\r" + reason.view();
+  if (Prompts().MessageBox) Prompts().MessageBox(kClassFileWrittenTitle, text.view());
   return kKeyNone;
+}
+
+ShortString ViewLine(const void* context, int32_t n) {
+  const auto& shown = *static_cast<const std::vector<ShortString>*>(context);
+  return n >= 1 && n <= static_cast<int32_t>(shown.size()) ? shown[static_cast<std::size_t>(n - 1)] : ShortString();
+}
+
+bool HeaderRow(const std::vector<std::string>& row) {
+  return row.size() >= 2 && row[kJcDate] == pc::Cp866ToUtf8(kJournalHeader[kJcDate]) &&
+         row[kJcTime] == pc::Cp866ToUtf8(kJournalHeader[kJcTime]);
 }
 
 }  // namespace
 
 JournalViewState& JournalView() { return Current<Session>().journalView; }
 
-void MergeJournalText(std::string_view csvText, std::vector<ClassLine>& lines, int& skipped) {
+void MergeJournalText(std::string_view csvText, std::string_view fileLogin, JournalViewState& view) {
   const CsvRows csv = ParseCsv(csvText);
-  skipped += csv.bad;
-  const std::string header = JournalHeaderText();
-  const CsvRows head = ParseCsv(header);
-  std::vector<std::string> oldHead;
-  if (!head.rows.empty()) oldHead.assign(head.rows[0].begin(), head.rows[0].begin() + kJcHints);
+  view.Skips.Lines += csv.bad;
   for (const auto& row : csv.rows) {
-    if (!head.rows.empty() && (row == head.rows[0] || row == oldHead)) continue;
-    if (!MergeRecord(row, lines)) ++skipped;
+    if (HeaderRow(row)) continue;  // of any layout
+    switch (MergeRecord(row, fileLogin, view)) {
+      case Merged::Ok: break;
+      case Merged::Bad: ++view.Skips.Lines; break;
+      case Merged::OtherLogin: ++view.Skips.OtherLogin; break;
+    }
   }
 }
 
-void SortClassLines(std::vector<ClassLine>& lines) {
-  auto number = [](const ShortString& v) {
-    return ParseVariantNumber(v.view()).value_or(0);
-  };
-  std::stable_sort(lines.begin(), lines.end(), [&](const ClassLine& a, const ClassLine& b) {
+void SortClassLines(JournalViewState& view) {
+  std::vector<ClassLine>& lines = view.Lines;
+  auto number = [](const ShortString& v) { return ParseVariantNumber(v.view()).value_or(0); };
+  std::sort(lines.begin(), lines.end(), [&](const ClassLine& a, const ClassLine& b) {
     if (a.Name != b.Name) return a.Name < b.Name;
+    if (a.Login != b.Login) return a.Login < b.Login;
     return number(a.Variant) < number(b.Variant);
   });
+  // A login's latest name on any of its lines counts, so a change of name shows on each.
+  std::map<std::string, std::string> names;
+  std::map<std::string, bool> several;
+  for (const ClassLine& l : lines) {
+    auto [it, added] = names.try_emplace(l.Login.str(), l.Name.str());
+    several[l.Login.str()] |= l.SeveralNames || (!added && it->second != l.Name.str());
+  }
+  for (ClassLine& l : lines) l.SeveralNames = several[l.Login.str()];
+  // Lines of one name stand together after the sort.
+  for (std::size_t i = 0, j = 0; i < lines.size(); i = j) {
+    bool other = false;
+    for (j = i; j < lines.size() && lines[j].Name == lines[i].Name; ++j) other |= lines[j].Login != lines[i].Login;
+    for (std::size_t k = i; k < j; ++k) lines[k].SharedName = other;
+  }
+  view.Index.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    view.Index.emplace(lines[i].Login.str() + '\0' + lines[i].Variant.str(), i);
 }
 
 ShortString ClassLineState(const ClassLine& line) {
-  for (int m = 1; m <= 3; ++m)
-    if (!line.States[m].empty() && line.States[m] != kStateFinished) return line.States[m];
+  for (int m = 1; m <= kClassMethods; ++m)
+    if (!line.Methods[m].State.empty() && line.Methods[m].State != kStateFinished) return line.Methods[m].State;
   return ShortString(kStateFinished);
 }
 
 int64_t ClassLineSeconds(const ClassLine& line) {
   if (line.RunSeconds >= 0) return line.RunSeconds;
   int64_t sum = 0;
-  for (int m = 1; m <= 3; ++m) sum += std::max<int64_t>(line.Seconds[m], 0);
+  for (int m = 1; m <= kClassMethods; ++m) sum += std::max<int64_t>(line.Methods[m].Seconds, 0);
   return sum;
 }
 
-std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines) {
+int32_t ClassLineHints(const ClassLine& line) {
+  int32_t sum = -1;
+  for (int m = 1; m <= kClassMethods; ++m)
+    if (line.Methods[m].Hints >= 0) sum = std::max(sum, 0) + line.Methods[m].Hints;
+  return sum;
+}
+
+ShortString ClassViewTitle(const JournalSkips& skips) {
+  ShortString title = ShortString(kJournalViewTitle) + std::to_string(skips.Total());
+  if (skips.LeftOut > 0) {
+    title += kJournalLeftOutTitle;
+    title += std::to_string(skips.LeftOut);
+    title += kJournalLeftOutWhy;
+  }
+  return title;
+}
+
+std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, const JournalSkips& skips) {
   std::vector<ShortString> out;
-  out.push_back("УЧЕНИК                 ВАР.   СЗ  ДП  МЭ  СОСТОЯНИЕ  ВРЕМЯ СТОИМОСТЬ"_cp);
+  ShortString head = "  " + Padded("УЧЕНИК"_cp, 20) + " " + Padded("ЛОГИН"_cp, 12) + " " + RightAligned("ВАР."_cp, 5);
+  for (int m = 1; m <= kClassMethods; ++m) head += RightAligned(ShortString(kClassMethodShort[m]), 4).view();
+  head += RightAligned("ПОДСК"_cp, 6).view();
+  head += "  ";
+  head += Padded("СОСТОЯНИЕ"_cp, 10).view();
+  head += RightAligned("ВРЕМЯ"_cp, 6).view();
+  head += " ";
+  head += "СТОИМОСТЬ"_cp;
+  out.push_back(head);
   out.push_back("");
+  const std::pair<int, std::string_view> why[] = {{skips.Lines, kSkippedLinesText},
+                                                  {skips.OtherLogin, kSkippedLoginText},
+                                                  {skips.OtherOwner, kSkippedOwnerText},
+                                                  {skips.Files, kSkippedFilesText}};
+  bool said = false;
+  for (const auto& [count, text] : why)
+    if (count > 0) {
+      out.push_back(ShortString(text) + std::to_string(count));
+      said = true;
+    }
+  if (said) out.push_back("");
+  bool marked = false;
   for (const ClassLine& l : lines) {
-    ShortString s = Padded(l.Name.view(), 22) + " " + RightAligned(l.Variant.empty() ? "-" : l.Variant, 5) + " ";
-    for (int m = 1; m <= 3; ++m) s += RightAligned(CountText(l.Errors[m]), 4).view();
+    const char mark = l.SeveralNames ? '+' : l.SharedName ? '=' : ' ';
+    marked |= mark != ' ';
+    ShortString s;
+    s += mark;
+    s += ' ';
+    s += Padded(l.Name.view(), 20).view();
+    s += ' ';
+    s += Padded(l.Login.view(), 12).view();
+    s += ' ';
+    s += RightAligned(l.Variant.empty() ? "-" : l.Variant, 5).view();
+    for (int m = 1; m <= kClassMethods; ++m) s += RightAligned(CountText(l.Methods[m].Errors), 4).view();
+    s += RightAligned(CountText(ClassLineHints(l)), 6).view();
     s += "  ";
     s += Padded(ClassLineState(l).view(), 10).view();
     s += RightAligned(DurationText(ClassLineSeconds(l)), 6).view();
     s += ' ';
-    for (int m = 1; m <= 3; ++m) {
+    for (int m = 1; m <= kClassMethods; ++m) {
       if (m > 1) s += '/';
-      s += CountText(l.PlanCost[m]).view();
+      s += CountText(l.Methods[m].PlanCost).view();
     }
     out.push_back(s);
   }
   if (lines.empty()) out.push_back(kNoJournalText);
+  if (marked) {
+    out.push_back("");
+    out.push_back(kSharedNameNote);
+  }
   return out;
 }
 
 std::string ClassCsvText(const std::vector<ClassLine>& lines) {
-  std::vector<std::string> header = {pc::Cp866ToUtf8("Ученик"_cp), pc::Cp866ToUtf8("Вариант"_cp)};
-  for (int m = 1; m <= 3; ++m) header.push_back(pc::Cp866ToUtf8(("Ошибок "_cp + JournalMethodName(m)).view()));
-  header.push_back(pc::Cp866ToUtf8("Состояние"_cp));
-  header.push_back(pc::Cp866ToUtf8("Секунд"_cp));
-  for (int m = 1; m <= 3; ++m)
-    header.push_back(pc::Cp866ToUtf8(("Стоимость плана "_cp + JournalMethodName(m)).view()));
+  auto utf8 = [](std::string_view cp866) { return pc::Cp866ToUtf8(cp866); };
+  std::vector<std::string> header = {utf8("Ученик"_cp), utf8("Логин"_cp), utf8("Вариант"_cp)};
+  for (int m = 1; m <= kClassMethods; ++m) header.push_back(utf8(("Ошибок "_cp + JournalMethodName(m)).view()));
+  for (int m = 1; m <= kClassMethods; ++m) header.push_back(utf8(("Подсказок "_cp + JournalMethodName(m)).view()));
+  header.push_back(utf8("Состояние"_cp));
+  header.push_back(utf8("Секунд"_cp));
+  for (int m = 1; m <= kClassMethods; ++m)
+    header.push_back(utf8(("Стоимость плана "_cp + JournalMethodName(m)).view()));
   std::string text = CsvRecord(header);
   auto count = [](int64_t v) { return v < 0 ? std::string() : std::to_string(v); };
   for (const ClassLine& l : lines) {
-    std::vector<std::string> row = {pc::Cp866ToUtf8(l.Name.view()), pc::Cp866ToUtf8(l.Variant.view())};
-    for (int m = 1; m <= 3; ++m) row.push_back(count(l.Errors[m]));
-    row.push_back(pc::Cp866ToUtf8(ClassLineState(l).view()));
+    std::vector<std::string> row = {utf8(l.Name.view()), utf8(l.Login.view()), utf8(l.Variant.view())};
+    for (int m = 1; m <= kClassMethods; ++m) row.push_back(count(l.Methods[m].Errors));
+    for (int m = 1; m <= kClassMethods; ++m) row.push_back(count(l.Methods[m].Hints));
+    row.push_back(utf8(ClassLineState(l).view()));
     row.push_back(count(ClassLineSeconds(l)));
-    for (int m = 1; m <= 3; ++m) row.push_back(count(l.PlanCost[m]));
+    for (int m = 1; m <= kClassMethods; ++m) row.push_back(count(l.Methods[m].PlanCost));
     text += CsvRecord(row);
   }
   return text;
 }
 
-void LoadClassJournal() {
-  pc::Machine& m = pc::PC();
-  JournalView().Lines.clear();
-  JournalView().Skipped = 0;
-  std::string dir, folder;
-  std::vector<std::string> names;
-  if (m.net.Present()) {
-    dir = m.net.State().dir;
-    folder = std::string(kJournalFolder);
-    int notFiles = 0;
-    pc::ListPlainFiles(dir, folder, kJournalFilesMax, names, notFiles);
-    JournalView().Skipped += notFiles;
-  } else if (const auto local = m.dos.ToHost(kLocalJournalDir)) {
-    dir = *local;
-    names.push_back(std::string(kLocalJournalName));
+namespace {
+
+// One journal file of the shared directory, when it is its login's own.
+void LoadSharedFile(JournalViewState& view, const std::string& dir, const std::string& name) {
+  const ShortString login = JournalFileLogin(name);
+  if (login.empty()) {
+    ++view.Skips.Files;
+    return;
   }
-  for (const std::string& name : names) {
-    std::string text;
-    bool cut = false;
-    if (pc::ReadPlainFile(dir, folder, name, kJournalFileMax, text, cut) != 0) {
-      // The local journal not there yet is no fault.
-      if (m.net.Present()) ++JournalView().Skipped;
-      continue;
-    }
-    if (cut) {
-      // Only whole lines of a file cut at the limit; the rest counts as one.
-      text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-      ++JournalView().Skipped;
-    }
-    MergeJournalText(text, JournalView().Lines, JournalView().Skipped);
+  std::string text;
+  bool cut = false;
+  pc::FileOwner owner;
+  if (pc::ReadPlainFile(dir, kJournalFolder, name, kJournalFileMax, text, cut, &owner) != 0) {
+    ++view.Skips.Files;
+    return;
   }
-  SortClassLines(JournalView().Lines);
+  // Where the host knows the login's user and the file system keeps owners, that user
+  // wrote the file, or it is not the login's.
+  if (owner.known) {
+    const auto user = view.HostUids.find(login.str());
+    if (user != view.HostUids.end() && user->second != owner.uid) {
+      ++view.Skips.OtherOwner;
+      return;
+    }
+  }
+  if (cut) {
+    // Only whole lines of a file cut at the limit; the rest counts as one.
+    text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    ++view.Skips.Lines;
+  }
+  MergeJournalText(text, login.view(), view);
 }
 
-bool WriteClassFile(ShortString& reason) {
+}  // namespace
+
+void LoadClassJournal() {
+  pc::Machine& m = pc::PC();
+  JournalViewState& view = JournalView();
+  view.Lines.clear();
+  view.Index.clear();
+  view.Skips = {};
+  if (m.net.Present()) {
+    const std::string dir = m.net.State().dir;
+    std::vector<std::string> names;
+    int notFiles = 0, leftOut = 0;
+    pc::ListPlainFiles(dir, kJournalFolder, kJournalFilesMax, names, notFiles, leftOut);
+    view.Skips.Files += notFiles;
+    view.Skips.LeftOut = leftOut;
+    view.HostUids = pc::HostLoginUids();
+    for (const std::string& name : names) {
+      // A teacher's SIGTERM (or a logout) is answered while a large class is read.
+      m.runtime.ServiceInterrupts();
+      LoadSharedFile(view, dir, name);
+    }
+  } else if (const auto local = m.dos.ToHost(kLocalJournalDir)) {
+    std::string text;
+    bool cut = false;
+    // The local journal not there yet is no fault.
+    if (pc::ReadPlainFile(*local, "", kLocalJournalName, kJournalFileMax, text, cut) == 0) {
+      if (cut) {
+        text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        ++view.Skips.Lines;
+      }
+      MergeJournalText(text, "", view);
+    }
+  }
+  SortClassLines(view);
+}
+
+bool WriteClassFile(ShortString& reason, std::string& hostPath) {
   pc::Dos& dos = pc::PC().dos;
   dos.MkDir(kClassFileDir);
+  hostPath = dos.ToHost(kClassFile).value_or(std::string());
   const std::string text = ClassCsvText(JournalView().Lines);
   int handle = 0;
   int error = dos.Create(kClassFile, handle);
@@ -263,21 +440,23 @@ bool WriteClassFile(ShortString& reason) {
 void RunJournalView() {
   SetTrainerHelpTopic(kHelpJournalTopic);
   LoadClassJournal();
-  List* list = nullptr;
-  ListCreate(list);
-  for (const ShortString& line : ClassViewLines(JournalView().Lines)) ListAddString(list, line.view());
-  const ShortString title = ShortString(kJournalViewTitle) + std::to_string(JournalView().Skipped);
+  JournalViewState& view = JournalView();
+  view.Shown = ClassViewLines(view.Lines, view.Skips);
+  ViewerLines lines;
+  lines.count = static_cast<int32_t>(view.Shown.size());
+  lines.line = ViewLine;
+  lines.context = &view.Shown;
   WindowHandle window = 0;
-  CreateWindow(10, 10, GetMaxX() - 10, GetMaxY() - 30, title.view(), kJournalViewStatus, kStyleScrollAll, window);
-  if (window != 0 && list != nullptr) {
+  CreateWindow(10, 10, GetMaxX() - 10, GetMaxY() - 30, ClassViewTitle(view.Skips).view(), kJournalViewStatus,
+               kStyleScrollAll, window);
+  if (window != 0) {
     OpenWindow(window);
-    JournalView().NextFilter = KbdEvents().KeyFilter;
+    view.NextFilter = KbdEvents().KeyFilter;
     KbdEvents().KeyFilter = JournalViewFilter;
     // Enter only leaves the line; the view ends with Esc (or the right button, the close box).
-    do ViewList(window, list);
+    do ViewLines(window, lines);
     while (!Viewer().escaped);
-    KbdEvents().KeyFilter = JournalView().NextFilter;
+    KbdEvents().KeyFilter = view.NextFilter;
     CloseWindow(window);
   }
-  ListDisposeAll(list);
 }

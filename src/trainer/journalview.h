@@ -1,17 +1,23 @@
 #pragma once
 // The teacher's view of the class journal (/JOURNAL): every journal file of the shared
-// directory (or the local journal) merged into one line per student and variant, shown in
+// directory (or the local journal) merged into one line per login and variant, shown in
 // the text list viewer; F2 writes the table to SAVE\class.csv, Esc ends. The files come
-// from other stations: a line that cannot be read is passed over and counted, names and
-// fields are cleaned before they are shown, no file is read past kJournalFileMax.
+// from other stations: a record counts only in its own login's file (owned by that login's
+// user where the host knows it), a line that cannot be read is passed over and counted,
+// names and fields are cleaned before they are shown, no file is read past
+// kJournalFileMax and no more than kJournalFilesMax files, the first by name. The table
+// lives in host memory, not in the program's heap, so a large class does not run it out.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
+#include "trainer/problem.h"
 
 inline constexpr std::string_view kJournalViewSwitch = "/JOURNAL";
 inline constexpr std::size_t kJournalFileMax = 1 << 20;  // bytes read of one journal file
@@ -19,48 +25,93 @@ inline constexpr std::size_t kJournalFilesMax = 2000;    // journal files looked
 inline constexpr std::string_view kClassFileDir = "P:\\SAVE";
 inline constexpr std::string_view kClassFile = "P:\\SAVE\\class.csv";
 inline constexpr std::string_view kJournalViewTitle = "~Журнал класса~  пропущено: "_cp;
+inline constexpr std::string_view kJournalLeftOutTitle = ", не вошло файлов: "_cp;
+inline constexpr std::string_view kJournalLeftOutWhy = " (больше 2000, взяты первые по имени)"_cp;
 inline constexpr std::string_view kJournalViewStatus = "F2 - записать SAVE\\class.csv, ~Esc~ - выход"_cp;
+inline constexpr std::string_view kClassFileWrittenTitle = "Журнал класса"_cp;
 inline constexpr std::string_view kClassFileWritten = "Записан файл "_cp;
 inline constexpr std::string_view kClassFileFailed = "Не записан файл "_cp;
 inline constexpr std::string_view kNoJournalText = "Журнал пуст"_cp;
+// Why records and files were passed over: the lines under the view's header.
+inline constexpr std::string_view kSkippedLinesText = "Пропущено строк, которые не читаются как записи: "_cp;
+inline constexpr std::string_view kSkippedLoginText = "Пропущено записей чужого логина: "_cp;
+inline constexpr std::string_view kSkippedOwnerText = "Пропущено файлов, владелец которых не их логин: "_cp;
+inline constexpr std::string_view kSkippedFilesText = "Пропущено ссылок, папок и файлов, которые не читаются: "_cp;
+inline constexpr std::string_view kSharedNameNote = "= - это имя есть у другого логина, + - у логина разные имена"_cp;
 
-// One student on one variant, from the latest records of each method.
+// The methods the view has columns for, by number (1..kClassMethods).
+inline constexpr int kClassMethods = kMethodPotentials;
+inline constexpr std::string_view kClassMethodShort[kClassMethods + 1] = {"", "СЗ"_cp, "ДП"_cp, "МЭ"_cp, "ПТ"_cp};
+
+// One method's latest record on a line; -1 is empty (not recorded, or not finished).
+struct ClassMethodCell {
+  ShortString Stamp;  // "YYYY-MM-DD HH:MM:SS" of the record; "" none
+  ShortString State;
+  int32_t Errors = -1, PlanCost = -1, Hints = -1;
+  int64_t Seconds = -1;
+  bool operator==(const ClassMethodCell&) const = default;
+};
+
+// One login on one variant, from the latest records (by date and time) of each method.
 struct ClassLine {
-  ShortString Name;     // cleaned
-  ShortString Variant;  // "" without one
-  std::array<int32_t, 4> Errors{-1, -1, -1, -1};     // per method 1..3; -1 none
-  std::array<int32_t, 4> PlanCost{-1, -1, -1, -1};
-  std::array<int64_t, 4> Seconds{-1, -1, -1, -1};
-  std::array<ShortString, 4> States;
-  int64_t RunSeconds = -1;  // from the summary's record
+  ShortString Login;      // cleaned as the network shell cleans logins
+  ShortString Name;       // the latest record's, cleaned
+  ShortString NameStamp;  // when that record was written
+  ShortString Variant;    // "" without one
+  bool SeveralNames = false;  // the login's records carry other names too
+  bool SharedName = false;    // another login has this name
+  std::array<ClassMethodCell, kClassMethods + 1> Methods{};  // 1..kClassMethods
+  int64_t RunSeconds = -1;  // from the latest summary's record
+  ShortString RunStamp;
   bool operator==(const ClassLine&) const = default;
 };
 
+// What was passed over, and why.
+struct JournalSkips {
+  int Lines = 0;       // lines that are not journal records
+  int OtherLogin = 0;  // records in a file of another login
+  int OtherOwner = 0;  // files owned by someone else than their login's user
+  int Files = 0;       // links, folders, files that cannot be read or named after no login
+  int LeftOut = 0;     // journal files past kJournalFilesMax by name
+  int Total() const { return Lines + OtherLogin + OtherOwner + Files; }
+};
+
 struct JournalViewState {
-  std::vector<ClassLine> Lines;  // sorted by name, then variant
-  int Skipped = 0;               // lines (and files) that could not be read
+  std::vector<ClassLine> Lines;  // sorted by name, login, then variant
+  std::unordered_map<std::string, std::size_t> Index;  // login and variant to its line
+  JournalSkips Skips;
+  std::vector<ShortString> Shown;  // the viewer's lines
+  std::map<std::string, uint32_t> HostUids;  // the host's users by login, for owners
   KeyFilterFunc NextFilter = nullptr;
 };
 
 JournalViewState& JournalView();
 
-// Merges the records of one journal file's text; unreadable lines are counted in skipped.
-void MergeJournalText(std::string_view csvText, std::vector<ClassLine>& lines, int& skipped);
-// Sorted by name, then variant number.
-void SortClassLines(std::vector<ClassLine>& lines);
+// --- Plain rules ------------------------------------------------------------------------------
+
+// The records of one journal file merged into the view's lines: fileLogin is the login the
+// file belongs to, "" for the local journal (every login of the station's own file counts).
+// Records of earlier layouts (no login) belong to the file's login.
+void MergeJournalText(std::string_view csvText, std::string_view fileLogin, JournalViewState& view);
+// Sorts the lines and marks names that two logins share and logins with several names.
+void SortClassLines(JournalViewState& view);
 // The state of a line: "закончен" when every exercise was finished, else the first other.
 ShortString ClassLineState(const ClassLine& line);
 // Seconds of the run: the summary's, else the exercises' together.
 int64_t ClassLineSeconds(const ClassLine& line);
-// The viewer's lines: a header, then one line per student and variant.
-std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines);
+// F2 hints of the line together; -1 when none were recorded.
+int32_t ClassLineHints(const ClassLine& line);
+// The viewer's lines: a header, what was passed over, then one line per login and variant.
+std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, const JournalSkips& skips);
+// The view's title.
+ShortString ClassViewTitle(const JournalSkips& skips);
 // The merged table as CSV text with its header (UTF-8, CR LF).
 std::string ClassCsvText(const std::vector<ClassLine>& lines);
 
 // Reads the journal files: journal/ of the shared directory with the network shell, else
-// the local journal.
+// the local journal. SIGTERM ends the reading as it ends the program elsewhere.
 void LoadClassJournal();
-// Writes SAVE\class.csv; false with the reason.
-bool WriteClassFile(ShortString& reason);
+// Writes SAVE\class.csv; false with the reason. hostPath is where the file lies on the host.
+bool WriteClassFile(ShortString& reason, std::string& hostPath);
 // The viewer until Esc.
 void RunJournalView();

@@ -58,7 +58,8 @@ python3 - "$work/net/journal" <<'PY' || fail=1
 import csv, os, sys
 d = sys.argv[1]
 header = ["Дата", "Время", "Ученик", "Станция", "Вариант", "Задача", "Метод", "Ошибок", "Неверных клеток",
-          "Неверных количеств", "Состояние", "Секунд", "Стоимость плана", "Стоимость плана метода", "План метода", "Подсказок"]
+          "Неверных количеств", "Состояние", "Секунд", "Стоимость плана", "Стоимость плана метода", "План метода", "Подсказок",
+          "Логин"]
 nw, dp, total = "СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "ИТОГ"
 # method, errors, wrong cells, wrong quantities, state, plan cost, method's plan cost, same plan
 want = {
@@ -92,7 +93,7 @@ for name, records in want.items():
     if got != records:
         fail(name + ": records %r" % got)
     for r in rows[1:]:
-        if r[2] != name or r[4] != "17" or not r[3].endswith(tuple("/%d" % n for n in range(1, 4))):
+        if r[2] != name or r[16] != name or r[4] != "17" or not r[3].endswith(tuple("/%d" % n for n in range(1, 4))):
             fail(name + ": name, variant or station in %r" % r)
         if r[5]:
             problems.add((r[6], r[5]))
@@ -104,7 +105,8 @@ if len(problems) != 2:
 PY
 
 # What other stations may leave in journal/: a link out of it, a FIFO, a folder, a hand-edited
-# file with a formula for a name, a broken line and an unknown method.
+# file of the layout before logins with a formula for a name, a broken line and an unknown
+# method; a file of another login with records under ANNA's that must not replace hers.
 j="$work/net/journal"
 ln -s /etc/passwd "$j/LINK.csv"
 mkfifo "$j/FIFO.csv"
@@ -112,6 +114,7 @@ mkdir "$j/FOLDER.csv"
 head -n 1 "$j/ANNA.csv" >"$j/DORA.csv"
 printf '%s\r\n' '2026-12-22,09:00:00,"=SUM(1,2)",pc9,17,x,СЕВЕРО-ЗАПАД,3,1,2,закончен,60,5550,5550,да' \
   '2026-12-22,09:00:00,"DORA,pc9' '2026-12-22,09:00:00,DORA,pc9,17,x,ЗАПАД,1,1,0,закончен,1,1,1,да' >>"$j/DORA.csv"
+printf '%s\r\n' '2026-12-22,23:00:00,ANNA,pc9,17,x,СЕВЕРО-ЗАПАД,9,9,0,закончен,1,1,1,да,0,ANNA' >"$j/ZZZ.csv"
 
 teacher="$work/teacher"
 mkdir -p "$teacher/prog" "$teacher/temp" "$teacher/shots"
@@ -137,14 +140,16 @@ with open(sys.argv[2], encoding="utf-8", newline="") as f:
     anna_seconds = list(csv.reader(f))[3][11]
 with open(sys.argv[1], encoding="utf-8", newline="") as f:
     rows = list(csv.reader(f))
+nw, dp, me, pt = "СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ", "ПОТЕНЦИАЛЫ"
+methods = [nw, dp, me, pt]
+# A stopped or broken-off exercise has no errors or cost; an old record no hints.
 want = [
-    ["Ученик", "Вариант", "Ошибок СЕВЕРО-ЗАПАД", "Ошибок ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "Ошибок МИНИМАЛЬНЫЙ ЭЛЕМЕНТ",
-     "Состояние", "Секунд", "Стоимость плана СЕВЕРО-ЗАПАД", "Стоимость плана ДВОЙНОЕ ПРЕДПОЧТЕНИЕ",
-     "Стоимость плана МИНИМАЛЬНЫЙ ЭЛЕМЕНТ"],
-    ["'=SUM(1,2)", "17", "3", "", "", "закончен", "60", "5550", "", ""],
-    ["ANNA", "17", "0", "0", "", "прекращен", anna_seconds, "5550", "0", ""],
-    ["BORIS", "17", "2", "0", "", "прерван", "0", "0", "0", ""],
-    ["CLARA", "17", "2", "0", "", "прекращен", "0", "0", "0", ""],
+    ["Ученик", "Логин", "Вариант"] + ["Ошибок " + m for m in methods] + ["Подсказок " + m for m in methods] +
+    ["Состояние", "Секунд"] + ["Стоимость плана " + m for m in methods],
+    ["'=SUM(1,2)", "DORA", "17", "3", "", "", "", "", "", "", "", "закончен", "60", "5550", "", "", ""],
+    ["ANNA", "ANNA", "17", "0", "", "", "", "0", "0", "", "", "прекращен", anna_seconds, "5550", "", "", ""],
+    ["BORIS", "BORIS", "17", "", "", "", "", "0", "0", "", "", "прерван", "0", "", "", "", ""],
+    ["CLARA", "CLARA", "17", "", "", "", "", "0", "0", "", "", "прекращен", "0", "", "", "", ""],
 ]
 if rows != want:
     print("FAIL: class.csv reads back as", rows)

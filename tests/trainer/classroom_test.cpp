@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <unistd.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "memory/xms.h"
 #include "platform/cp866.h"
 #include "platform/machine.h"
+#include "platform/netshell.h"
+#include "platform/sharedfile.h"
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/files.h"
@@ -159,6 +163,26 @@ TEST(CsvText, ABrokenLineCostsOnlyItself) {
   EXPECT_EQ(csv.rows, want);
 }
 
+// A record as a station writes it; columns past `columns` left out, as earlier layouts had.
+std::string Record(const char* date, const char* time, std::string_view name, std::string_view login, const char* variant,
+                   int method, int errors, std::string_view state, const char* seconds, const char* cost,
+                   const char* hints = "0", int columns = kJournalColumns) {
+  std::vector<ShortString> f(kJournalColumns);
+  f[kJcDate] = date;
+  f[kJcTime] = time;
+  f[kJcName] = ShortString(name);
+  f[kJcLogin] = ShortString(login);
+  f[kJcVariant] = variant;
+  f[kJcMethod] = method ? JournalMethodName(method) : ShortString(kSummaryMethod);
+  f[kJcErrors] = ShortString(std::to_string(errors));
+  f[kJcState] = state;
+  f[kJcSeconds] = seconds;
+  f[kJcPlanCost] = cost;
+  f[kJcHints] = hints;
+  f.resize(static_cast<std::size_t>(columns));
+  return JournalRecordText(f);
+}
+
 // A problem small enough to solve by hand: costs 1 2 / 3 1, stocks 30 20, demands 10 40.
 TransportProblem SmallProblem() {
   TransportProblem p;
@@ -212,13 +236,18 @@ TEST(JournalRules, NamesAreCleanedForFieldsAndForFileNames) {
                              "1234567890123456789012345678901234567890.csv"}}) {
     EXPECT_EQ(CleanStudentName(c.name), c.field) << c.name;
     EXPECT_EQ(JournalFileName(CleanStudentName(c.name).view()), c.file) << c.name;
+    // A file read back belongs to the login it is named after.
+    EXPECT_EQ(JournalFileLogin(c.file).str(), pc::Utf8ToCp866(c.file.substr(0, c.file.size() - 4))) << c.file;
   }
+  // Names no writer gives: no login's file.
+  for (std::string_view name : {"anna.csv", "ANNA.txt", ".csv", "A B.csv", "ANNA.CSV", "A~.csv"})
+    EXPECT_EQ(JournalFileLogin(name), "") << name;
 }
 
 TEST(JournalRules, TheHeaderNamesEveryColumnInUtf8) {
   EXPECT_EQ(JournalHeaderText(),
             "Дата,Время,Ученик,Станция,Вариант,Задача,Метод,Ошибок,Неверных клеток,Неверных количеств,"
-            "Состояние,Секунд,Стоимость плана,Стоимость плана метода,План метода,Подсказок\r\n");
+            "Состояние,Секунд,Стоимость плана,Стоимость плана метода,План метода,Подсказок,Логин\r\n");
 }
 
 using ClassroomTest = support::TrainerTest;
@@ -392,11 +421,51 @@ TEST_F(ClassroomTest, WithTheNetworkEachStudentHasAFileInTheSharedJournalFolder)
   EXPECT_TRUE(fs::is_empty(away));
 }
 
+// The view over journal/: a record counts only in its own login's file, owned by that
+// login's user where the host has one; files named after typed names (as written before
+// logins were recorded) are still read; whatever is passed over is counted by its reason.
+TEST_F(ClassroomTest, TheViewTrustsARecordOnlyInItsOwnLoginsFile) {
+  const fs::path net = box_.Prog() / "net";
+  const auto configure = [&](pc::MachineConfig& cfg) {
+    cfg.netDir = net.string();
+    cfg.login = "teacher";
+  };
+  Boot({.configure = configure});
+  ASSERT_TRUE(M().net.Open(net.string(), "teacher"));
+  const fs::path j = net / "journal";
+  fs::create_directories(j);
+  const char* d = "2026-12-22";
+  auto write = [&](const char* file, const std::string& text) { std::ofstream(j / file, std::ios::binary) << text; };
+  write("ANNA.csv", JournalHeaderText() + Record(d, "09:00:00", "ANNA", "ANNA", "", 1, 1, kStateFinished, "5", "50"));
+  // Another station's file with records under ANNA's login: they do not replace hers.
+  write("ZZZ.csv", Record(d, "10:00:00", "ANNA", "ANNA", "", 1, 0, kStateFinished, "5", "40") +
+                       Record(d, "10:00:00", "ZZZ", "ZZZ", "", 1, 3, kStateFinished, "5", "40"));
+  write("ИВАНОВ_ИВАН.csv", Record(d, "09:00:00", "Иванов Иван"_cp, "", "", 2, 2, kStateFinished, "5", "60", "",
+                                  kJournalColumnsNoHints));
+  write("notes.txt", "not a journal\r\n");
+  const auto users = pc::HostLoginUids();
+  // A host user's login in a file someone else owns (the test's own user is not daemon).
+  const bool daemon = users.count("DAEMON") && users.at("DAEMON") != ::geteuid();
+  if (daemon) write("DAEMON.csv", Record(d, "09:00:00", "D", "DAEMON", "", 1, 0, kStateFinished, "5", "40"));
+  const std::string me = pc::NetLoginName("");
+  write((pc::Cp866ToUtf8(me) + ".csv").c_str(), Record(d, "09:00:00", "ME", me, "", 1, 4, kStateFinished, "5", "40"));
+  LoadClassJournal();
+  const JournalViewState& view = JournalView();
+  EXPECT_EQ(view.Skips.OtherLogin, 1);
+  EXPECT_EQ(view.Skips.Files, 1);
+  EXPECT_EQ(view.Skips.OtherOwner, daemon ? 1 : 0);
+  std::map<std::string, int32_t> errors;
+  for (const ClassLine& l : view.Lines) errors[l.Login.str()] = l.Methods[1].Errors >= 0 ? l.Methods[1].Errors : l.Methods[2].Errors;
+  const std::map<std::string, int32_t> want = {{"ANNA", 1}, {"ZZZ", 3}, {std::string("ИВАНОВ_ИВАН"_cp), 2}, {me, 4}};
+  EXPECT_EQ(errors, want);
+  if (!daemon) GTEST_SKIP() << "no host user daemon to own a file: the owner check was not tried";
+}
+
 TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheClassTable) {
   Boot();
   LoadClassJournal();  // no journal yet: nothing to show and nothing wrong
   EXPECT_TRUE(JournalView().Lines.empty());
-  EXPECT_EQ(JournalView().Skipped, 0);
+  EXPECT_EQ(JournalView().Skips.Total(), 0);
   Journal().StudentName = "ANNA";
   std::vector<ShortString> f(kJournalColumns);
   f[kJcName] = "ANNA";
@@ -405,72 +474,128 @@ TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheCl
   f[kJcState] = kStateFinished;
   f[kJcSeconds] = "61";
   f[kJcPlanCost] = "700";
+  f[kJcDate] = "2026-12-22";
+  f[kJcTime] = "09:00:00";
+  f[kJcLogin] = "ANNA";
   ASSERT_TRUE(WriteJournalRecord(f));
   std::ofstream(box_.Prog() / "SAVE" / "journal.csv", std::ios::app) << "junk\r\n";
   LoadClassJournal();
   ASSERT_EQ(JournalView().Lines.size(), 1u);
-  EXPECT_EQ(JournalView().Lines[0].Errors[kMethodNorthWest], 3);
-  EXPECT_EQ(JournalView().Skipped, 1);
+  EXPECT_EQ(JournalView().Lines[0].Methods[kMethodNorthWest].Errors, 3);
+  EXPECT_EQ(JournalView().Skips.Total(), 1);
   ShortString reason;
-  ASSERT_TRUE(WriteClassFile(reason)) << reason.str();
+  std::string host;
+  ASSERT_TRUE(WriteClassFile(reason, host)) << reason.str();
+  // The box names the file where it lies on the host.
+  EXPECT_EQ(fs::path(host), box_.Prog() / "SAVE" / "class.csv");
   EXPECT_EQ(ReadAll(box_.Prog() / "SAVE" / "class.csv"), ClassCsvText(JournalView().Lines));
 }
 
-// Records of two runs of one student and variant, one of another variant, and junk.
-TEST(JournalViewRules, RecordsMergeIntoOneLinePerStudentAndVariant) {
-  auto record = [](const char* name, const char* variant, int method, int errors, const char* state,
-                   const char* seconds, const char* cost) {
-    std::vector<ShortString> f(kJournalColumns);
-    f[kJcName] = name;
-    f[kJcVariant] = variant;
-    f[kJcMethod] = method ? JournalMethodName(method) : ShortString(kSummaryMethod);
-    f[kJcErrors] = ShortString(std::to_string(errors));
-    f[kJcState] = state;
-    f[kJcSeconds] = seconds;
-    f[kJcPlanCost] = cost;
-    return JournalRecordText(f);
-  };
+// Two runs of one login and variant, written out of order; another variant; a stopped and a
+// broken-off exercise; the potentials; older layouts; junk.
+TEST(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDateAndTime) {
+  const char* d = "2026-12-22";
   const std::string text =
-      JournalHeaderText() + record("BORIS", "17", 1, 4, kStateFinished.data(), "10", "900") +
-      record("BORIS", "17", 1, 2, kStateFinished.data(), "12", "800") +
-      record("BORIS", "17", 2, 1, kStateStopped.data(), "5", "0") + record("BORIS", "17", 0, 3, kStateSummary.data(), "20", "") +
-      record("BORIS", "17", kMethodPotentials, 3, kStateFinished.data(), "9", "700") +  // read, not shown
-      record("ANNA", "", 1, 0, kStateFinished.data(), "7", "700") + record("ANNA", "3", 2, 6, kStateEnded.data(), "8", "1") +
-      record("ANNA", "0", 1, 0, kStateFinished.data(), "7", "700") +        // no such variant
-      record("ANNA", "3", 1, 0, "maybe", "7", "700") +                      // no such state
-      record("ANNA", "3", 1, -1, kStateFinished.data(), "7", "700") +       // errors below zero
+      JournalHeaderText() + Record(d, "10:00:00", "BORIS", "BORIS", "17", 1, 2, kStateFinished, "12", "800", "1") +
+      Record(d, "09:00:00", "BORIS", "BORIS", "17", 1, 4, kStateFinished, "10", "900") +  // earlier, written later
+      Record(d, "10:01:00", "BORIS", "BORIS", "17", 2, 1, kStateStopped, "5", "0", "2") +
+      Record(d, "10:02:00", "BORIS", "BORIS", "17", kMethodPotentials, 3, kStateFinished, "9", "700", "0") +
+      Record(d, "10:03:00", "BORIS", "BORIS", "17", 0, 3, kStateSummary, "20", "", "3") +
+      Record(d, "08:00:00", "BORIS", "BORIS", "17", 0, 9, kStateSummary, "99", "", "0") +  // an earlier run
+      Record(d, "11:00:00", "ANNA", "", "", 1, 0, kStateFinished, "7", "700", "", kJournalColumnsNoHints) +
+      Record(d, "11:00:00", "ANNA", "", "3", 2, 6, kStateEnded, "8", "1", "0", kJournalColumnsNoLogin) +
+      Record("2026-12-2", "11:00:00", "ANNA", "", "3", 1, 0, kStateFinished, "7", "700") +  // no such date
+      Record(d, "11:00:00", "ANNA", "", "0", 1, 0, kStateFinished, "7", "700") +            // no such variant
+      Record(d, "11:00:00", "ANNA", "", "3", 1, 0, "maybe", "7", "700") +                   // no such state
+      Record(d, "11:00:00", "ANNA", "", "3", 1, -1, kStateFinished, "7", "700") +           // errors below zero
       "2026,short\r\n" + "\"unclosed,\r\n";
-  std::vector<ClassLine> lines;
-  int skipped = 0;
-  MergeJournalText(text, lines, skipped);
-  EXPECT_EQ(skipped, 5);
-  SortClassLines(lines);
+  JournalViewState view;
+  MergeJournalText(text, "", view);
+  EXPECT_EQ(view.Skips.Lines, 6);
+  EXPECT_EQ(view.Skips.OtherLogin, 0);
+  SortClassLines(view);
+  const std::vector<ClassLine>& lines = view.Lines;
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].Name, "ANNA");
+  EXPECT_EQ(lines[0].Login, "ANNA");  // the local journal's record without a login: its name's
   EXPECT_EQ(lines[0].Variant, "");
-  EXPECT_EQ(lines[1].Name, "ANNA");
+  EXPECT_EQ(lines[0].Methods[1].Hints, -1);  // not counted then
   EXPECT_EQ(lines[1].Variant, "3");
   EXPECT_EQ(ClassLineState(lines[1]), kStateEnded);
-  EXPECT_EQ(lines[2].Name, "BORIS");
-  EXPECT_EQ(lines[2].Errors[1], 2);  // the later run
-  EXPECT_EQ(lines[2].Errors[2], 1);
-  EXPECT_EQ(lines[2].PlanCost[1], 800);
-  EXPECT_EQ(ClassLineState(lines[2]), kStateStopped);
-  EXPECT_EQ(ClassLineSeconds(lines[2]), 20);
+  EXPECT_EQ(lines[1].Methods[2].Errors, -1);  // broken off: no errors, no cost
+  EXPECT_EQ(lines[1].Methods[2].PlanCost, -1);
+  const ClassLine& boris = lines[2];
+  EXPECT_EQ(boris.Methods[1].Errors, 2);  // the later by the clock
+  EXPECT_EQ(boris.Methods[1].PlanCost, 800);
+  EXPECT_EQ(boris.Methods[2].Errors, -1);
+  EXPECT_EQ(boris.Methods[2].State, kStateStopped);
+  EXPECT_EQ(boris.Methods[kMethodPotentials].Errors, 3);
+  EXPECT_EQ(boris.Methods[kMethodPotentials].PlanCost, 700);
+  EXPECT_EQ(ClassLineHints(boris), 3);
+  EXPECT_EQ(ClassLineState(boris), kStateStopped);
+  EXPECT_EQ(ClassLineSeconds(boris), 20);
   EXPECT_EQ(ClassLineSeconds(lines[1]), 8);
-  const std::vector<ShortString> view = ClassViewLines(lines);
-  ASSERT_EQ(view.size(), 5u);
-  EXPECT_EQ(view[4], ShortString("BORIS                     17    2   1   -  "_cp) + kStateStopped + "   0:20 800/0/-");
+  const std::vector<ShortString> shown = ClassViewLines(lines, view.Skips);
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_EQ(shown[2], ShortString(kSkippedLinesText) + "6");
+  EXPECT_EQ(shown[6], ShortString("  BORIS                BORIS           17   2   -   -   3     3  "_cp) +
+                          kStateStopped + "   0:20 800/-/-/700");
+  // The header stands over the columns.
+  EXPECT_EQ(shown[0].view().find("СОСТОЯНИЕ"_cp), shown[6].view().find(kStateStopped));
+  EXPECT_EQ(shown[0].view().find("ПТ"_cp) + 1, shown[6].view().find(" 3 ") + 1);
   const CsvRows csv = ParseCsv(ClassCsvText(lines));
   EXPECT_EQ(csv.bad, 0);
   ASSERT_EQ(csv.rows.size(), 4u);
-  const std::vector<std::string> boris = {"BORIS", "17", "2", "1", "", pc::Cp866ToUtf8(kStateStopped), "20", "800", "0", ""};
-  EXPECT_EQ(csv.rows[3], boris);
+  EXPECT_EQ(csv.rows[0].size(), 3u + 3 * kClassMethods + 2);
+  const std::vector<std::string> row = {"BORIS", "BORIS", "17", "2", "", "", "3", "1", "2", "", "0",
+                                        pc::Cp866ToUtf8(kStateStopped), "20", "800", "", "", "700"};
+  EXPECT_EQ(csv.rows[3], row);
+}
+
+// Two students who typed one name stay apart by login; a login that changed its name shows
+// the latest; a record of another login in a student's file does not count.
+TEST(JournalViewRules, StudentsAreKeptApartByLoginAndAForeignRecordIsSkipped) {
+  const char* d = "2026-12-22";
+  JournalViewState view;
+  MergeJournalText(JournalHeaderText() + Record(d, "09:00:00", "Иванов"_cp, "IVANOV1", "5", 1, 1, kStateFinished, "1", "10") +
+                       Record(d, "09:30:00", "Иванов И."_cp, "IVANOV1", "5", 2, 0, kStateFinished, "1", "20") +
+                       Record(d, "09:10:00", "Петров"_cp, "IVANOV1", "5", 1, 1, kStateFinished, "1", "10"),
+                   "IVANOV1", view);
+  MergeJournalText(Record(d, "09:00:00", "Иванов"_cp, "IVANOV2", "5", 1, 7, kStateFinished, "1", "10") +
+                       Record(d, "09:00:00", "ANNA", "IVANOV1", "5", 1, 0, kStateFinished, "1", "10") +  // forged
+                       Record(d, "09:00:00", "Иванов"_cp, "", "5", 2, 4, kStateFinished, "1", "10", "0",
+                              kJournalColumnsNoLogin),  // older layout: the file's
+                   "IVANOV2", view);
+  EXPECT_EQ(view.Skips.OtherLogin, 1);
+  EXPECT_EQ(view.Skips.Lines, 0);
+  SortClassLines(view);
+  ASSERT_EQ(view.Lines.size(), 2u);
+  EXPECT_EQ(view.Lines[0].Login, "IVANOV2");
+  EXPECT_EQ(view.Lines[0].Methods[1].Errors, 7);
+  EXPECT_EQ(view.Lines[0].Methods[2].Errors, 4);
+  EXPECT_FALSE(view.Lines[0].SharedName);  // "Иванов" and "Иванов И." differ
+  EXPECT_EQ(view.Lines[1].Login, "IVANOV1");
+  EXPECT_EQ(view.Lines[1].Name, "Иванов И."_cp);
+  EXPECT_TRUE(view.Lines[1].SeveralNames);
+  EXPECT_FALSE(view.Lines[0].SeveralNames);
+  EXPECT_EQ(view.Index.at("IVANOV1" + std::string(1, '\0') + "5"), 1u);
+
+  JournalViewState same;
+  MergeJournalText(Record(d, "09:00:00", "Иванов"_cp, "A", "", 1, 1, kStateFinished, "1", "10"), "A", same);
+  MergeJournalText(Record(d, "09:00:00", "Иванов"_cp, "B", "", 1, 2, kStateFinished, "1", "10"), "B", same);
+  SortClassLines(same);
+  ASSERT_EQ(same.Lines.size(), 2u);
+  EXPECT_TRUE(same.Lines[0].SharedName && same.Lines[1].SharedName);
+  const std::vector<ShortString> shown = ClassViewLines(same.Lines, same.Skips);
+  EXPECT_EQ(shown[2][0], '=');
+  EXPECT_EQ(shown.back(), kSharedNameNote);
 }
 
 TEST(JournalViewRules, NamesFromOtherStationsAreCleanedAndFormulasGuarded) {
   std::vector<std::string> f(kJournalColumns);
   f[kJcName] = "=HYPERLINK(\"http://x\")\x1b[2J~";
+  f[kJcDate] = "2026-12-22";
+  f[kJcTime] = "09:00:00";
   f[kJcMethod] = pc::Cp866ToUtf8(JournalMethodName(1));
   f[kJcErrors] = "1";
   f[kJcState] = pc::Cp866ToUtf8(kStateFinished);
@@ -479,10 +604,10 @@ TEST(JournalViewRules, NamesFromOtherStationsAreCleanedAndFormulasGuarded) {
   // Written unguarded, as a hostile station would.
   std::string line;
   for (std::size_t k = 0; k < f.size(); ++k) line += (k ? "," : "") + ("\"" + (k == kJcName ? std::string("=HYPERLINK(\"\"http://x\"\")\x1b[2J~") : f[k]) + "\"");
-  std::vector<ClassLine> lines;
-  int skipped = 0;
-  MergeJournalText(line + "\r\n", lines, skipped);
-  EXPECT_EQ(skipped, 0);
+  JournalViewState view;
+  MergeJournalText(line + "\r\n", "", view);
+  EXPECT_EQ(view.Skips.Total(), 0);
+  const std::vector<ClassLine>& lines = view.Lines;
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].Name, "=HYPERLINK(\"http://x\")_[2J_");
   const CsvRows csv = ParseCsv(ClassCsvText(lines));
