@@ -56,7 +56,7 @@ void RunMainSequence() {
   WinsMan().UsePages = false;
   WinsMan().RedrawAll = false;
   ChooseVariant();
-  SetUpTrainer();
+  Current<Session>().StartUpTo(kTrainerModule);
   ReadOptimizeSetting();
   SetYesNoTexts(kTrainerYesText, kTrainerNoText);
   // A mouse the shell's start left alone (/NoMouse) still works in the exercises.
@@ -96,8 +96,9 @@ int RunOporplan(int argc, char** argv) {
     std::fflush(stderr);
     return made.exitCode;
   }
-  made.session->StartUpTo();
-  // The strings unit's start begins with no parameters; the switches are read from set-up on.
+  made.session->StartToolkit();
+  // The strings unit's start begins with no parameters; the switches are read from the
+  // trainer's start on.
   SetCommandLine(argc, argv);
   RunMainSequence();
 }

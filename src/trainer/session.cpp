@@ -1,6 +1,7 @@
 #include "trainer/session.h"
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "dialogs/gredstr.h"
 #include "dialogs/grhelp.h"
@@ -24,6 +25,7 @@
 #include "shell/netmsg.h"
 #include "shell/sysdlg.h"
 #include "shell/textbuf.h"
+#include "trainer/trainer.h"
 
 namespace {
 
@@ -61,7 +63,19 @@ constexpr Module kModules[] = {
     {"SelfCheckNames", SysDlgStart, SysDlgStop},
     {"ComFace", ComFaceStart, ComFaceStop},
     {"GraphicsDrivers", nullptr, nullptr},
+    {kTrainerModule, SetUpTrainer, StopTrainer},
 };
+
+// The position of a module in the table. A name that is not there is a fault of the caller,
+// found at once in every build rather than by starting whatever lies past the table.
+std::size_t ModuleIndex(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kModules); ++i)
+    if (kModules[i].name == name) return i;
+  std::fprintf(stderr, "Session::StartUpTo: no module named \"%.*s\"\n", static_cast<int>(name.size()),
+               name.data());
+  std::fflush(stderr);
+  std::abort();
+}
 
 }  // namespace
 
@@ -89,14 +103,12 @@ Session::~Session() {
 }
 
 void Session::StartUpTo(std::string_view last) {
-  const std::span<const Module> all = Modules();
-  std::size_t end = all.size();
-  if (!last.empty()) {
-    end = 0;
-    while (end < all.size() && all[end].name != last) ++end;
-    assert(end < all.size() && "no module of that name");
-    ++end;
-  }
-  for (; started_ < end; ++started_)
-    if (all[started_].start) all[started_].start();
+  StartFirst(last.empty() ? std::size(kModules) : ModuleIndex(last) + 1);
+}
+
+void Session::StartToolkit() { StartFirst(ModuleIndex(kTrainerModule)); }
+
+void Session::StartFirst(std::size_t count) {
+  for (; started_ < count; ++started_)
+    if (kModules[started_].start) kModules[started_].start();
 }

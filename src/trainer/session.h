@@ -1,7 +1,6 @@
 #pragma once
 // The whole session: the machine, every layer's part and the trainer's own states, and the
-// modules' life cycle. Modules start in one fixed order (a start only builds tables,
-// installs hooks and registers exit procedures) and stop in the reverse order.
+// modules' life cycle. Modules start in one fixed order and stop in the reverse order.
 #include <memory>
 #include <span>
 #include <string>
@@ -23,8 +22,11 @@ struct Module {
   void (*stop)();   // nullptr: nothing of its start to undo
 };
 
-// Every module in the order it is started.
+// Every module in the order it is started: the toolkit's, then the trainer's own.
 std::span<const Module> Modules();
+// The trainer's own start (graphics, desktop, main window, hot keys); the modules before it
+// are the toolkit's.
+inline constexpr std::string_view kTrainerModule = "Trainer";
 
 class Session;
 
@@ -46,8 +48,11 @@ class Session final : public ShellPart {
   ~Session() override;  // stops the started modules, the last started first
 
   // Starts the modules in their order up to and including the named one (all of them when
-  // the name is empty); modules already started are not started again.
+  // the name is empty); modules already started are not started again. A name that is no
+  // module's ends the process at once, naming it.
   void StartUpTo(std::string_view last = {});
+  // Starts the toolkit's modules: every one before the trainer's own.
+  void StartToolkit();
 
   // The trainer's units, each reached through its own accessor (Problem(), Trainer(), ...).
   ProblemState problem;
@@ -61,5 +66,6 @@ class Session final : public ShellPart {
 
  private:
   explicit Session(std::unique_ptr<pc::Machine> machine);
+  void StartFirst(std::size_t count);  // the first count modules of the table
   std::size_t started_ = 0;  // how many modules of Modules() run
 };

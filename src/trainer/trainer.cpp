@@ -229,6 +229,14 @@ void SetUpTrainer() {
   KbdEvents().KeyClickFrequency = 180;
 }
 
+void StopTrainer() {
+  TrainerState& t = Trainer();
+  KbdEventsState& kbd = KbdEvents();
+  if (kbd.KeyFilter == TrainerHotKeyFilter) kbd.KeyFilter = t.NextFilter ? t.NextFilter : DefaultKeyFilter;
+  t.NextFilter = nullptr;
+  t.HotKeyAction = DefaultTrainerHotKeyAction;
+}
+
 void ShowGreeting() { Prompts().InfoBox(kGreetingTitle, kGreetingText); }
 
 void ScreenLock() {

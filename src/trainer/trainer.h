@@ -142,8 +142,12 @@ void WriteClosingScreenText();
 
 // The main window comes to the front and becomes the drawing target.
 void SelectMainWindow();
-// Graphics, the shell's start-up, the main window, the hot keys and the key click.
+// Graphics, the shell's start-up, the main window, the hot keys and the key click: the
+// trainer's module start.
 void SetUpTrainer();
+// Its stop: the hot keys' filter out of the key-filter chain while it is still the first;
+// the windows go with the window manager's stop.
+void StopTrainer();
 // The help file beside the program, when there is one; help is unavailable otherwise.
 void LoadTrainerHelp();
 // The help topic of where the student is: F1 and the boxes built from now on show it.

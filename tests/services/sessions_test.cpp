@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "input/kbdevents.h"
 #include "memory/vmm.h"
 #include "platform/sessioncore.h"
 #include "services/exitchain.h"
@@ -11,6 +12,8 @@
 #include "support/sandbox.h"
 #include "support/sessiontest.h"
 #include "support/testsession.h"
+#include "trainer/session.h"
+#include "trainer/trainer.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ int OpenHostFiles() {
 }
 
 bool Started(const char* upTo, const char* module) {
-  if (*upTo == '\0') return true;
+  if (*upTo == '\0') upTo = "GraphicsDrivers";  // the toolkit's last
   for (const Module& m : Modules()) {
     if (m.name == module) return true;
     if (m.name == upTo) return false;
@@ -41,12 +44,12 @@ TEST(Sessions, ComeAndGoInALoopAndLeaveNothingBehind) {
     std::size_t heapKb;
     const char* upTo;
   };
-  const Case cases[] = {{64, "Files"},  {160, "Vmm"},  {240, "KbdEvents"},
-                        {320, "WinsMan"}, {400, ""},   {640, ""}};
+  const Case cases[] = {{64, "Files"},  {160, "Vmm"},  {240, "KbdEvents"}, {320, "WinsMan"},
+                        {400, ""},   {640, ""},  {480, "Trainer"}};
   std::map<std::string, int32_t> chainAtStart;
   for (int round = 0; round < 3; ++round) {
     for (const Case& c : cases) {
-      const std::string what = std::string(*c.upTo ? c.upTo : "all") + " on " +
+      const std::string what = std::string(*c.upTo ? c.upTo : "the toolkit") + " on " +
                                std::to_string(c.heapKb) + " KB, round " + std::to_string(round);
       {
         support::SessionSetup setup;
@@ -74,6 +77,45 @@ TEST(Sessions, ComeAndGoInALoopAndLeaveNothingBehind) {
       EXPECT_TRUE(fs::is_empty(box.Temp())) << what;
     }
   }
+}
+
+// The toolkit is every module but the trainer's own start, which comes last of all; the
+// trainer's stop takes its hot keys out of the key-filter chain again.
+TEST(Sessions, TheTrainersStartIsTheLastModuleAndItsStopTakesItsHotKeysOut) {
+  ASSERT_FALSE(Modules().empty());
+  EXPECT_EQ(Modules().back().name, kTrainerModule);
+  EXPECT_NE(Modules().back().stop, nullptr);
+  support::Sandbox box(support::TestName());
+  support::TestSession s(box);
+  const KeyFilterFunc below = KbdEvents().KeyFilter;
+  EXPECT_NE(below, &TrainerHotKeyFilter);
+  s.S().StartUpTo(kTrainerModule);
+  EXPECT_EQ(KbdEvents().KeyFilter, &TrainerHotKeyFilter);
+  EXPECT_EQ(Trainer().NextFilter, below);
+  EXPECT_NE(Trainer().MainWindow, 0u);
+  StopTrainer();
+  EXPECT_EQ(KbdEvents().KeyFilter, below);
+  EXPECT_EQ(Trainer().NextFilter, nullptr);
+}
+
+// A module name that is not in the table is the caller's fault: the process ends at once
+// with the name in its message, in a release build as well, instead of starting whatever
+// lies past the table.
+TEST(SessionsDeathTest, AnUnknownModuleNameEndsTheProcessNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  support::Sandbox box(support::TestName());
+  EXPECT_DEATH(
+      {
+        support::TestSession s(box, {.upTo = nullptr});
+        s.S().StartUpTo("NoSuchModule");
+      },
+      "no module named \"NoSuchModule\"");
+  EXPECT_DEATH(
+      {
+        support::TestSession s(box, {.upTo = "Lists"});
+        s.S().StartUpTo("GrLayerr");
+      },
+      "no module named \"GrLayerr\"");
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(ComFaceTest, BuildDesktopWithoutDrawingOnlySetsTheColourRoles) {
 // each finds the shell's units as at load and what the modules before it put in place, and
 // goes with its buffers and hooks.
 TEST_F(ShellTest, SessionsComeAndGoStartedUpToAnyModule) {
-  for (const char* upTo : {"Vmm", "TextBuf", "Network", "GrHelp", "SelfCheckNames", ""}) {
+  for (const char* upTo : {"Vmm", "TextBuf", "Network", "GrHelp", "SelfCheckNames", "GraphicsDrivers"}) {
     for (std::size_t heapKb : {std::size_t{200}, std::size_t{700}}) {
       SCOPED_TRACE(std::string(upTo) + " on " + std::to_string(heapKb) + " KB");
       shelltest::ShellOptions o;

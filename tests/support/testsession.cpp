@@ -24,7 +24,12 @@ TestSession::TestSession(const Sandbox& box, const SessionSetup& setup)
   if (console_ != nullptr) M().console.State().out = console_;
   M().console.State().ansi = false;
   if (setup.prepare) setup.prepare();
-  if (setup.upTo != nullptr) session_->StartUpTo(setup.upTo);
+  if (setup.upTo == nullptr) {
+  } else if (*setup.upTo == '\0') {
+    session_->StartToolkit();
+  } else {
+    session_->StartUpTo(setup.upTo);
+  }
   if (setup.graphicsMode >= 0) {
     int driver = VGA, mode = setup.graphicsMode;
     grInit(driver, mode, "P:\\");

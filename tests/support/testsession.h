@@ -20,7 +20,7 @@ struct SessionSetup {
   uint32_t xmsKb = 16384;
   bool mouse = true;
   pc::DosDateTime clock{2026, 12, 22, 2, 9, 5, 7, 43};
-  const char* upTo = "";    // the last module started: "" every one, nullptr none
+  const char* upTo = "";    // the last module started: "" the toolkit's, nullptr none
   int graphicsMode = -1;    // a VGA mode graphics is switched on in; -1 text
   std::function<void(pc::MachineConfig&)> configure;  // last changes to the machine's
   std::function<void()> prepare;  // on the new session before any module starts (what a start reads)

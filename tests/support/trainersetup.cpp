@@ -1,13 +1,13 @@
 #include "support/trainersetup.h"
 
 #include "services/strnum.h"
-#include "trainer/trainer.h"
+#include "trainer/session.h"
 
 namespace support {
 
 void SetUpTrainerWith(std::vector<ShortString> switches) {
   SetCommandLineParams(std::move(switches));
-  SetUpTrainer();
+  Current<Session>().StartUpTo(kTrainerModule);
 }
 
 }  // namespace support

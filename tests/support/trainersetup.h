@@ -1,6 +1,6 @@
 #pragma once
 // The trainer set up on the current session as the program sets it up: the command-line
-// switches, then the trainer's set-up (graphics, desktop, main window, hot keys).
+// switches, then the trainer's module (graphics, desktop, main window, hot keys).
 #include <vector>
 
 #include "services/shortstr.h"

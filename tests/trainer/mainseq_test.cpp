@@ -56,7 +56,8 @@ TEST_F(MainSequenceTest, ModulesStartInTheFixedOrder) {
       "Mouse",      "Xms",      "Vmm",          "PagedArrays",    "KbdEvents", "Bgi",
       "GrLayer",    "WindowsL", "TextBuf",      "CtrlBreak",      "WinsMan",   "HelpFile",
       "GrEdStr",    "Viewer",   "Network",      "GrHelp",         "Buttons",   "StrokedFonts",
-      "VectorSnapshot", "PanicKey", "SelfCheckNames", "ComFace", "GraphicsDrivers"};
+      "VectorSnapshot", "PanicKey", "SelfCheckNames", "ComFace", "GraphicsDrivers",
+      "Trainer"};
   std::vector<std::string_view> names;
   for (const Module& m : Modules()) names.push_back(m.name);
   EXPECT_EQ(names, expected);
