@@ -1,7 +1,6 @@
 #include "platform/keyboard.h"
 
 #include "platform/machine.h"
-#include "platform/script.h"
 
 namespace pc {
 
@@ -9,7 +8,7 @@ bool Keyboard::Poll() {
   Machine& m = m_;
   m.Pump(0);
   m.runtime.ServiceInterrupts();
-  if (InputScript* s = m.script()) s->AtKeyboardPoll(st_.queue.empty());
+  m.PlayScriptAtPoll(st_.queue.empty());
   if (!st_.queue.empty()) {
     m.Present();
     return true;

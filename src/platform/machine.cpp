@@ -158,6 +158,10 @@ void Machine::Pump(int waitMs) {
   if (backend_) backend_->Pump(waitMs);
 }
 
+void Machine::PlayScriptAtPoll(bool queueEmpty) {
+  if (script_) script_->AtKeyboardPoll(queueEmpty);
+}
+
 void Machine::SetTone(int hz) {
   if (backend_) backend_->SetTone(hz);
 }

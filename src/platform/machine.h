@@ -95,6 +95,8 @@ class Machine {
 
   // Handles waiting host events (window, keys, mouse); waits up to waitMs for the first.
   void Pump(int waitMs);
+  // A keyboard poll: the input script, if one plays, may take its next command.
+  void PlayScriptAtPoll(bool queueEmpty);
   // The speaker's square wave on the audio device (0: silence).
   void SetTone(int hz);
   // At process end: while the text console is shown in a window, keeps it open until a

@@ -17,6 +17,7 @@
 #include "services/strnum.h"
 #include "shell/comface.h"
 #include "shell/ini.h"
+#include "shell/settings.h"
 #include "shell/shellpart.h"
 
 namespace {
@@ -203,12 +204,14 @@ NetMsgState& NetMsg() { return Current<ShellPart>().netMsg; }
 void NetMsgStart() {
   NetMsg().version = NetShellVersion();
   Ini().loginName = IniLoginName;
+  Settings().networkFound = NetworkFound;
   // The shell saves and sets the broadcast mode and runs the poll while keys are awaited.
   ComFace().net = NetInterface{FoundVersion, GetBroadcastMode, SetBroadcastMode, PollNetworkMessages};
 }
 
 void NetMsgStop() {
   if (Ini().loginName == IniLoginName) Ini().loginName = nullptr;
+  if (Settings().networkFound == NetworkFound) Settings().networkFound = nullptr;
   if (ComFace().net.poll == PollNetworkMessages) ComFace().net = NetInterface{};
 }
 

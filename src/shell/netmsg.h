@@ -48,10 +48,11 @@ struct NetMsgState {
 };
 
 NetMsgState& NetMsg();
-// Unit start: finds the shell, gives the INI unit the login name and plugs the broadcast
-// mode and the poll into the shell (ComFace), which runs the poll among the idle procedures.
+// Unit start: finds the shell, gives the INI unit the login name, tells the settings
+// whether a shell was found and plugs the broadcast mode and the poll into the shell
+// (ComFace), which runs the poll among the idle procedures.
 void NetMsgStart();
-// Takes the login name and the poll out of the INI unit and ComFace again.
+// Takes the login name, the settings' question and the poll out again.
 void NetMsgStop();
 // Whether the start found the network shell.
 bool NetworkFound();

@@ -19,7 +19,6 @@
 #include "services/files.h"
 #include "services/strnum.h"
 #include "shell/ini.h"
-#include "shell/netmsg.h"
 #include "shell/shellpart.h"
 #include "shell/textbuf.h"
 
@@ -153,6 +152,6 @@ int SaveSettings() {
   WriteIniComment(printer, "Epson=1", file);
   WriteIniComment(printer, "DeskJet=2", file);
   WriteIniComment(printer, "LaserJet=3", file);
-  if (NetworkFound()) WriteIniBool("Netware", "Use", true, file);
+  if (s.networkFound && s.networkFound()) WriteIniBool("Netware", "Use", true, file);
   return CloseTextBuffer(file);
 }

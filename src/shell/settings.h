@@ -22,6 +22,9 @@ struct SettingsState {
   int16_t PrinterType = 1;
   // Whether the font section was read at start-up; only then is it written at the end.
   bool fontsRead = false;
+  // Whether a network shell was found: the network unit's start plugs it in, and the file
+  // then names the network.
+  bool (*networkFound)() = nullptr;
 };
 
 SettingsState& Settings();

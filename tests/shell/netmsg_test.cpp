@@ -594,12 +594,14 @@ TEST_F(NetMsgTest, SenderRulesOfTheMessageText) {
   }
 }
 
-TEST_F(NetMsgTest, TheStopTakesTheLoginNameAndThePollOutAgain) {
+TEST_F(NetMsgTest, TheStopTakesTheLoginNameTheSettingsQuestionAndThePollOutAgain) {
   StartProgram("me");
   EXPECT_EQ(ExpandLoginName("SAVE\\%LOGIN_NAME.INI", "INI"), "SAVE\\ME.INI");
   EXPECT_EQ(ComFace().net.poll, &PollNetworkMessages);
+  EXPECT_EQ(Settings().networkFound, &NetworkFound);
   NetMsgStop();
   EXPECT_EQ(Ini().loginName, nullptr);
+  EXPECT_EQ(Settings().networkFound, nullptr);
   EXPECT_EQ(ComFace().net.poll, nullptr);
   EXPECT_EQ(ExpandLoginName("SAVE\\%LOGIN_NAME.INI", "INI"), "SAVE\\INI.INI");
 }
