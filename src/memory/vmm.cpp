@@ -910,7 +910,8 @@ void OutOfMemory(int32_t missing) {
   if (ErrorUnit().WriteLog) WriteErrorLog(0, "OutOfMemory", "reported from module VMM");
   Con().WriteLn("Нажмите <ВВОД> ..."_cp);
   Con().ReadLn();
-  if (st.HaltOnMemError) Rt().Halt(0);
+  // The end a shortage forces is a failed one: its own code, never the normal end's 0.
+  if (st.HaltOnMemError) Rt().Halt(kVmmOutOfMemory);
 }
 
 ShortString SwapFileName(uint32_t dirIndex, VmmHandle h) {

@@ -245,6 +245,10 @@ void ErrorDone() {
     report = Cut(report.view(), kReportMax);
   } else if (code == 255) {
     report = "Программа прервана по <Ctrl-Break> !"_cp;
+  } else if (code >= 1000 && code <= 1099) {
+    // A memory manager's failure ended the run: never reported as a normal end.
+    report = "Программа завершена из-за ошибки "_cp + NumToStr(code, 0) + ": \"" +
+             ErrorText(static_cast<int16_t>(code)).view() + "\". Код завершения : "_cp + NumToStr(234, 0) + ".";
   } else {
     report = "Программа завершена нормально. Код завершения : "_cp + NumToStr(code, 0) + ".";
   }

@@ -1116,7 +1116,8 @@ TEST_F(VmmTest, AShortageEndsTheProgramWhenAskedTo) {
   Vmm().MsgOnMemError = true;
   Vmm().HaltOnMemError = true;
   M().keyboard.Push({13, 0x1C});
-  EXPECT_EXIT(OutOfMemory(10), ::testing::ExitedWithCode(0), "");
+  // A failed end, with the manager's code (one byte of it, as DOS passes on).
+  EXPECT_EXIT(OutOfMemory(10), ::testing::ExitedWithCode(kVmmOutOfMemory & 0xFF), "");
 }
 
 TEST(VmmNames, MemoryTypeNames) {

@@ -382,6 +382,20 @@ TEST_F(ErrorTest, NormalEndKeepsItsCode) {
   EXPECT_FALSE(fs::exists(LogPath()));
 }
 
+// The memory manager ends a run it cannot go on with by its own code: a failed end, said so.
+TEST_F(ErrorTest, AMemoryManagersEndIsNoNormalEnd) {
+  auto r = RunChild([this] {
+    ErrorStart();
+    M().runtime.Halt(1020);
+  });
+  EXPECT_EQ(r.exitCode, 234);
+  EXPECT_EQ(r.out.find("нормально"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nПрограмма завершена из-за ошибки 1020: \"Недостаточно памяти при работе VMM\". "
+                       "Код завершения : 234."),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(ErrorTest, CodeOf255IsReportedAsCtrlBreak) {
   auto r = RunChild([this] {
     ErrorStart();
