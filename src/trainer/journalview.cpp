@@ -63,7 +63,7 @@ bool Digits(std::string_view s, std::string_view pattern) {
   return true;
 }
 
-enum class Merged { Ok, Bad, OtherLogin };
+enum class Merged { Ok, Bad, OtherLogin, Full };
 
 // One record into its line; Bad when a field is not what a journal holds.
 Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLogin, JournalViewState& view) {
@@ -101,6 +101,7 @@ Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLog
   std::string key(login.view());
   key += '\0';
   key += variant.view();
+  if (view.Lines.size() >= kClassLinesMax && !view.Index.contains(key)) return Merged::Full;
   auto [at, added] = view.Index.try_emplace(key, view.Lines.size());
   if (added) {
     view.Lines.emplace_back();
@@ -210,6 +211,7 @@ void MergeJournalText(std::string_view csvText, std::string_view fileLogin, Jour
       case Merged::Ok: break;
       case Merged::Bad: ++view.Skips.Lines; break;
       case Merged::OtherLogin: ++view.Skips.OtherLogin; break;
+      case Merged::Full: ++view.Skips.Full; break;
     }
   }
 }
@@ -286,7 +288,8 @@ std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, con
   const std::pair<int, std::string_view> why[] = {{skips.Lines, kSkippedLinesText},
                                                   {skips.OtherLogin, kSkippedLoginText},
                                                   {skips.OtherOwner, kSkippedOwnerText},
-                                                  {skips.Files, kSkippedFilesText}};
+                                                  {skips.Files, kSkippedFilesText},
+                                                  {skips.Full, kSkippedFullText}};
   bool said = false;
   for (const auto& [count, text] : why)
     if (count > 0) {

@@ -5,7 +5,8 @@
 // from other stations: a record counts only in its own login's file (owned by that login's
 // user where the host knows it), a line that cannot be read is passed over and counted,
 // names and fields are cleaned before they are shown, no file is read past
-// kJournalFileMax and no more than kJournalFilesMax files, the first by name. The table
+// kJournalFileMax, no more than kJournalFilesMax files (the first by name) and no more than
+// kClassLinesMax lines. The table
 // lives in host memory, not in the program's heap, so a large class does not run it out.
 #include <array>
 #include <cstdint>
@@ -21,12 +22,13 @@
 
 inline constexpr std::string_view kJournalViewSwitch = "/JOURNAL";
 inline constexpr std::size_t kJournalFileMax = 1 << 20;  // bytes read of one journal file
-inline constexpr std::size_t kJournalFilesMax = 2000;    // journal files looked at
+inline constexpr std::size_t kJournalFilesMax = 10000;   // journal files looked at, one a login
+inline constexpr std::size_t kClassLinesMax = 100000;    // lines of the table, one a login and variant
 inline constexpr std::string_view kClassFileDir = "P:\\SAVE";
 inline constexpr std::string_view kClassFile = "P:\\SAVE\\class.csv";
 inline constexpr std::string_view kJournalViewTitle = "~Журнал класса~  пропущено: "_cp;
 inline constexpr std::string_view kJournalLeftOutTitle = ", не вошло файлов: "_cp;
-inline constexpr std::string_view kJournalLeftOutWhy = " (больше 2000, взяты первые по имени)"_cp;
+inline constexpr std::string_view kJournalLeftOutWhy = " (взяты первые 10000 по имени)"_cp;
 inline constexpr std::string_view kJournalViewStatus = "F2 - записать SAVE\\class.csv, ~Esc~ - выход"_cp;
 inline constexpr std::string_view kClassFileWrittenTitle = "Журнал класса"_cp;
 inline constexpr std::string_view kClassFileWritten = "Записан файл "_cp;
@@ -37,6 +39,7 @@ inline constexpr std::string_view kSkippedLinesText = "Пропущено стр
 inline constexpr std::string_view kSkippedLoginText = "Пропущено записей чужого логина: "_cp;
 inline constexpr std::string_view kSkippedOwnerText = "Пропущено файлов, владелец которых не их логин: "_cp;
 inline constexpr std::string_view kSkippedFilesText = "Пропущено ссылок, папок и файлов, которые не читаются: "_cp;
+inline constexpr std::string_view kSkippedFullText = "Пропущено записей сверх 100000 строк таблицы: "_cp;
 inline constexpr std::string_view kSharedNameNote = "= - это имя есть у другого логина, + - у логина разные имена"_cp;
 
 // The methods the view has columns for, by number (1..kClassMethods).
@@ -72,8 +75,9 @@ struct JournalSkips {
   int OtherLogin = 0;  // records in a file of another login
   int OtherOwner = 0;  // files owned by someone else than their login's user
   int Files = 0;       // links, folders, files that cannot be read or named after no login
+  int Full = 0;        // records of new lines once the table has kClassLinesMax
   int LeftOut = 0;     // journal files past kJournalFilesMax by name
-  int Total() const { return Lines + OtherLogin + OtherOwner + Files; }
+  int Total() const { return Lines + OtherLogin + OtherOwner + Files + Full; }
 };
 
 struct JournalViewState {

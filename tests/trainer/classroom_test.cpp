@@ -1,6 +1,7 @@
 // Variants, the journal's rules and records, and the teacher's view of the journal.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -459,6 +460,29 @@ TEST_F(ClassroomTest, TheViewTrustsARecordOnlyInItsOwnLoginsFile) {
   const std::map<std::string, int32_t> want = {{"ANNA", 1}, {"ZZZ", 3}, {std::string("ИВАНОВ_ИВАН"_cp), 2}, {me, 4}};
   EXPECT_EQ(errors, want);
   if (!daemon) GTEST_SKIP() << "no host user daemon to own a file: the owner check was not tried";
+}
+
+// A teacher who gives up on a large class's loading (SIGTERM, a logout) is answered while
+// the files are still being read, through the normal end.
+TEST_F(ClassroomTest, SigtermEndsTheViewWhileItIsStillReading) {
+  const fs::path net = box_.Prog() / "net";
+  const auto configure = [&](pc::MachineConfig& cfg) {
+    cfg.netDir = net.string();
+    cfg.login = "teacher";
+  };
+  Boot({.configure = configure});
+  ASSERT_TRUE(M().net.Open(net.string(), "teacher"));
+  fs::create_directories(net / "journal");
+  for (int i = 0; i < 20; ++i)
+    std::ofstream(net / "journal" / ("S" + std::to_string(i) + ".csv"))
+        << Record("2026-12-22", "09:00:00", "S", "S" + std::to_string(i), "", 1, 1, kStateFinished, "5", "50");
+  EXPECT_EXIT(
+      {
+        std::raise(SIGTERM);
+        LoadClassJournal();
+        std::_Exit(3);  // read to the end: the signal was not answered
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheClassTable) {
