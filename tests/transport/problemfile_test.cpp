@@ -277,7 +277,7 @@ TEST(Balance, TheDummyTakesTheDifferenceAtCostZero) {
 TEST(CostText, TextbookFormsBothWays) {
   const std::vector<std::pair<Cost, std::string>> forms = {
       {Cost(0), "0"},        {Cost(-7), "-7"},       {Cost(9999), "9999"}, {M, "M"},
-      {Cost(1, 5), "M+5"},   {Cost(-1, 2), "-M+2"},  {Cost(2, -1), "2M-1"}, {Cost(-3, 0), "-3M"},
+      {Cost(1, 5), "M+5"},   {Cost(1, 1), "M+1"},    {Cost(-1, 2), "-M+2"},  {Cost(2, -1), "2M-1"}, {Cost(-3, 0), "-3M"},
       {Cost(-2, -40), "-2M-40"}};
   for (const auto& [cost, text] : forms) {
     EXPECT_EQ(transport::CostText(cost), text);
