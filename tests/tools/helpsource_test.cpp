@@ -263,8 +263,8 @@ TEST_F(HelpRoundTrip, TheProgramsHelpHasEveryTopicTheTrainerOpensAndEveryLinkExp
   EXPECT_EQ(ReadHost(OPORPLAN_HELP_IMAGE), std::string(h.image.begin(), h.image.end()));
   Place(h.image);
   CheckEveryTopicAndLink(h);
-  for (uint32_t topic : {kHelpIndexTopic, kHelpNorthWestTopic, kHelpDoublePreferenceTopic, kHelpPotentialsTopic,
-                         kHelpJournalTopic}) {
+  for (uint32_t topic : {kHelpIndexTopic, kHelpNorthWestTopic, kHelpDoublePreferenceTopic,
+                         kHelpMinimalElementTopic, kHelpPotentialsTopic, kHelpJournalTopic}) {
     HelpTopicEntry e;
     EXPECT_EQ(FindHelpTopic(HelpNumberKey(int32_t(topic)), e, kFindByNumber), kHelpOk) << topic;
   }
@@ -288,6 +288,19 @@ TEST_F(HelpRoundTrip, TheProgramsHelpHasEveryTopicTheTrainerOpensAndEveryLinkExp
   // Every line fits the help unit's lines.
   for (const HelpSourceTopic& t : h.topics)
     for (const std::string& l : t.lines) EXPECT_LE(l.size(), 255u);
+}
+
+// The program never reads the student's gender back (it is 4, neuter, in every run), and a
+// neuter ending said to a student reads wrong ("ты ошиблось"): the program's help has no
+// gendered ending, so every line reads the same whatever the gender.
+TEST(HelpSource, TheProgramsHelpReadsTheSameForEveryGender) {
+  const HelpCompiled h = CompileHelpSources(ProgramHelpSources());
+  ASSERT_TRUE(h.errors.empty()) << FormatHelpError(h.errors[0]);
+  for (const HelpSourceTopic& t : h.topics)
+    for (const std::string& l : t.lines)
+      for (int gender : {1, 2, 3})
+        EXPECT_EQ(ExpandGenderEndings(l, gender), ExpandGenderEndings(l, 4))
+            << "topic " << t.number << ": " << pc::Cp866ToUtf8(l);
 }
 
 }  // namespace
