@@ -14,9 +14,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drill program for the transportation problem")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A student gets a random balanced transport table and builds an initial basic
-plan by hand, cell by cell: first by the north-west corner method, then by
-the double-preference method. Every wrong cell or quantity counts an error
-and is answered at once; a summary of errors per method ends the run.
+plan by hand, cell by cell: by the north-west corner method, by the
+double-preference method and, when the teacher lists it, by the
+minimal-element method; when the teacher turns it on, the student then
+improves a plan to the optimum by the method of potentials. Every wrong cell
+or quantity counts an error and is answered at once; a summary of errors per
+method ends the run. A class journal and a teacher's view come with it.
 .
 The program's texts are in Russian.")
+# The sample of the teacher's settings is the administrator's to change.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/conffiles)
 include(CPack)

@@ -3,8 +3,11 @@
 //
 //   readme2man README.md VERSION DATE MAN_OUT USAGE_OUT
 //
-// MAN_OUT is the page oporplan(6); USAGE_OUT a C++ header with the --help text.
+// MAN_OUT is the page oporplan(1); USAGE_OUT a C++ header with the --help text. A
+// reference "see TITLE" to a section of the README becomes one to the page's section; one to
+// a section the page lacks is an error.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -194,6 +197,44 @@ void Wrap(std::ostream& out, const std::string& text, const std::string& indent)
   if (!line.empty()) out << indent << line << "\n";
 }
 
+// The README's sections that the page holds, with the page's titles, in the page's order.
+constexpr std::pair<const char*, const char*> kParts[] = {
+    {"How to play", "USAGE"},       {"Command line", "OPTIONS"},
+    {"Environment settings", "ENVIRONMENT"}, {"Input script", "INPUT SCRIPT"},
+    {"Files", "FILES"},             {"Help", "HELP"},
+    {"A class", "CLASSROOM"},       {"Exit codes", "EXIT STATUS"}};
+
+const char* PageTitle(const std::string& readmeTitle) {
+  for (const auto& [title, manTitle] : kParts)
+    if (readmeTitle == title) return manTitle;
+  return nullptr;
+}
+
+// Each "see TITLE" of a README section replaced: the page's own title, with suffix after it.
+// False, with the title in missing, when the page lacks the section.
+bool MapReferences(std::vector<Section>& sections, const std::string& suffix, std::string& missing) {
+  for (Section& s : sections) {
+    if (!PageTitle(s.title) && !s.title.empty()) continue;  // not in the page: its text stays
+    for (std::string& line : s.lines) {
+      for (const Section& target : sections) {
+        if (target.title.empty()) continue;
+        const std::string ref = "see " + target.title;
+        for (std::size_t at = line.find(ref); at != std::string::npos; at = line.find(ref, at + 1)) {
+          const std::size_t end = at + ref.size();
+          if (end < line.size() && std::isalnum(static_cast<unsigned char>(line[end]))) continue;
+          const char* page = PageTitle(target.title);
+          if (!page) {
+            missing = target.title;
+            return false;
+          }
+          line.replace(at, ref.size(), std::string("see ") + page + suffix);
+        }
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,16 +248,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string version = argv[2], date = argv[3];
-  const std::vector<Section> sections = ReadSections(in);
-  const char* needed[] = {"Command line", "How to play", "Environment settings", "Files",
-                          "Exit codes", "Input script"};
-  for (const char* n : needed)
-    if (!Find(sections, n)) {
-      std::fprintf(stderr, "readme2man: the README has no section \"%s\"\n", n);
+  const std::vector<Section> readme = ReadSections(in);
+  for (const auto& part : kParts)
+    if (!Find(readme, part.first)) {
+      std::fprintf(stderr, "readme2man: the README has no section \"%s\"\n", part.first);
       return 1;
     }
+  std::vector<Section> sections = readme, helpSections = readme;
+  std::string missing;
+  if (!MapReferences(sections, "", missing) || !MapReferences(helpSections, " in oporplan(1)", missing)) {
+    std::fprintf(stderr, "readme2man: the manual page refers to \"%s\", a section it does not hold\n",
+                 missing.c_str());
+    return 1;
+  }
   const std::vector<Block> intro = Blocks(sections[0].lines);
-  const std::vector<Block> command = Blocks(Find(sections, "Command line")->lines);
+  const std::vector<Block> command = Blocks(Find(helpSections, "Command line")->lines);
   if (intro.empty() || command.empty() || command[0].kind != Block::Code) {
     std::fprintf(stderr, "readme2man: no description or no synopsis\n");
     return 1;
@@ -224,7 +270,7 @@ int main(int argc, char** argv) {
 
   std::ostringstream man;
   man << ".\\\" Made from README.md by readme2man; edit the README instead.\n"
-      << ".TH OPORPLAN 6 \"" << date << "\" \"oporplan " << version << "\" \"Games Manual\"\n"
+      << ".TH OPORPLAN 1 \"" << date << "\" \"oporplan " << version << "\" \"User Commands\"\n"
       << ".SH NAME\noporplan \\- ";
   // The first sentence, without its article and full stop.
   std::string name = intro[0].lines[0].substr(0, intro[0].lines[0].find(". "));
@@ -234,11 +280,7 @@ int main(int argc, char** argv) {
   for (const std::string& l : command[0].lines) man << ".br\n" << Roff("**" + Trim(l) + "**") << "\n";
   man << ".SH DESCRIPTION\n";
   ManBlocks(man, intro);
-  const std::pair<const char*, const char*> parts[] = {
-      {"How to play", "USAGE"},          {"Command line", "OPTIONS"},
-      {"Environment settings", "ENVIRONMENT"}, {"Input script", "INPUT SCRIPT"},
-      {"Files", "FILES"},                {"Exit codes", "EXIT STATUS"}};
-  for (const auto& [title, manTitle] : parts) {
+  for (const auto& [title, manTitle] : kParts) {
     std::vector<Block> blocks = Blocks(Find(sections, title)->lines);
     if (std::string(title) == "Command line") blocks.erase(blocks.begin());  // the synopsis
     man << ".SH " << manTitle << "\n";
@@ -248,6 +290,9 @@ int main(int argc, char** argv) {
   std::ostringstream usage;
   usage << "Usage:\n";
   for (const std::string& l : command[0].lines) usage << "  " << Trim(l) << "\n";
+  // What the program is: the README's opening paragraph.
+  usage << "\n";
+  Wrap(usage, Plain(intro[0].lines[0]), "");
   for (const Block& b : command) {
     if (b.kind == Block::Text) {
       usage << "\n";
@@ -261,7 +306,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  usage << "\nThe manual page oporplan(6) tells the rest.\n";
+  usage << "\nThe manual page oporplan(1) tells the rest.\n";
 
   std::ofstream manOut(argv[4], std::ios::binary), usageOut(argv[5], std::ios::binary);
   manOut << man.str();

@@ -91,7 +91,7 @@ struct XmsText {
 
 constexpr XmsText kXmsTexts[] = {
     {0x80, "Function not implemented"},     {0x81, "VDISK device detected"},
-    {0x82, "A20 Error occured"},            {0x8E, "General driver error"},
+    {0x82, "A20 Error occurred"},            {0x8E, "General driver error"},
     {0x8F, "Fatal driver error"},           {0x90, "HMA does not exist"},
     {0x91, "HMA is already in use"},        {0x92, "Size is < /HMAMIN= parameter"},
     {0x93, "HMA not allocated"},            {0x94, "A20 line still enabled"},

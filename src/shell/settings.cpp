@@ -107,7 +107,8 @@ void ReadFontSettings() {
 int SaveSettings() {
   const SettingsState& s = Settings();
   const ShortString file = ConfigFileName();
-  OpenTextBuffer(file, OptRewrite);
+  // A new file is UTF-8, as editors on the host write it; an old one keeps its encoding.
+  OpenTextBuffer(file, OptRewrite | OptNewUtf8);
   WriteIniString("Пользователь"_cp, "Файл конфигурации"_cp, file, file);
   WriteIniString("Каталоги"_cp, "Картинки"_cp, "", file);
   const VmmState& vmm = Vmm();

@@ -272,8 +272,9 @@ int OpenTextBuffer(std::string_view name, uint32_t options) {
   int status = LoadTextLines(name, options, entry.lines, &info);
   if (!info.complete)
     entry.incompleteStatus = status != 0 ? status : info.partStatus != 0 ? info.partStatus : kTextLowMemory;
-  // A UTF-8 file goes back as UTF-8, so its editor reads it as before.
-  if (info.utf8) entry.saveOptions |= OptUtf8;
+  // A UTF-8 file goes back as UTF-8, so its editor reads it as before; any other file
+  // keeps its code page, and a new one may be asked to be UTF-8.
+  if (info.utf8 || (!info.exists && Has(options, OptNewUtf8))) entry.saveOptions |= OptUtf8;
   if (ListAddRecord(TextBuf().registry, entry) == nullptr) {
     ListDisposeAll(entry.lines);
     return kTextNothingWritten;

@@ -21,6 +21,7 @@ enum : uint32_t {
   OptMakePath = 0x2000,
   OptBypassBuffer = 0x10000,
   OptUtf8 = 0x20000,  // written as UTF-8: the buffer of a file that was read as UTF-8
+  OptNewUtf8 = 0x40000,  // OpenTextBuffer: a file that does not exist yet is written as UTF-8
 };
 
 // Status codes beside 0 and the negated DOS or I/O codes.

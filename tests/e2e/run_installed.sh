@@ -27,8 +27,16 @@ check "installed files differ from packaging/files.txt: $(diff "$src/../../packa
   cmp -s "$src/../../packaging/files.txt" "$work/files.txt"
 # The manual page holds the README's tables: every switch, setting, file and exit code is
 # an entry of its own there.
-man=$prefix/share/man/man6/oporplan.6.gz
+man=$prefix/share/man/man1/oporplan.1.gz
 gzip -dc "$man" | LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l - 2>/dev/null | col -b >"$work/man.txt"
+# A program in /usr/bin has its page in section 1; each "see SECTION" names one the page
+# has; its use starts from the installed program.
+check "the manual page is not in section 1" sh -c "gzip -dc '$man' | grep -q '^\.TH OPORPLAN 1 '"
+for ref in $(grep -o 'see [A-Z][A-Z]*' "$work/man.txt" | sed 's/^see //' | sort -u); do
+  check "the manual page refers to $ref, which it lacks" grep -q "^$ref" "$work/man.txt"
+done
+check "the manual page's use starts with make run" \
+  sh -c "! awk '/^USAGE/ { on = 1; next } on && NF { print; exit }' '$work/man.txt' | grep -q '^ *make run'"
 for section in "Command line" "Environment settings" "Files" "Exit codes"; do
   # The first cell of each row under a table's heading row, without the code marks.
   awk -v want="## $section" '
@@ -48,6 +56,9 @@ PATH="$prefix/bin:$PATH" oporplan --help >"$work/help.txt" 2>&1
 code=$?
 check "--help: exit code $code, want 0" test "$code" -eq 0
 check "--help lacks /XMS-" grep -q '^  /XMS-$' "$work/help.txt"
+for method in north-west double-preference minimal-element potentials; do
+  check "--help does not name $method" grep -q -- "$method" "$work/help.txt"
+done
 PATH="$prefix/bin:$PATH" oporplan --bogus >"$work/bogus.txt" 2>&1
 code=$?
 check "--bogus: exit code $code, want 2" test "$code" -eq 2

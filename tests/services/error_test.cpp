@@ -134,7 +134,7 @@ TEST_F(ErrorTest, XmsErrorTextAndTheXmsFailureText) {
   const struct {
     uint8_t code;
     const char* text;
-  } cases[] = {{0x80, "Function not implemented"},   {0x82, "A20 Error occured"},
+  } cases[] = {{0x80, "Function not implemented"},   {0x82, "A20 Error occurred"},
                {0x92, "Size is < /HMAMIN= parameter"}, {0xA2, "Invalid handle"},
                {0xB2, "Invalid UMB segment number"}, {0x83, "Unknown XMS error"},
                {0x00, "Unknown XMS error"},          {0xFF, "Unknown XMS error"}};

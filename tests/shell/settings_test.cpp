@@ -273,6 +273,34 @@ TEST_F(SettingsTest, OtherSettingsKeepTheirValuesAndKeys) {
   EXPECT_EQ(Value("Screen", "DoPattern"), "No");
 }
 
+// A new file is written in UTF-8, as the host's editors write it; a file that exists keeps
+// its encoding, so whoever edits it reads it as before.
+TEST_F(SettingsTest, ANewFileIsUtf8AndAnOldOneKeepsItsEncoding) {
+  CommandLine({});
+  StartUp();
+  SaveSettings();
+  const std::string fresh = support::ReadHostFile(ConfigHost());
+  EXPECT_TRUE(pc::IsValidUtf8(fresh));
+  EXPECT_NE(fresh.find("[Пользователь]\r\n"), std::string::npos);
+  SaveSettings();  // read back as UTF-8, written as UTF-8
+  EXPECT_EQ(support::ReadHostFile(ConfigHost()), fresh);
+
+  const std::string fonts = "[Шрифты]\r\nШрифт меню=3\r\n";
+  for (const bool utf8 : {false, true}) {
+    const std::string before = utf8 ? fonts : pc::Utf8ToCp866(fonts);
+    StartShell();
+    support::WriteHostFile(ConfigHost(), before);
+    CommandLine({});
+    StartUp();
+    SaveSettings();
+    const std::string after = support::ReadHostFile(ConfigHost());
+    EXPECT_EQ(after.substr(0, before.size()), before) << utf8;
+    const std::string user = "[Пользователь]\r\n";
+    EXPECT_NE(after.find(utf8 ? user : pc::Utf8ToCp866(user)), std::string::npos) << utf8;
+    EXPECT_EQ(Value("Шрифты", "Шрифт меню"), "3") << utf8;
+  }
+}
+
 TEST_F(SettingsTest, TheDefaultIniFileCanNameAnotherConfiguration) {
   support::WriteHostFile(Host("OPORPLAN.INI"),
                          pc::Utf8ToCp866("[Пользователь]\r\nФайл конфигурации=P:\\my.ini\r\n"));
@@ -280,7 +308,7 @@ TEST_F(SettingsTest, TheDefaultIniFileCanNameAnotherConfiguration) {
   StartUp();
   SaveSettings();
   EXPECT_FALSE(fs::exists(ConfigHost()));
-  const std::string text = pc::Cp866ToUtf8(support::ReadHostFile(Host("my.ini")));
+  const std::string text = Utf8Text(Host("my.ini"));
   const std::string head = "[Пользователь]\r\nФайл конфигурации=P:\\my.ini\r\n";
   EXPECT_EQ(text.substr(0, head.size()), head);
 }

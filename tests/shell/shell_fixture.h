@@ -87,15 +87,20 @@ class ShellTest : public support::SessionTest {
   }
 
   fs::path ConfigHost() { return Host("SAVE") / "standard.ini"; }
+  // A file the program wrote, in UTF-8: it writes UTF-8 or CP866, as the file was before.
+  static std::string Utf8Text(const fs::path& host) {
+    const std::string raw = support::ReadHostFile(host);
+    return pc::IsValidUtf8(raw) ? raw : pc::Cp866ToUtf8(raw);
+  }
   // The configuration file's lines, CRLF-split, in UTF-8.
   std::vector<std::string> ConfigLines() {
     std::vector<std::string> lines;
-    const std::string text = support::ReadHostFile(ConfigHost());
+    const std::string text = Utf8Text(ConfigHost());
     std::size_t at = 0;
     while (at < text.size()) {
       std::size_t end = text.find("\r\n", at);
       if (end == std::string::npos) end = text.size();
-      lines.push_back(pc::Cp866ToUtf8(text.substr(at, end - at)));
+      lines.push_back(text.substr(at, end - at));
       at = end + 2;
     }
     return lines;
