@@ -183,8 +183,15 @@ class Reader {
     }
     Suppliers(suppliers);
     if (!last.bar) Demands(last);
-    if (!file_.mistakes.empty()) return;
+    // The least size counts the dummy line: one supplier short of the demand gets a second.
     Problem& p = file_.problem;
+    const bool dummyRow = !last.bar && demandTotal_ > stockTotal_;
+    const bool dummyColumn = !last.bar && stockTotal_ > demandTotal_;
+    if (!last.bar && p.rows + dummyRow < kMinLines) Add({last.number, FileFault::TooFewRows, {}, p.rows, kMinLines});
+    if (p.columns + dummyColumn < kMinLines)
+      Add({suppliers.empty() ? last.number : suppliers.front()->number, FileFault::TooFewColumns, {}, p.columns,
+           kMinLines});
+    if (!file_.mistakes.empty()) return;
     const int32_t difference = TotalStock(p) - TotalDemand(p);
     if (!Balance(p)) Add({last.number, FileFault::NoRoomForDummy, {}, difference < 0 ? -difference : difference});
   }
@@ -197,7 +204,12 @@ class Reader {
     const std::size_t hash = line.find('#');
     if (hash != std::string_view::npos) {
       const std::string_view text = Trim(line.substr(hash + 1));
-      if (Trim(line.substr(0, hash)).empty() && file_.title.empty()) file_.title = std::string(text);
+      if (Trim(line.substr(0, hash)).empty() && file_.title.empty()) {
+        file_.title = std::string(text);
+        // Control characters are markup in the program's boxes: a title shows none.
+        for (char& ch : file_.title)
+          if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
+      }
       line = line.substr(0, hash);
     }
     if (Trim(line).empty()) return std::nullopt;
@@ -254,7 +266,6 @@ class Reader {
     p.rows = static_cast<int>(lines.size());
     if (lines.empty()) return;
     p.columns = static_cast<int>(lines.front()->left.size());
-    if (p.columns < kMinLines) Add({lines.front()->number, FileFault::TooFewColumns, {}, p.columns, kMinLines});
     if (p.columns > kMaxLines) Add({lines.front()->number, FileFault::TooManyColumns, {}, p.columns, kMaxLines});
     if (p.rows > kMaxLines) Add({lines[kMaxLines]->number, FileFault::TooManyRows, {}, p.rows, kMaxLines});
     int64_t total = 0;
@@ -273,6 +284,7 @@ class Reader {
       if (!stock) continue;
       if (r <= kMaxLines) p.stock[r] = *stock;
       total += *stock;
+      stockTotal_ = total;
       if (total > kMaxAmount && !totalSaid) {
         Add({line.number, FileFault::StockTotal, {}, total, kMaxAmount});
         totalSaid = true;
@@ -282,7 +294,6 @@ class Reader {
 
   void Demands(const DataLine& line) {
     Problem& p = file_.problem;
-    if (p.rows < kMinLines) Add({line.number, FileFault::TooFewRows, {}, p.rows, kMinLines});
     if (p.rows > 0 && static_cast<int>(line.left.size()) != p.columns)
       Add({line.number, FileFault::DemandCount, {}, static_cast<int64_t>(line.left.size()), p.columns});
     if (p.rows == 0) p.columns = static_cast<int>(line.left.size());
@@ -294,9 +305,11 @@ class Reader {
       total += *demand;
     }
     if (total > kMaxAmount) Add({line.number, FileFault::DemandTotal, {}, total, kMaxAmount});
+    demandTotal_ = total;
   }
 
   ProblemFile& file_;
+  int64_t stockTotal_ = 0, demandTotal_ = 0;  // of the amounts read
 };
 
 }  // namespace

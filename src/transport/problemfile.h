@@ -37,9 +37,9 @@ enum class FileFault {
   NoDemands,         // the last line of numbers has "|": the demands are missing
   RowLength,         // value: costs in this row; expected: in the first one
   DemandCount,       // value: demands; expected: columns
-  TooFewRows,        // value: suppliers; expected: kMinLines
+  TooFewRows,        // value: suppliers; expected: kMinLines (a dummy supplier counts)
   TooManyRows,       // value: suppliers; expected: kMaxLines
-  TooFewColumns,     // value: consumers; expected: kMinLines
+  TooFewColumns,     // value: consumers; expected: kMinLines (a dummy consumer counts)
   TooManyColumns,    // value: consumers; expected: kMaxLines
   StockTotal,        // value: Σ stocks up to this line; expected: kMaxAmount
   DemandTotal,       // value: Σ demands; expected: kMaxAmount
@@ -57,7 +57,7 @@ struct FileMistake {
 
 struct ProblemFile {
   Problem problem;      // balanced: the dummy line added when it was not
-  std::string title;    // CP866; empty without a comment
+  std::string title;    // CP866, control characters as blanks; empty without a comment
   TextEncoding encoding = TextEncoding::Cp866;
   std::vector<FileMistake> mistakes;  // all of them by line; none when the problem can be used
 };
