@@ -8,7 +8,7 @@ namespace transport {
 
 namespace {
 
-// Row r is node r − 1, column c node m + c − 1.
+// Rows and columns as the nodes of one graph: row r is node r − 1, column c node m + c − 1.
 int RowNode(int row) { return row - 1; }
 int ColumnNode(const Problem& p, int column) { return p.rows + column - 1; }
 int NodeCount(const Problem& p) { return p.rows + p.columns; }

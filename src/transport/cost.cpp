@@ -11,6 +11,7 @@ bool IsM(char ch) {
   return ch == 'M' || ch == 'm' || b == 0x8C || b == 0xAC;
 }
 
+// A decimal digit.
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // An unsigned number of one to nine digits from text[at]; none when there is no digit there.

@@ -73,6 +73,7 @@ bool DecodeUtf8(std::string_view s, std::vector<char32_t>& out) {
   return true;
 }
 
+// A code point of the Basic Multilingual Plane as UTF-8.
 void AppendUtf8(std::string& s, char32_t u) {
   if (u < 0x80) {
     s += static_cast<char>(u);
@@ -90,6 +91,7 @@ void AppendUtf8(std::string& s, char32_t u) {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// What separates words, what makes numbers, and M as a word.
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsM(std::string_view word) {
@@ -103,12 +105,14 @@ bool IsWordCharacter(char ch) {
          ch == '.' || ch == ',' || (b >= 0x80 && b < 0xB0) || (b >= 0xE0 && b < 0xF2);
 }
 
+// Without the blanks at either end.
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
+// The words between blanks.
 std::vector<std::string_view> Words(std::string_view s) {
   std::vector<std::string_view> words;
   for (std::size_t i = 0; i < s.size();) {
@@ -148,10 +152,12 @@ struct DataLine {
   std::vector<std::string_view> left, right;  // words before and after "|"
 };
 
+// One file's lines into the problem and the mistakes.
 class Reader {
  public:
   explicit Reader(ProblemFile& file) : file_(file) {}
 
+  // The whole text: lines split, suppliers and demands read, sizes checked, the dummy added.
   void Read(std::string_view text) {
     std::vector<DataLine> lines;
     int number = 0;
@@ -197,6 +203,7 @@ class Reader {
   }
 
  private:
+  // Notes a mistake.
   void Add(FileMistake m) { file_.mistakes.push_back(std::move(m)); }
 
   // A comment, a blank line (none) or a line of numbers; the first comment's text is the title.
@@ -261,6 +268,7 @@ class Reader {
     return static_cast<int32_t>(*n);
   }
 
+  // The supplier lines: costs, stocks, the columns and the stock total.
   void Suppliers(const std::vector<const DataLine*>& lines) {
     Problem& p = file_.problem;
     p.rows = static_cast<int>(lines.size());
@@ -292,6 +300,7 @@ class Reader {
     }
   }
 
+  // The demands' line and its total.
   void Demands(const DataLine& line) {
     Problem& p = file_.problem;
     if (p.rows > 0 && static_cast<int>(line.left.size()) != p.columns)

@@ -11,6 +11,7 @@ namespace {
 
 // The cells of a line in order: a row's by column, a column's by row.
 Cell CellOf(const TableLine& line, int k) { return line.row ? Cell{line.index, k} : Cell{k, line.index}; }
+// How many cells a line has.
 int Length(const Problem& p, const TableLine& line) { return line.row ? p.columns : p.rows; }
 
 // The penalty of one line: its two least open costs apart, or its only one; none when closed.
