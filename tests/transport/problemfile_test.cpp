@@ -264,6 +264,46 @@ TEST(ProblemFile, WrittenAndReadBackInBothEncodings) {
             "   5  15  15  15\r\n");
 }
 
+// Any bytes at all: either mistakes, or a problem within every limit and balanced.
+TEST(ProblemFile, AnyBytesGiveMistakesOrAProblemWithinTheLimits) {
+  const std::vector<std::string> pieces = {"1", "7", "0", "M", "\xD0\x9C", "\x8C", "|", " ", " ", "\t", "\n", "\n",
+                                           "\r\n", "#", "x", "99999", "32767", "-3", "\xEF\xBB\xBF", "\xFF", "\x01"};
+  std::mt19937 rng(7);
+  int good = 0;
+  for (int i = 0; i < 20000; ++i) {
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto piece = [&] { return pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)]; };
+    // A table of about the right shape, then a few pieces in random places.
+    std::string bytes;
+    const int rows = uniform(1, 11), columns = uniform(1, 11);
+    for (int r = 0; r <= rows; ++r) {
+      for (int c = 0; c < columns; ++c) bytes += " " + std::to_string(r < rows && uniform(0, 9) == 0 ? 1 : uniform(1, 40));
+      if (r < rows) bytes += " | " + std::to_string(uniform(1, 400));
+      bytes += "\n";
+    }
+    for (int k = uniform(0, 3); k > 0; --k) bytes.insert(std::size_t(uniform(0, static_cast<int>(bytes.size()))), piece());
+    const ProblemFile f = transport::ReadProblemFile(bytes);
+    if (!f.mistakes.empty()) {
+      EXPECT_EQ(f.problem, Problem{});
+      for (const FileMistake& m : f.mistakes) EXPECT_GE(m.line, 0);
+      continue;
+    }
+    ++good;
+    const Problem& p = f.problem;
+    ASSERT_GE(p.rows, 2);
+    ASSERT_LE(p.rows, transport::kMaxLines);
+    ASSERT_GE(p.columns, 2);
+    ASSERT_LE(p.columns, transport::kMaxLines);
+    EXPECT_EQ(transport::TotalStock(p), transport::TotalDemand(p));
+    EXPECT_LE(transport::TotalStock(p), transport::kMaxAmount);
+    for (int r = 1; r <= p.rows; ++r)
+      for (int c = 1; c <= p.columns; ++c)
+        EXPECT_TRUE(p.cost(r, c) == Cost::M() || (p.cost(r, c) >= Cost(0) && p.cost(r, c) <= Cost(transport::kMaxCost)));
+  }
+  EXPECT_GT(good, 1000) << good;
+  EXPECT_LT(good, 19000) << good;
+}
+
 TEST(Balance, TheDummyTakesTheDifferenceAtCostZero) {
   Problem p = Make({{{1, 2}, {3, 4}}, {10, 20}, {5, 15}});
   ASSERT_TRUE(transport::Balance(p));
