@@ -232,4 +232,15 @@ TEST(ProhibitedRouteExample, MIsAvoidedWhereverAnotherCellIsOpen) {
   }
 }
 
+// A prohibited route no plan can do without: the optimum still ships 5 on it, 5·M + 10.
+TEST(ProhibitedRouteExample, AnOptimumThatNeedsM) {
+  Problem p = Make({{1, 1}, {1, 1}}, {10, 5}, {5, 10});
+  p.cost(1, 2) = Cost::M();
+  for (Plan plan : {transport::NorthWestPlan(p), transport::MinimalElementPlan(p), transport::DoublePreferencePlan(p)}) {
+    ASSERT_GE(transport::OptimizePlan(p, plan, 100), 0);
+    EXPECT_EQ(transport::PlanCost(p, plan), Cost(5, 10));
+    EXPECT_EQ(plan(1, 2), 5);
+  }
+}
+
 }  // namespace
