@@ -362,6 +362,38 @@ int Dos::Open(std::string_view dosPath, OpenAccess access, int& handle) {
   return AddHandle(st_, fd, r->host, access, handle);
 }
 
+int Dos::ReadBounded(std::string_view dosPath, std::size_t maxBytes, bool noLink, std::string& out, bool& cut) {
+  out.clear();
+  cut = false;
+  int err = 0;
+  auto r = Resolve(st_, dosPath, err);
+  if (!r) return err;
+  if (int f = Fault(DosOp::Open, r->host)) return f;
+  const int fd = OpenRegular(r->host, O_RDONLY | (noLink ? O_NOFOLLOW : 0));
+  if (fd < 0) {
+    if (errno == ENOENT) return MissingError(*r);
+    return errno == ELOOP ? kDosAccessDenied : MapErrno(errno);
+  }
+  char buf[16384];
+  while (out.size() <= maxBytes) {
+    const ssize_t got = ::read(fd, buf, std::min(sizeof buf, maxBytes + 1 - out.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int e = errno;
+      ::close(fd);
+      return e == EIO ? kDosDeviceReadFault : MapErrno(e);
+    }
+    if (got == 0) break;
+    out.append(buf, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  if (out.size() > maxBytes) {
+    out.resize(maxBytes);
+    cut = true;
+  }
+  return kDosOk;
+}
+
 int Dos::Create(std::string_view dosPath, int& handle) {
   int err = 0;
   auto r = Resolve(st_, dosPath, err);

@@ -106,6 +106,10 @@ class Dos {
   // Only plain files are opened: a directory, a FIFO or a device is access denied, and
   // Create never writes through a link.
   int Create(std::string_view dosPath, int& handle);        // truncates an existing file
+  // At most maxBytes of a plain file, opened once and checked on what was opened (so a file
+  // swapped in after a look is never read); cut tells whether there was more. With noLink a
+  // name that is a symbolic link is not followed: access denied.
+  int ReadBounded(std::string_view dosPath, std::size_t maxBytes, bool noLink, std::string& out, bool& cut);
   // A new file or nothing: 5 when the name exists in any form (a planted link included).
   int CreateNew(std::string_view dosPath, int& handle);
   int Read(int handle, void* buf, uint32_t n, uint32_t& got);

@@ -1,6 +1,7 @@
 #include "trainer/exercise.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "graphics/gridcur.h"
 #include "input/mouse.h"
@@ -13,6 +14,7 @@
 #include "trainer/optimize.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
+#include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 
@@ -231,8 +233,10 @@ KeyCode NextExerciseKey(PlanRun& run) {
 void ShowExerciseStatus(bool exerciseRuns) {
   WindowRecord* w = FindWindow(Trainer().MainWindow);
   if (w == nullptr) return;
-  ShortString text = MainStatusText();
-  if (exerciseRuns) text += kExerciseStatusHint;
+  // What is wrong in the teacher's files stays on the line until the first exercise begins.
+  const bool notice = TeacherIni().startNotice;
+  ShortString text = notice ? TeacherIniStatusText() : MainStatusText();
+  if (exerciseRuns && !notice) text += kExerciseStatusHint;
   if (WindowStatus(*w) == text) return;
   SetWindowStatus(*w, text.view());
   // Only the status bar is drawn again: the frame's bars lie under the table's edge, and the
@@ -315,6 +319,7 @@ void RunPlanExercise(const MethodRules& rules) {
   DrawTransportTable();
   ShowExerciseStatus(true);
   Prompts().InfoBox(MethodTitle(rules.method), rules.greeting);
+  if (std::exchange(TeacherIni().startNotice, false)) ShowExerciseStatus(true);
   PlanRun run;
   while (!PlayKey(rules, p, run, NextExerciseKey(run), result)) {
   }

@@ -19,6 +19,7 @@
 #include "trainer/csvtext.h"
 #include "trainer/minelement.h"
 #include "trainer/prompts.h"
+#include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 #include "trainer/optimize.h"
@@ -157,7 +158,7 @@ ShortString StudentLogin() {
 ShortString DefaultStudentName() { return StudentLogin(); }
 
 bool AskNameWanted() {
-  return UpCaseStr(Trim(ReadTeacherSetting(kAskNameKey, "No").view()).view()) == "YES";
+  return ParseYesNo(ReadTeacherSetting(kAskNameKey, "No").view()).value_or(false);
 }
 
 ShortString AskStudentName() {

@@ -18,6 +18,7 @@
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 #include "trainer/session.h"
+#include "trainer/teacherini.h"
 
 namespace {
 
@@ -444,7 +445,10 @@ void RunJournalView() {
   SetTrainerHelpTopic(kHelpJournalTopic);
   LoadClassJournal();
   JournalViewState& view = JournalView();
-  view.Shown = ClassViewLines(view.Lines, view.Skips);
+  // What is wrong in the teacher's files heads the view.
+  view.Shown.clear();
+  for (const TeacherIniProblem& p : TeacherIniProblems()) view.Shown.push_back(TeacherIniProblemText(p, p.dosFile.view()));
+  for (ShortString& line : ClassViewLines(view.Lines, view.Skips)) view.Shown.push_back(std::move(line));
   ViewerLines lines;
   lines.count = static_cast<int32_t>(view.Shown.size());
   lines.line = ViewLine;

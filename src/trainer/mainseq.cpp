@@ -38,6 +38,7 @@
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
 #include "trainer/session.h"
+#include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 
@@ -88,6 +89,7 @@ void RunMainSequence() {
 }
 
 int RunOporplan(int argc, char** argv) {
+  if (const int code = CheckIniOption(argc, argv, stdout); code >= 0) return code;
   if (const int code = GnuOptions(argc, argv, stdout, stderr); code >= 0) return code;
   if (const int code = VariantOption(argc, argv, stderr); code >= 0) return code;
   MadeSession made = Session::FromEnvironment(argc > 0 ? argv[0] : "oporplan");

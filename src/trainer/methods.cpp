@@ -2,7 +2,7 @@
 
 #include "services/error.h"
 #include "services/strnum.h"
-#include "trainer/trainer.h"
+#include "trainer/teacherini.h"
 
 bool ParseMethodList(std::string_view text, MethodSet& set) {
   MethodSet parsed;
@@ -28,5 +28,5 @@ MethodSet ReadMethodsSetting() {
 }
 
 bool ReadExplainSetting() {
-  return UpCaseStr(Trim(ReadTeacherSetting(kExplainKey, "No").view()).view()) == "YES";
+  return ParseYesNo(ReadTeacherSetting(kExplainKey, "No").view()).value_or(false);
 }

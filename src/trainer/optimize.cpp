@@ -12,6 +12,7 @@
 #include "trainer/exercise.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
+#include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/session.h"
 
@@ -37,7 +38,7 @@ void NextIteration(OptimizeRun& run) {
 OptimizeState& Optimize() { return Current<Session>().optimize; }
 
 bool OptimizeWantedBy(std::string_view setting, bool optSwitch) {
-  return optSwitch || UpCaseStr(setting).view() == "YES";
+  return optSwitch || ParseYesNo(setting).value_or(false);
 }
 
 void ReadOptimizeSetting() {

@@ -13,6 +13,7 @@
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
+#include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 
@@ -63,6 +64,7 @@ class Session final : public ShellPart {
   JournalState journal;
   JournalViewState journalView;
   OptimizeState optimize;
+  TeacherIniState teacherIni;
 
  private:
   explicit Session(std::unique_ptr<pc::Machine> machine);

@@ -24,6 +24,7 @@
 #include "shell/textbuf.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
+#include "trainer/teacherini.h"
 #include "trainer/variant.h"
 #include "trainer/session.h"
 
@@ -142,42 +143,6 @@ void WriteClosingScreenText() {
 
 void SelectMainWindow() { SelectWindow(Trainer().MainWindow); }
 
-std::vector<ShortString> TeacherIniFiles() {
-  pc::Machine& m = pc::PC();
-  const pc::MachineConfig& cfg = m.Config();
-  std::vector<ShortString> files;
-  for (const std::string& dir : {cfg.netDir, cfg.exeDir.empty() ? m.dos.State().programDir : cfg.exeDir,
-                                 cfg.sysConfDir}) {
-    if (dir.empty()) continue;
-    ShortString name(m.dos.FromHost(dir));
-    if (name.empty() || name[name.size() - 1] != '\\') name += '\\';
-    files.push_back(name + "OPORPLAN.INI");
-  }
-  return files;
-}
-
-// Every station can write the shared directory: its file is read only when it is a plain
-// file (no link, FIFO or device) of a size a settings file can have, so a huge one
-// cannot hold up every station at its start.
-constexpr int64_t kSharedIniMax = 64 * 1024;
-
-bool TeacherIniReadable(std::size_t index, std::string_view file) {
-  pc::Machine& m = pc::PC();
-  if (index != 0 || m.Config().netDir.empty()) return true;
-  const int64_t size = m.dos.PlainFileSize(file);
-  return size >= 0 && size <= kSharedIniMax;
-}
-
-ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText) {
-  ShortString value = defaultText;
-  const std::vector<ShortString> files = TeacherIniFiles();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!TeacherIniReadable(i, files[i].view())) continue;
-    if (FindIniString(kScreenLockSection, key, files[i], value)) break;
-  }
-  return value;
-}
-
 bool ScreenLockCodeTypable(std::string_view code) { return code.find(kTextMissingChar) == std::string_view::npos; }
 
 void ReadScreenLockCode() {
@@ -215,8 +180,10 @@ void SetUpTrainer() {
   // The switches and the graphics start may have chosen otherwise.
   WinsMan().SaveBack = true;
   WinsMan().RedrawAll = false;
-  CreateWindow(r.left, r.top, r.right, r.bottom, "", MainStatusText().view(), kMainWindowStyle,
-               Trainer().MainWindow);
+  // What is wrong in the teacher's files is the first thing the station's status line says.
+  TeacherIni().startNotice = !TeacherIniProblems().empty();
+  const ShortString status = TeacherIni().startNotice ? TeacherIniStatusText() : MainStatusText();
+  CreateWindow(r.left, r.top, r.right, r.bottom, "", status.view(), kMainWindowStyle, Trainer().MainWindow);
   // The table is drawn in the main window; whatever a hot key or a box does to the screen,
   // it can be painted again.
   TableView().Window = Trainer().MainWindow;

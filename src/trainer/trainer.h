@@ -20,8 +20,7 @@ inline constexpr std::string_view kTrainerYesText = "~Д~а"_cp;
 inline constexpr std::string_view kTrainerNoText = "~Н~ет"_cp;
 inline constexpr std::size_t kScreenLockCodeMax = 45;
 inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
-// Where a teacher sets another code: the program's own INI file, which nothing writes.
-inline constexpr std::string_view kScreenLockSection = "Trainer";
+// Where a teacher sets another code: the teacher's OPORPLAN.INI, which nothing writes.
 inline constexpr std::string_view kScreenLockKey = "ScreenLockCode";
 // Said on the console when the file's code holds characters no key gives.
 inline constexpr std::string_view kUntypableLockCodeText =
@@ -115,15 +114,6 @@ KeyCode TrainerHotKeyFilter(KeyCode key);
 
 // The screen-lock code is a text of at most 45 characters.
 void SetScreenLockCode(std::string_view code);
-// The teacher's OPORPLAN.INI files, the one that wins first: in the shared network
-// directory, beside the program, in the system's settings directory (an installed copy).
-std::vector<ShortString> TeacherIniFiles();
-// Whether the file at that place of TeacherIniFiles may be read: the shared directory's only
-// when it is a plain file of a settings file's size.
-bool TeacherIniReadable(std::size_t index, std::string_view file);
-// A key of the teacher's [Trainer] section from the first of those files that has it;
-// the default when none has. The program never writes these files.
-ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText);
 // Takes the code from the teacher's files, keeping the current one when none is set there
 // or when the one set there cannot be typed (said on the console).
 void ReadScreenLockCode();

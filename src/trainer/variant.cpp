@@ -6,9 +6,9 @@
 
 #include "services/error.h"
 #include "services/strnum.h"
-#include "shell/ini.h"
 #include "trainer/problem.h"
 #include "trainer/tableview.h"
+#include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/session.h"
 
@@ -82,13 +82,11 @@ namespace {
 
 // The variant one teacher's file sets: none when it has neither key (the next file decides),
 // 0 when it has them empty or unreadable (logged).
-std::optional<int32_t> FileVariant(std::string_view file) {
-  ShortString fixed, range;
-  const bool hasFixed = FindIniString(kScreenLockSection, kVariantKey, file, fixed);
-  const bool hasRange = FindIniString(kScreenLockSection, kVariantRangeKey, file, range);
+std::optional<int32_t> FileVariant(std::size_t file) {
+  const std::optional<ShortString> hasFixed = TeacherFileSetting(file, kVariantKey);
+  const std::optional<ShortString> hasRange = TeacherFileSetting(file, kVariantRangeKey);
   if (!hasFixed && !hasRange) return std::nullopt;
-  fixed = Trim(fixed.view());
-  range = Trim(range.view());
+  const ShortString fixed = hasFixed.value_or(ShortString()), range = hasRange.value_or(ShortString());
   if (!fixed.empty()) {
     if (const std::optional<int32_t> n = ParseVariantNumber(fixed.view())) return *n;
     LogBadSetting(kVariantKey, fixed.view());
@@ -111,10 +109,9 @@ void ChooseVariant() {
   }
   // A fixed variant and a range are one setting: the first file that gives either decides,
   // so the class's file in the shared directory wins over one beside the program.
-  const std::vector<ShortString> files = TeacherIniFiles();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!TeacherIniReadable(i, files[i].view())) continue;
-    if (const std::optional<int32_t> n = FileVariant(files[i].view())) {
+  const std::size_t files = TeacherIniFiles().size();
+  for (std::size_t i = 0; i < files; ++i) {
+    if (const std::optional<int32_t> n = FileVariant(i)) {
       Variant().Number = *n;
       return;
     }

@@ -11,6 +11,7 @@
 #include "trainer/minelement.h"
 #include "support/plans.h"
 #include "trainer/problem.h"
+#include "trainer/teacherini.h"
 
 namespace {
 
@@ -139,7 +140,11 @@ TEST(AdviceTest, ExplanationsNameTheFirstRightCellAndCountTheOthers) {
 class TeacherSettingTest : public support::SessionTest {
  protected:
   void SetUp() override { Boot(); }
-  void WriteIni(const std::string& lines) { support::WriteHostFile(Host("OPORPLAN.INI"), "[Trainer]\r\n" + lines); }
+  // The teacher's files are read once a run: each case reads them anew.
+  void WriteIni(const std::string& lines) {
+    support::WriteHostFile(Host("OPORPLAN.INI"), "[Trainer]\r\n" + lines);
+    LoadTeacherIni(nullptr);
+  }
 };
 
 struct MethodsCase {
@@ -175,6 +180,7 @@ TEST_F(TeacherSettingTest, ExplainIsOnOnlyWithYes) {
   const std::pair<const char*, bool> cases[] = {
       {nullptr, false}, {"Explain=Yes", true}, {"Explain=yes", true}, {"Explain= YES ", true},
       {"Explain=No", false}, {"Explain=1", false}, {"Explain=Y", false}, {"Explain=", false},
+      {"Explain = Да", true}, {"Explain=нет", false},
   };
   for (const auto& [line, on] : cases) {
     WriteIni(line ? std::string(line) + "\r\n" : "");

@@ -38,11 +38,13 @@
 #include "support/trainertest.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
+#include "trainer/methods.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
 #include "trainer/session.h"
 #include "trainer/tableview.h"
+#include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 
@@ -73,6 +75,7 @@ TEST_F(MainSequenceTest, TheScreenLockCodeComesFromTheProgramsIniFile) {
   ReadScreenLockCode();
   EXPECT_EQ(Trainer().ScreenLockCode, "QWZ!");  // no file: the default stays
   std::ofstream(box_.Prog() / "OPORPLAN.INI") << "[Trainer]\r\nScreenLockCode=open sesame\r\n";
+  LoadTeacherIni(nullptr);  // read once a run: a new run reads the new file
   ReadScreenLockCode();
   EXPECT_EQ(Trainer().ScreenLockCode, "open sesame");
   EXPECT_TRUE(ScreenLockOpens("open sesame"));
@@ -92,20 +95,28 @@ TEST_F(MainSequenceTest, TeachersSettingsComeKeyByKeyFromTheFirstFileThatHasThem
   };
   Boot({.configure = configure});
   ASSERT_EQ(TeacherIniFiles().size(), 3u);
-  std::ofstream(net / "OPORPLAN.INI") << "[Trainer]\r\nA=net\r\n";
-  std::ofstream(exe / "OPORPLAN.INI") << "[Trainer]\r\nA=exe\r\nB=exe\r\n";
-  std::ofstream(sys / "OPORPLAN.INI") << "[Trainer]\r\nA=sys\r\nB=sys\r\nC=sys\r\n[Other]\r\nD=sys\r\n";
+  std::ofstream(net / "OPORPLAN.INI") << "[Trainer]\r\nScreenLockCode=net\r\n";
+  std::ofstream(exe / "OPORPLAN.INI") << "[Trainer]\r\nScreenLockCode=exe\r\nMethods=exe\r\n";
+  std::ofstream(sys / "OPORPLAN.INI")
+      << "[Trainer]\r\nScreenLockCode=sys\r\nMethods=sys\r\nExplain=sys\r\n[User]\r\nAskName=sys\r\n";
+  LoadTeacherIni(nullptr);
   struct Case {
-    const char* key;
+    std::string_view key;
     const char* want;
   };
-  for (const Case& c : {Case{"A", "net"}, Case{"B", "exe"}, Case{"C", "sys"}, Case{"D", "default"},
-                        Case{"E", "default"}})
+  for (const Case& c : {Case{kScreenLockKey, "net"}, Case{kMethodsKey, "exe"}, Case{kExplainKey, "sys"},
+                        Case{kAskNameKey, "default"}, Case{kOptimizeKey, "default"}})
     EXPECT_EQ(ReadTeacherSetting(c.key, "default"), c.want) << c.key;
   // An empty value is a value: it does not fall through to the next file.
-  std::ofstream(net / "OPORPLAN.INI") << "[Trainer]\r\nB=\r\n";
-  EXPECT_EQ(ReadTeacherSetting("B", "default"), "");
+  std::ofstream(net / "OPORPLAN.INI") << "[Trainer]\r\nMethods=\r\n";
+  LoadTeacherIni(nullptr);
+  EXPECT_EQ(ReadTeacherSetting(kMethodsKey, "default"), "");
   std::ofstream(sys / "OPORPLAN.INI") << "[Trainer]\r\nScreenLockCode=class code\r\n";
+  LoadTeacherIni(nullptr);
+  ReadScreenLockCode();
+  EXPECT_EQ(Trainer().ScreenLockCode, "exe");
+  fs::remove(exe / "OPORPLAN.INI");
+  LoadTeacherIni(nullptr);
   ReadScreenLockCode();
   EXPECT_EQ(Trainer().ScreenLockCode, "class code");
   // Read only: every file is as it was.
@@ -113,9 +124,10 @@ TEST_F(MainSequenceTest, TeachersSettingsComeKeyByKeyFromTheFirstFileThatHasThem
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Trainer]\r\nScreenLockCode=class code\r\n");
 }
 
-// The shared directory's file is written by every station: a link, a FIFO, a device or a
-// file far larger than settings can be is passed over, and the next file answers.
-TEST_F(MainSequenceTest, TheSharedTeachersFileIsReadOnlyWhenItIsAPlainFileOfSettingsSize) {
+// The shared directory's file is written by every station: it is opened once without
+// following a link, checked on what was opened (a FIFO or a device is passed over and the
+// next file answers) and read up to 64 KB, whatever its size; what was wrong is reported.
+TEST_F(MainSequenceTest, TheSharedTeachersFileIsOpenedOnceAsAPlainFileAndReadUpTo64KB) {
   namespace fs = std::filesystem;
   const fs::path net = box_.Prog() / "net", exe = box_.Prog() / "bin";
   for (const fs::path& d : {net, exe}) fs::create_directories(d);
@@ -124,28 +136,48 @@ TEST_F(MainSequenceTest, TheSharedTeachersFileIsReadOnlyWhenItIsAPlainFileOfSett
     cfg.exeDir = exe.string();
   };
   Boot({.configure = configure});
-  std::ofstream(exe / "OPORPLAN.INI") << "[Trainer]\r\nA=exe\r\n";
-  std::ofstream(box_.Prog() / "elsewhere.ini") << "[Trainer]\r\nA=elsewhere\r\n";
+  std::ofstream(exe / "OPORPLAN.INI") << "[Trainer]\r\nScreenLockCode=exe\r\n";
+  std::ofstream(box_.Prog() / "elsewhere.ini") << "[Trainer]\r\nScreenLockCode=elsewhere\r\n";
   const fs::path shared = net / "OPORPLAN.INI";
   struct Case {
     const char* what;
     std::function<void()> make;
     const char* want;
+    std::string_view problem;  // "" none
   };
   const Case cases[] = {
-      {"plain", [&] { std::ofstream(shared) << "[Trainer]\r\nA=net\r\n"; }, "net"},
-      {"link", [&] { fs::create_symlink(box_.Prog() / "elsewhere.ini", shared); }, "exe"},
-      {"FIFO", [&] { mkfifo(shared.c_str(), 0666); }, "exe"},
-      {"device", [&] { fs::create_symlink("/dev/zero", shared); }, "exe"},
+      {"plain", [&] { std::ofstream(shared) << "[Trainer]\r\nScreenLockCode=net\r\n"; }, "net", ""},
+      {"link", [&] { fs::create_symlink(box_.Prog() / "elsewhere.ini", shared); }, "exe", kIniNotRead},
+      {"FIFO", [&] { mkfifo(shared.c_str(), 0666); }, "exe", kIniNotRead},
+      {"device", [&] { fs::create_symlink("/dev/zero", shared); }, "exe", kIniNotRead},
       {"3 GB", [&] {
-         std::ofstream(shared) << "[Trainer]\r\nA=net\r\n";
+         std::ofstream(shared) << "[Trainer]\r\nScreenLockCode=net\r\n";
          fs::resize_file(shared, 3ull << 30);
-       }, "exe"},
+       }, "net", kIniFileCut},
   };
   for (const Case& c : cases) {
     fs::remove(shared);
     c.make();
-    EXPECT_EQ(ReadTeacherSetting("A", "default"), c.want) << c.what;
+    M().dos.ClearFaults();
+    // A fault that never fires counts the opens.
+    M().dos.InjectFault({"OPORPLAN.INI", pc::DosOp::Open, 1000, 5});
+    LoadTeacherIni(nullptr);
+    ChooseVariant();
+    ReadScreenLockCode();
+    ReadMethodsSetting();
+    ReadExplainSetting();
+    ReadOptimizeSetting();
+    AskNameWanted();
+    EXPECT_EQ(M().dos.State().faults.at(0).seen, 2) << c.what;
+    EXPECT_EQ(Trainer().ScreenLockCode, c.want) << c.what;
+    const std::vector<TeacherIniProblem>& problems = TeacherIniProblems();
+    if (c.problem.empty()) {
+      EXPECT_TRUE(problems.empty()) << c.what;
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << c.what;
+      EXPECT_EQ(problems[0].file, shared.string()) << c.what;
+      EXPECT_EQ(problems[0].text, c.problem) << c.what;
+    }
   }
 }
 

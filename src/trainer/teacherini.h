@@ -1,0 +1,100 @@
+#pragma once
+// The teacher's OPORPLAN.INI files, read once per run: each opened once and checked on what
+// was opened, at most kTeacherIniMax bytes of it, decoded (a BOM, UTF-16 with its BOM,
+// UTF-8, else CP866) and its [Trainer] section checked against the table of known keys.
+// What cannot be used is kept as a list of problems for the places the teacher looks: the
+// station's status line at the start, standard error, the class view, --check-ini.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/shortstr.h"
+
+inline constexpr std::size_t kTeacherIniMax = 64 * 1024;
+inline constexpr std::string_view kTeacherIniName = "OPORPLAN.INI";
+inline constexpr std::string_view kTeacherSection = "Trainer";
+inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
+inline constexpr std::string_view kCheckIniOption = "--check-ini";
+
+// The texts of the problems.
+inline constexpr std::string_view kIniUnknownKey = "неизвестный ключ"_cp;
+inline constexpr std::string_view kIniUnknownSection = "неизвестный раздел"_cp;
+inline constexpr std::string_view kIniRepeatedKey = "ключ повторён: действует первый"_cp;
+inline constexpr std::string_view kIniNotKeyLine = "строка не вида Ключ=Значение"_cp;
+inline constexpr std::string_view kIniKeyOutsideSection = "ключ вне раздела"_cp;
+inline constexpr std::string_view kIniBadValue = "неверное значение: нужно "_cp;
+inline constexpr std::string_view kIniFileCut = "файл длиннее 64 КБ: дальше не прочитан"_cp;
+inline constexpr std::string_view kIniNotRead = "файл не прочитан: ссылка, каталог или особый файл"_cp;
+inline constexpr std::string_view kIniMissing = "файл не прочитан: нет такого файла"_cp;
+inline constexpr std::string_view kIniReadError = "файл не прочитан: ошибка DOS "_cp;
+inline constexpr std::string_view kIniLineWord = ", строка "_cp;
+inline constexpr std::string_view kIniMoreWord = " (всего ошибок: "_cp;
+inline constexpr std::string_view kIniCheckClean = "Ошибок нет в "_cp;
+inline constexpr std::string_view kIniCheckNone = "Нет файлов OPORPLAN.INI"_cp;
+
+// One thing wrong in a file; line 0 is the file as a whole.
+struct TeacherIniProblem {
+  std::string file;  // the host's name, UTF-8
+  ShortString dosFile;
+  int line = 0;
+  ShortString key;   // the key or section as written, "" for the file or a line
+  ShortString text;  // what is wrong, CP866
+  bool operator==(const TeacherIniProblem&) const = default;
+};
+
+// A key of the [Trainer] section: its first line and value (trimmed).
+struct TeacherIniEntry {
+  int line = 0;
+  ShortString key;  // upper case
+  ShortString value;
+  bool operator==(const TeacherIniEntry&) const = default;
+};
+
+// What one file says: its [Trainer] keys and its problems (file names still empty).
+struct TeacherIniText {
+  std::vector<TeacherIniEntry> entries;
+  std::vector<TeacherIniProblem> problems;
+};
+
+struct TeacherIniState {
+  bool loaded = false;
+  std::vector<ShortString> files;                   // DOS names, the one that wins first
+  std::vector<std::vector<TeacherIniEntry>> keys;   // per file
+  std::vector<bool> found;                          // per file: there and read
+  std::vector<TeacherIniProblem> problems;
+  bool startNotice = false;  // the main window's status line says what is wrong
+};
+
+TeacherIniState& TeacherIni();
+
+// A file's bytes as CP866 text: a UTF-8 BOM skipped, UTF-16 with its BOM and UTF-8 that is
+// not pure ASCII converted (characters CP866 lacks become kTextMissingChar), CP866 as it is;
+// the text ends at the DOS end-of-file mark.
+std::string TeacherIniCp866(std::string_view bytes);
+// Checks one file's text (CP866) against the table of known keys; cut: it was longer.
+TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut);
+// Whether a value is Yes (Да) or No (Нет), any case, blanks around allowed.
+std::optional<bool> ParseYesNo(std::string_view text);
+
+// The teacher's files, the one that wins first: in the shared network directory (whose
+// file is never followed as a link), beside the program, in the system's settings directory.
+std::vector<ShortString> TeacherIniFiles();
+// Reads every file of TeacherIniFiles anew; each problem goes to standard error and the
+// error log.
+void LoadTeacherIni(std::FILE* err = stderr);
+// The [Trainer] key of one file of the list, when that file has it (read first if need be).
+std::optional<ShortString> TeacherFileSetting(std::size_t file, std::string_view key);
+// The key from the first file that has it, else the default. The files are never written.
+ShortString ReadTeacherSetting(std::string_view key, std::string_view defaultText);
+// The problems of the files as read (read first if need be).
+const std::vector<TeacherIniProblem>& TeacherIniProblems();
+// "FILE, строка N, KEY: text" (CP866) with the file named as given.
+ShortString TeacherIniProblemText(const TeacherIniProblem& p, std::string_view file);
+// The station's status line at the start when a file has problems: the first, and how many.
+ShortString TeacherIniStatusText();
+// --check-ini [FILE]: each problem of the file (the teacher's files without one) on out,
+// exit code 1 when there is any, 0 when clean; -1 without the option.
+int CheckIniOption(int argc, const char* const* argv, std::FILE* out);
