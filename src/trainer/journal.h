@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "services/shortstr.h"
+#include "trainer/teacherini.h"
 #include "trainer/exercise.h"
 #include "trainer/problem.h"
 
 inline constexpr std::size_t kStudentNameMax = 40;
-inline constexpr std::string_view kAskNameKey = "AskName";
 inline constexpr std::string_view kNamePrompt = "Фамилия и имя :"_cp;
 inline constexpr std::string_view kNamePromptStatus = "Введите фамилию и имя, Enter - Ввод"_cp;
 inline constexpr int kNamePromptLeft = 60, kNamePromptTop = 96, kNamePromptRight = 580, kNamePromptBottom = 168;

@@ -1,20 +1,18 @@
 #include "trainer/methods.h"
 
+#include <optional>
+#include <vector>
+
 #include "services/error.h"
 #include "services/strnum.h"
 #include "trainer/teacherini.h"
 
 bool ParseMethodList(std::string_view text, MethodSet& set) {
+  const std::optional<std::vector<int>> numbers = ParseNumberList(text, 1, kMethodsMax);
+  if (!numbers) return false;
   MethodSet parsed;
-  for (int m = 1; m <= 3; ++m) parsed.Wanted[m] = false;
-  for (;;) {
-    const std::size_t comma = text.find(',');
-    const ShortString item = Trim(text.substr(0, comma));
-    if (item.size() != 1 || item[0] < '1' || item[0] > '3') return false;
-    parsed.Wanted[item[0] - '0'] = true;
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
+  for (int m = 1; m <= kMethodsMax; ++m) parsed.Wanted[m] = false;
+  for (int m : *numbers) parsed.Wanted[m] = true;
   set = parsed;
   return true;
 }

@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "services/shortstr.h"
+#include "trainer/teacherini.h"
 
-inline constexpr std::string_view kMethodsKey = "Methods";
 inline constexpr std::string_view kMethodsDefault = "1,2";
-inline constexpr std::string_view kExplainKey = "Explain";
 inline constexpr std::string_view kBadMethodsSetting = "Неверный список методов в OPORPLAN.INI: "_cp;
 
 // The exercises of a run by method number (1 north-west, 2 double preference, 3 minimal

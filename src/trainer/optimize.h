@@ -11,13 +11,13 @@
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
+#include "trainer/teacherini.h"
 #include "trainer/potentials.h"
 #include "trainer/problem.h"
 #include "trainer/tableview.h"
 
 inline constexpr std::string_view kOptimizeTitle = MethodTitle(kMethodPotentials);
 // The teacher's setting and the switch that turn the exercise on.
-inline constexpr std::string_view kOptimizeKey = "Optimize";
 inline constexpr std::string_view kOptimizeSwitch = "/OPT";
 inline constexpr KeyCode kKeyF9 = kKeyF1 - 8;
 

@@ -7,12 +7,7 @@
 #include "platform/netshell.h"
 #include "services/strnum.h"
 #include "shell/textbuf.h"
-#include "trainer/journal.h"
-#include "trainer/methods.h"
-#include "trainer/optimize.h"
 #include "trainer/session.h"
-#include "trainer/trainer.h"
-#include "trainer/variant.h"
 
 namespace {
 
@@ -26,10 +21,7 @@ struct KnownKey {
 bool YesOrNo(std::string_view v) { return ParseYesNo(v).has_value(); }
 bool VariantNumber(std::string_view v) { return ParseVariantNumber(v).has_value(); }
 bool VariantRangeText(std::string_view v) { return ParseVariantRange(v).has_value(); }
-bool MethodList(std::string_view v) {
-  MethodSet set;
-  return ParseMethodList(v, set);
-}
+bool MethodList(std::string_view v) { return ParseNumberList(v, 1, kMethodsMax).has_value(); }
 bool LockCode(std::string_view v) { return v.size() <= kScreenLockCodeMax && ScreenLockCodeTypable(v); }
 bool LoginName(std::string_view v) { return pc::CleanNetLogin(v) == UpCaseStr(v).view(); }
 
@@ -167,6 +159,44 @@ std::optional<bool> ParseYesNo(std::string_view text) {
   if (v == "NO" || v == "НЕТ"_cp) return false;
   return std::nullopt;
 }
+
+std::optional<int32_t> ParseVariantNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (v < kVariantMin || v > kVariantMax) return std::nullopt;
+  return v;
+}
+
+std::optional<VariantRange> ParseVariantRange(std::string_view text) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::optional<int32_t> a = ParseVariantNumber(Trim(text.substr(0, dash)).view());
+  const std::optional<int32_t> b = ParseVariantNumber(Trim(text.substr(dash + 1)).view());
+  if (!a || !b || *a > *b) return std::nullopt;
+  return VariantRange{*a, *b};
+}
+
+std::optional<std::vector<int>> ParseNumberList(std::string_view text, int lo, int hi) {
+  std::vector<int> numbers;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const ShortString item = Trim(text.substr(0, comma));
+    if (item.empty() || item.size() > 9 ||
+        !std::all_of(item.view().begin(), item.view().end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    const int n = std::stoi(item.str());
+    if (n < lo || n > hi) return std::nullopt;
+    numbers.push_back(n);
+    if (comma == std::string_view::npos) return numbers;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+bool ScreenLockCodeTypable(std::string_view code) { return code.find(kTextMissingChar) == std::string_view::npos; }
 
 std::string TeacherIniCp866(std::string_view bytes) {
   std::string utf8;

@@ -16,7 +16,18 @@
 inline constexpr std::size_t kTeacherIniMax = 64 * 1024;
 inline constexpr std::string_view kTeacherIniName = "OPORPLAN.INI";
 inline constexpr std::string_view kTeacherSection = "Trainer";
+// The keys of [Trainer], each with its line in the table of known keys (teacherini.cpp).
+inline constexpr std::string_view kScreenLockKey = "ScreenLockCode";
+inline constexpr std::string_view kVariantKey = "Variant";
+inline constexpr std::string_view kVariantRangeKey = "Variants";
+inline constexpr std::string_view kAskNameKey = "AskName";
+inline constexpr std::string_view kMethodsKey = "Methods";
+inline constexpr std::string_view kExplainKey = "Explain";
+inline constexpr std::string_view kOptimizeKey = "Optimize";
 inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
+inline constexpr std::size_t kScreenLockCodeMax = 45;
+inline constexpr int32_t kVariantMin = 1, kVariantMax = 99999;
+inline constexpr int kMethodsMax = 3;  // the highest method number Methods may list
 inline constexpr std::string_view kCheckIniOption = "--check-ini";
 
 // The texts of the problems.
@@ -76,8 +87,21 @@ TeacherIniState& TeacherIni();
 std::string TeacherIniCp866(std::string_view bytes);
 // Checks one file's text (CP866) against the table of known keys; cut: it was longer.
 TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut);
-// Whether a value is Yes (Да) or No (Нет), any case, blanks around allowed.
+// The values' forms. Yes (Да) or No (Нет), any case, blanks around allowed.
 std::optional<bool> ParseYesNo(std::string_view text);
+// A variant: 1..99999 in decimal digits, nothing else.
+std::optional<int32_t> ParseVariantNumber(std::string_view text);
+// "a-b" with a <= b, both variants; blanks around the numbers are allowed.
+struct VariantRange {
+  int32_t first, last;
+  bool operator==(const VariantRange&) const = default;
+};
+std::optional<VariantRange> ParseVariantRange(std::string_view text);
+// Numbers lo..hi in decimal digits separated by commas, blanks around them allowed, at
+// least one.
+std::optional<std::vector<int>> ParseNumberList(std::string_view text, int lo, int hi);
+// Whether every character of a code can come from the keyboard (CP866 has them all).
+bool ScreenLockCodeTypable(std::string_view code);
 
 // The teacher's files, the one that wins first: in the shared network directory (whose
 // file is never followed as a link), beside the program, in the system's settings directory.

@@ -143,8 +143,6 @@ void WriteClosingScreenText() {
 
 void SelectMainWindow() { SelectWindow(Trainer().MainWindow); }
 
-bool ScreenLockCodeTypable(std::string_view code) { return code.find(kTextMissingChar) == std::string_view::npos; }
-
 void ReadScreenLockCode() {
   const ShortString code = ReadTeacherSetting(kScreenLockKey, Trainer().ScreenLockCode);
   if (!ScreenLockCodeTypable(code.view())) {

@@ -18,10 +18,7 @@ inline constexpr uint16_t kMainWindowStyle = 2;
 inline constexpr std::string_view kExerciseStatusHint = ", F2 - совет"_cp;
 inline constexpr std::string_view kTrainerYesText = "~Д~а"_cp;
 inline constexpr std::string_view kTrainerNoText = "~Н~ет"_cp;
-inline constexpr std::size_t kScreenLockCodeMax = 45;
 inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
-// Where a teacher sets another code: the teacher's OPORPLAN.INI, which nothing writes.
-inline constexpr std::string_view kScreenLockKey = "ScreenLockCode";
 // Said on the console when the file's code holds characters no key gives.
 inline constexpr std::string_view kUntypableLockCodeText =
     "Код блокировки экрана в OPORPLAN.INI содержит знаки, которых нет на клавиатуре: код не принят, действует прежний"_cp;
@@ -117,8 +114,6 @@ void SetScreenLockCode(std::string_view code);
 // Takes the code from the teacher's files, keeping the current one when none is set there
 // or when the one set there cannot be typed (said on the console).
 void ReadScreenLockCode();
-// Whether every character of a code can come from the keyboard.
-bool ScreenLockCodeTypable(std::string_view code);
 // Only the exact code opens the lock: case and trailing blanks count.
 bool ScreenLockOpens(std::string_view line);
 // The screen lock's wait: console lines of up to 45 characters, read without drawing, until

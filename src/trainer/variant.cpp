@@ -30,26 +30,6 @@ void LogBadSetting(std::string_view key, std::string_view value) {
 
 VariantState& Variant() { return Current<Session>().variant; }
 
-std::optional<int32_t> ParseVariantNumber(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int32_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  if (v < kVariantMin || v > kVariantMax) return std::nullopt;
-  return v;
-}
-
-std::optional<VariantRange> ParseVariantRange(std::string_view text) {
-  const std::size_t dash = text.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  const std::optional<int32_t> a = ParseVariantNumber(Trim(text.substr(0, dash)).view());
-  const std::optional<int32_t> b = ParseVariantNumber(Trim(text.substr(dash + 1)).view());
-  if (!a || !b || *a > *b) return std::nullopt;
-  return VariantRange{*a, *b};
-}
-
 int32_t DrawVariant(int32_t first, int32_t last, uint32_t clockSeed) {
   const auto count = static_cast<uint64_t>(last - first + 1);
   return first + static_cast<int32_t>((static_cast<uint64_t>(NextSeed(clockSeed)) * count) >> 32);

@@ -11,11 +11,9 @@
 
 #include "platform/clock.h"
 #include "services/shortstr.h"
+#include "trainer/teacherini.h"
 
-inline constexpr int32_t kVariantMin = 1, kVariantMax = 99999;
 inline constexpr std::string_view kVariantSwitch = "/VAR=";
-inline constexpr std::string_view kVariantKey = "Variant";
-inline constexpr std::string_view kVariantRangeKey = "Variants";
 inline constexpr std::string_view kVariantLabel = "Вариант "_cp;
 inline constexpr std::string_view kBadVariantSetting = "Неверный вариант в OPORPLAN.INI: "_cp;
 
@@ -26,14 +24,6 @@ struct VariantState {
 
 VariantState& Variant();
 
-// 1..99999 in decimal digits, nothing else.
-std::optional<int32_t> ParseVariantNumber(std::string_view text);
-// "a-b" with a <= b, both variants; blanks around the numbers are allowed.
-struct VariantRange {
-  int32_t first, last;
-  bool operator==(const VariantRange&) const = default;
-};
-std::optional<VariantRange> ParseVariantRange(std::string_view text);
 // The variant a run draws from first..last with the clock's seed.
 int32_t DrawVariant(int32_t first, int32_t last, uint32_t clockSeed);
 // The time the generator reads for the problem of method 1, 2, ... of variant n: different
