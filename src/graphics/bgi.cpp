@@ -1,11 +1,15 @@
 #include "graphics/bgi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/graphicspart.h"
 #include "platform/display.h"
@@ -106,11 +110,6 @@ struct Pen {
     s.px[static_cast<std::size_t>(y) * s.w + x] = color;
   }
 };
-
-Pen MakePen() {
-  Surface s = Active();
-  return {s, ClipRect(s), static_cast<uint8_t>(S().color)};
-}
 
 // Bresenham from (x1, y1) to (x2, y2), both ends included; f(x, y, index).
 template <class F>
@@ -407,6 +406,7 @@ int LoadFont(int n) {
   if (bgifont::Parse(bytes, *f) != bgifont::kOk || f->number != n) return grInvalidFont;
   S().fonts[n] = std::move(f);
   S().scaled.clear();
+  S().style.ready = false;
   return grOk;
 }
 
@@ -442,9 +442,54 @@ TextSize BitmapCell() {
   return {8 * t.charSize, 8 * t.charSize};
 }
 
-// The current stroked font at the current scale, scaled when first asked for; nullptr for
-// the bitmap font. A handful of scales are kept: the program draws with few.
-const ScaledFont* Scaled() {
+// Byte i of kRowMask[b] is 0xFF where bit 7 - i of b is set: a row of 8 glyph pixels as the
+// mask of one 8-byte store, its leftmost pixel at the lowest address.
+struct RowMasks {
+  uint64_t m[256];
+  constexpr RowMasks() : m{} {
+    for (int b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i)
+        if (b & (0x80 >> i))
+          m[b] |= uint64_t{0xFF} << (std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i);
+  }
+};
+constexpr RowMasks kRowMask;
+
+// Eight pixels of a glyph row in one store: bits from the high bit, the leftmost at p.
+inline void Store8(uint8_t* p, uint8_t bits, uint64_t color8) {
+  const uint64_t m = kRowMask.m[bits];
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  v = (v & ~m) | (color8 & m);
+  std::memcpy(p, &v, 8);
+}
+
+// A row of a stroked glyph's mask wholly inside the clip: n bytes (a multiple of 16), 0xFF
+// where the glyph has a pixel, into the screen 16 or 8 pixels a store.
+inline void BlendRow(uint8_t* out, const uint8_t* mask, int n, uint64_t color8) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i color = _mm_set1_epi64x(static_cast<long long>(color8));
+  for (; i < n; i += 16) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    v = _mm_or_si128(_mm_andnot_si128(m, v), _mm_and_si128(m, color));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+  }
+#endif
+  for (; i < n; i += 8) {
+    uint64_t m, v;
+    std::memcpy(&m, mask + i, 8);
+    std::memcpy(&v, out + i, 8);
+    v = (v & ~m) | (color8 & m);
+    std::memcpy(out + i, &v, 8);
+  }
+}
+
+// The current stroked font at the current scale, scaled and its glyphs traced into masks when
+// first asked for; nullptr for the bitmap font. A handful of scales are kept: the program
+// draws with few.
+ScaledFont* Scaled() {
   const bgifont::StrokeFont* f = Stroked();
   if (!f) return nullptr;
   const BgiState& st = S();
@@ -454,7 +499,7 @@ const ScaledFont* Scaled() {
   const int my = user ? st.multY : 0, dy = user ? st.divY : 0;
   auto& cache = S().scaled;
   for (auto i = cache.rbegin(); i != cache.rend(); ++i) {
-    const ScaledFont& e = **i;
+    ScaledFont& e = **i;
     if (e.font == f && e.charSize == st.text.charSize && e.multX == mx && e.divX == dx &&
         e.multY == my && e.divY == dy)
       return &e;
@@ -483,7 +528,10 @@ const ScaledFont* Scaled() {
                                 static_cast<int>(std::lround((p.y - f->top) * ky)), false};
       e->points.push_back(q);
       e->minX[c] = std::min(e->minX[c], q.x), e->maxX[c] = std::max(e->maxX[c], q.x);
-      e->minY = std::min(e->minY, q.y), e->maxY = std::max(e->maxY, q.y);
+      GlyphMask& m = e->masks[c];
+      if (m.w == 0) m = {q.x, q.y, 1, 1, 0};
+      const int y2 = std::max(m.y + m.h - 1, q.y);
+      m.y = std::min(m.y, q.y), m.h = y2 - m.y + 1;
     }
   }
   e->first[256] = static_cast<uint32_t>(e->points.size());
@@ -491,15 +539,66 @@ const ScaledFont* Scaled() {
   return cache.back().get();
 }
 
+// A scale's glyphs traced into masks, the first time a text is drawn at it (measuring needs
+// none). The strokes are traced once: a line's pixels lie within the box of its ends, and
+// tracing does not depend on where the glyph stands, so the mask draws the same pixels
+// anywhere. A scale whose masks would take too much memory is drawn by its strokes.
+int MaskRowBytes(const GlyphMask& m) { return (m.w + 15) / 16 * 16; }
+
+void TraceMasks(ScaledFont& sf) {
+  sf.traced = true;
+  std::size_t bytes = 0;
+  for (int c = 0; c < 256; ++c) {
+    GlyphMask& m = sf.masks[c];
+    if (m.w == 0) continue;
+    m.x = sf.minX[c], m.w = sf.maxX[c] - sf.minX[c] + 1;
+    m.at = static_cast<uint32_t>(bytes);
+    bytes += static_cast<std::size_t>(MaskRowBytes(m)) * m.h;
+  }
+  constexpr std::size_t kMaskBudget = 1u << 20;
+  sf.masked = bytes <= kMaskBudget;
+  if (sf.masked) sf.maskBytes.assign(bytes, 0);
+  for (int c = 0; c < 256 && sf.masked; ++c) {
+    const GlyphMask& m = sf.masks[c];
+    if (m.w == 0) continue;
+    const int stride = MaskRowBytes(m);
+    uint8_t* bytes = sf.maskBytes.data() + m.at;
+    auto set = [&](int x, int y) { bytes[(y - m.y) * stride + x - m.x] = 0xFF; };
+    bool down = false;
+    int px = 0, py = 0;
+    for (uint32_t i = sf.first[c]; i < sf.first[c + 1]; ++i) {
+      const ScaledFont::Point& p = sf.points[i];
+      if (p.up) {
+        down = false;
+        continue;
+      }
+      if (down) Trace(px, py, p.x, p.y, [&](int a, int b, int) { set(a, b); });
+      else set(p.x, p.y);
+      px = p.x, py = p.y, down = true;
+    }
+  }
+}
+
+// The text style's font and cell, worked out again only after the style changed.
+const TextStyleNow& Style(BgiState& st) {
+  TextStyleNow& t = st.style;
+  if (!t.ready) {
+    t.scaled = Scaled();
+    const TextSize cell = BitmapCell();
+    t.cellW = cell.w, t.cellH = cell.h;
+    t.ready = true;
+  }
+  return t;
+}
+
 // Width and height of a text in the current font and size.
-TextSize Measure(const ScaledFont* sf, std::string_view s) {
-  if (sf) {
+TextSize Measure(const TextStyleNow& t, std::string_view s) {
+  if (const ScaledFont* sf = t.scaled) {
     int w = 0;
     for (char c : s) w += sf->advance[static_cast<uint8_t>(c)];
     return {w, sf->height};
   }
-  const TextSize cell = BitmapCell();
-  return {cell.w * static_cast<int>(s.size()), cell.h};
+  return {t.cellW * static_cast<int>(s.size()), t.cellH};
 }
 
 // Local text coordinates (u along the text, v down from the top of the box) to the screen.
@@ -513,10 +612,186 @@ struct TextFrame {
   }
 };
 
-void DrawText(int x, int y, std::string_view s) {
-  BgiState& st = S();
-  const ScaledFont* sf = Scaled();
-  const auto [w, h] = Measure(sf, s);
+// Text pixel by pixel: vertical text, which the program writes none of, and stroked glyphs
+// too large for masks.
+void DrawTextByPixels(const Pen& pen, const TextFrame& fr, const TextStyleNow& t,
+                      std::string_view s, int& top, int& bottom) {
+  int u = 0;
+  if (const ScaledFont* sf = t.scaled) {
+    for (char ch : s) {
+      const uint8_t c = static_cast<uint8_t>(ch);
+      bool down = false;
+      int px = 0, py = 0;
+      for (uint32_t i = sf->first[c]; i < sf->first[c + 1]; ++i) {
+        const ScaledFont::Point& p = sf->points[i];
+        if (p.up) {
+          down = false;
+          continue;
+        }
+        int qx, qy;
+        fr.Map(u + p.x, p.y, qx, qy);
+        top = std::min(top, qy), bottom = std::max(bottom, qy);
+        if (down) Trace(px, py, qx, qy, [&](int a, int b, int) { pen.Plot(a, b); });
+        else pen.Plot(qx, qy);
+        px = qx, py = qy, down = true;
+      }
+      u += sf->advance[c];
+    }
+    return;
+  }
+  for (char ch : s) {
+    const uint8_t* rows = pc::kVgaFont8[static_cast<uint8_t>(ch)];
+    for (int oy = 0; oy < t.cellH; ++oy) {
+      const uint8_t row = rows[oy * 8 / t.cellH];
+      for (int ox = 0; ox < t.cellW && row; ++ox) {
+        if (!(row & (0x80 >> (ox * 8 / t.cellW)))) continue;
+        int qx, qy;
+        fr.Map(u + ox, oy, qx, qy);
+        pen.Plot(qx, qy);
+      }
+    }
+    u += t.cellW;
+  }
+}
+
+// A row of a glyph mask (n pixels, bits from the high bit of bits[0]) into a screen row at x,
+// only columns cx1..cx2: each 8 pixels inside them in one masked store.
+void MaskRow(uint8_t* row, int x, const uint8_t* bits, int n, int cx1, int cx2, uint8_t color,
+             uint64_t color8) {
+  for (int k = 0; k < n; k += 8, x += 8) {
+    const uint8_t b = bits[k >> 3];
+    if (!b) continue;
+    if (x >= cx1 && x + 7 <= cx2) {
+      Store8(row + x, b, color8);
+      continue;
+    }
+    for (int i = 0; i < 8; ++i)
+      if ((b & (0x80 >> i)) && x + i >= cx1 && x + i <= cx2) row[x + i] = color;
+  }
+}
+
+// A w x h glyph mask standing at (x, y), cut by the clip; rowBits(j) gives its row j, or
+// nullptr for an empty one.
+template <class RowBits>
+void DrawMask(const Pen& pen, int x, int y, int w, int h, uint64_t color8, RowBits&& rowBits) {
+  const Rect& c = pen.clip;
+  if (x > c.x2 || x + w - 1 < c.x1) return;
+  const int j0 = std::max(0, c.y1 - y), j1 = std::min(h - 1, c.y2 - y);
+  for (int j = j0; j <= j1; ++j)
+    if (const uint8_t* bits = rowBits(j))
+      MaskRow(pen.s.px + static_cast<std::size_t>(y + j) * pen.s.w, x, bits, w, c.x1, c.x2,
+              pen.color, color8);
+}
+
+// Glyphs of the 8x8 bitmap font wholly inside the clip from (x, y) on, one store per row and
+// glyph, two glyphs a store where the processor has 16-byte vectors.
+void BitmapGlyphs8(const Pen& pen, int x, int y, const uint8_t* s, std::size_t n,
+                   uint64_t color8) {
+  uint8_t* const top = pen.s.px + static_cast<std::size_t>(y) * pen.s.w + x;
+  const std::size_t w = static_cast<std::size_t>(pen.s.w);
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i color = _mm_set1_epi64x(static_cast<long long>(color8));
+  for (; k + 1 < n; k += 2) {
+    uint64_t a, b;
+    std::memcpy(&a, pc::kVgaFont8[s[k]], 8);
+    std::memcpy(&b, pc::kVgaFont8[s[k + 1]], 8);
+    uint8_t* out = top + 8 * k;
+    for (int j = 0; j < 8; ++j, out += w, a >>= 8, b >>= 8) {
+      const __m128i m = _mm_set_epi64x(static_cast<long long>(kRowMask.m[b & 0xFF]),
+                                       static_cast<long long>(kRowMask.m[a & 0xFF]));
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+      v = _mm_or_si128(_mm_andnot_si128(m, v), _mm_and_si128(m, color));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    }
+  }
+#endif
+  // No test for empty rows: a wrong guess costs more than the store.
+  for (; k < n; ++k) {
+    const uint8_t* rows = pc::kVgaFont8[s[k]];
+    uint8_t* out = top + 8 * k;
+    for (int j = 0; j < 8; ++j, out += w) Store8(out, rows[j], color8);
+  }
+}
+
+// Horizontal text by glyph masks, each 8 pixels of a glyph row in one masked store.
+void DrawHorizontalText(const Pen& pen, const TextFrame& fr, const TextStyleNow& t,
+                        std::string_view s, int& top, int& bottom) {
+  const uint64_t color8 = pen.color * 0x0101010101010101ull;
+  const Rect& c = pen.clip;
+  const auto* text = reinterpret_cast<const uint8_t*>(s.data());
+  const std::size_t n = s.size();
+  if (const ScaledFont* sf = t.scaled) {
+    {
+      int x0 = fr.ox;
+      for (std::size_t k = 0; k < n; x0 += sf->advance[text[k]], ++k) {
+        const GlyphMask& m = sf->masks[text[k]];
+        if (m.w == 0) continue;
+        const uint8_t* mask = sf->maskBytes.data() + m.at;
+        const int stride = MaskRowBytes(m), gx = x0 + m.x, gy = fr.oy + m.y;
+        top = std::min(top, gy), bottom = std::max(bottom, gy + m.h - 1);
+        if (gx >= c.x1 && gx + stride - 1 <= c.x2 && gy >= c.y1 && gy + m.h - 1 <= c.y2) {
+          uint8_t* out = pen.s.px + static_cast<std::size_t>(gy) * pen.s.w + gx;
+          for (int j = 0; j < m.h; ++j, out += pen.s.w, mask += stride)
+            BlendRow(out, mask, stride, color8);
+          continue;
+        }
+        // Cut by the clip: the pixels inside it one by one.
+        const int i0 = std::max(0, c.x1 - gx), i1 = std::min(m.w - 1, c.x2 - gx);
+        for (int j = std::max(0, c.y1 - gy); j <= std::min(m.h - 1, c.y2 - gy); ++j) {
+          const uint8_t* from = mask + j * stride;
+          uint8_t* out = pen.s.px + static_cast<std::size_t>(gy + j) * pen.s.w + gx;
+          for (int i = i0; i <= i1; ++i)
+            if (from[i]) out[i] = pen.color;
+        }
+      }
+    }
+    return;
+  }
+  if (fr.oy > c.y2 || fr.oy + t.cellH - 1 < c.y1) return;
+  const int cw = t.cellW, chh = t.cellH;
+  // Glyphs k0..k1 of the usual 8x8 cell lie wholly inside the clip; the others are cut.
+  std::size_t k0 = n, k1 = 0;
+  if (cw == 8 && chh == 8 && fr.oy >= c.y1 && fr.oy + 7 <= c.y2) {
+    const int first = c.x1 > fr.ox ? (c.x1 - fr.ox + 7) / 8 : 0;
+    const int last = c.x2 - 7 >= fr.ox ? (c.x2 - 7 - fr.ox) / 8 : -1;
+    if (first <= last && static_cast<std::size_t>(first) < n) {
+      k0 = static_cast<std::size_t>(first);
+      k1 = std::min(n - 1, static_cast<std::size_t>(last));
+      BitmapGlyphs8(pen, fr.ox + 8 * first, fr.oy, text + k0, k1 - k0 + 1, color8);
+    }
+  }
+  // A cell of another size: each font row widened once per glyph, then drawn on the rows
+  // that show it.
+  const int stride = (cw + 7) / 8;
+  std::vector<uint8_t> wide(cw == 8 ? 0 : static_cast<std::size_t>(8 * stride));
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k == k0) {
+      k = k1;
+      continue;
+    }
+    const int x0 = fr.ox + cw * static_cast<int>(k);
+    if (x0 > c.x2 || x0 + cw - 1 < c.x1) continue;
+    const uint8_t* rows = pc::kVgaFont8[text[k]];
+    const uint8_t* from = rows;
+    if (cw != 8) {
+      std::fill(wide.begin(), wide.end(), uint8_t{0});
+      for (int r = 0; r < 8; ++r)
+        for (int ox = 0; ox < cw && rows[r]; ++ox)
+          if (rows[r] & (0x80 >> (ox * 8 / cw)))
+            wide[r * stride + (ox >> 3)] |= static_cast<uint8_t>(0x80 >> (ox & 7));
+      from = wide.data();
+    }
+    DrawMask(pen, x0, fr.oy, cw, chh, color8, [&](int j) {
+      const int r = j * 8 / chh;
+      return rows[r] ? from + r * stride : nullptr;
+    });
+  }
+}
+
+void DrawText(BgiState& st, int x, int y, std::string_view s) {
+  const TextStyleNow& t = Style(st);
+  const auto [w, h] = Measure(t, s);
   const bool vertical = st.text.direction != HorizDir;
   const int boxW = vertical ? h : w, boxH = vertical ? w : h;
   const int hj = st.text.horiz, vj = st.text.vert;
@@ -524,92 +799,16 @@ void DrawText(int x, int y, std::string_view s) {
                y - (vj == CenterJust ? boxH / 2 : vj == BottomText ? boxH : 0), w, vertical};
   fr.ox += st.view.x1;
   fr.oy += st.view.y1;
-  const Pen pen = MakePen();
-  int u = 0;
+  pc::Display& d = pc::PC().display;
+  const Surface screen{d.Active(), d.Width(), d.Height()};
+  const Pen pen{screen, ClipRect(screen), static_cast<uint8_t>(st.color)};
   int top = fr.oy, bottom = fr.oy + boxH - 1;  // rows written
-  if (sf) {
-    // Where the strokes can reach along the text; a text wholly inside the clip is drawn
-    // without a clip test per pixel.
-    int umin = std::numeric_limits<int>::max(), umax = std::numeric_limits<int>::min();
-    for (char ch : s) {
-      const uint8_t c = static_cast<uint8_t>(ch);
-      if (sf->minX[c] <= sf->maxX[c])  // the glyph draws a point
-        umin = std::min(umin, u + sf->minX[c]), umax = std::max(umax, u + sf->maxX[c]);
-      u += sf->advance[c];
-    }
-    u = 0;
-    bool inside = true;  // nothing to draw
-    if (umin <= umax) {
-      int xa, ya, xb, yb;
-      fr.Map(umin, sf->minY, xa, ya);
-      fr.Map(umax, sf->maxY, xb, yb);
-      const Rect& c = pen.clip;
-      inside = std::min(xa, xb) >= c.x1 && std::max(xa, xb) <= c.x2 && std::min(ya, yb) >= c.y1 &&
-               std::max(ya, yb) <= c.y2;
-    }
-    auto strokes = [&](auto plot) {
-      for (char ch : s) {
-        const uint8_t c = static_cast<uint8_t>(ch);
-        bool down = false;
-        int px = 0, py = 0;
-        for (uint32_t i = sf->first[c]; i < sf->first[c + 1]; ++i) {
-          const ScaledFont::Point& p = sf->points[i];
-          if (p.up) {
-            down = false;
-            continue;
-          }
-          int qx, qy;
-          fr.Map(u + p.x, p.y, qx, qy);
-          top = std::min(top, qy), bottom = std::max(bottom, qy);
-          if (down) Trace(px, py, qx, qy, [&](int a, int b, int) { plot(a, b); });
-          else plot(qx, qy);
-          px = qx, py = qy, down = true;
-        }
-        u += sf->advance[c];
-      }
-    };
-    auto unclipped = [&](int a, int b) {
-      pen.s.px[static_cast<std::size_t>(b) * pen.s.w + a] = pen.color;
-    };
-    if (inside) strokes(unclipped);
-    else strokes([&](int a, int b) { pen.Plot(a, b); });
-  } else {
-    const auto [cw, chh] = BitmapCell();
-    // Which font row and column each pixel of the cell shows, worked out once per text.
-    uint8_t rowsHere[128], bitsHere[128];
-    std::vector<uint8_t> rowsFar, bitsFar;  // for cells too large to count here
-    if (chh > 128) rowsFar.resize(static_cast<std::size_t>(chh));
-    if (cw > 128) bitsFar.resize(static_cast<std::size_t>(cw));
-    uint8_t* fontRow = chh > 128 ? rowsFar.data() : rowsHere;
-    uint8_t* fontBit = cw > 128 ? bitsFar.data() : bitsHere;
-    for (int oy = 0; oy < chh; ++oy) fontRow[oy] = static_cast<uint8_t>(oy * 8 / chh);
-    for (int ox = 0; ox < cw; ++ox) fontBit[ox] = static_cast<uint8_t>(0x80 >> (ox * 8 / cw));
-    const Rect& c = pen.clip;
-    // A horizontal text wholly inside the clip goes straight into the rows.
-    const bool inside = !vertical && fr.ox >= c.x1 && fr.ox + w - 1 <= c.x2 && fr.oy >= c.y1 &&
-                        fr.oy + chh - 1 <= c.y2;
-    for (char ch : s) {
-      const uint8_t* rows = pc::kVgaFont8[static_cast<uint8_t>(ch)];
-      for (int oy = 0; oy < chh; ++oy) {
-        const uint8_t row = rows[fontRow[oy]];
-        if (!row) continue;
-        if (inside) {
-          uint8_t* out = pen.s.px + static_cast<std::size_t>(fr.oy + oy) * pen.s.w + fr.ox + u;
-          for (int ox = 0; ox < cw; ++ox)
-            if (row & fontBit[ox]) out[ox] = pen.color;
-          continue;
-        }
-        for (int ox = 0; ox < cw; ++ox) {
-          if (!(row & fontBit[ox])) continue;
-          int qx, qy;
-          fr.Map(u + ox, oy, qx, qy);
-          pen.Plot(qx, qy);
-        }
-      }
-      u += cw;
-    }
-  }
-  Touched(top, bottom);
+  if (t.scaled && !vertical && !t.scaled->traced) TraceMasks(*t.scaled);
+  if (vertical || (t.scaled && !t.scaled->masked))
+    DrawTextByPixels(pen, fr, t, s, top, bottom);
+  else
+    DrawHorizontalText(pen, fr, t, s, top, bottom);
+  d.TouchRows(top, bottom);
 }
 
 }  // namespace
@@ -675,6 +874,7 @@ void GraphDefaults() {
   st.line = {SolidLn, 0xFFFF, NormWidth};
   st.text = {};
   st.multX = st.divX = st.multY = st.divY = 1;
+  st.style.ready = false;
   st.activePage = st.visualPage = 0;
   if (st.graphics) {
     pc::Display& d = pc::PC().display;
@@ -694,6 +894,7 @@ void CloseGraph() {
   pc::PC().display.SetTextMode();
   st.graphics = false;
   st.scaled.clear();
+  st.style.ready = false;
   for (int n = 1; n <= 10; ++n)
     if (!st.fontRegistered[n]) st.fonts[n].reset();
   st.text.font = DefaultFont;
@@ -767,6 +968,7 @@ int RegisterBGIfont(const void* font) {
   S().fonts[num] = std::move(f);
   S().fontRegistered[num] = true;
   S().scaled.clear();
+  S().style.ready = false;
   return num;
 }
 
@@ -1050,14 +1252,22 @@ void SetTextStyle(int font, int direction, int charSize) {
       font = DefaultFont;
     }
   }
+  direction = direction == HorizDir ? HorizDir : VertDir;
+  charSize = std::clamp(charSize, 0, 10);
+  // The boxes set their style again before every text: the same style is no change.
+  if (font == st.text.font && direction == st.text.direction && charSize == st.text.charSize)
+    return;
   st.text.font = font;
-  st.text.direction = direction == HorizDir ? HorizDir : VertDir;
-  st.text.charSize = std::clamp(charSize, 0, 10);
+  st.text.direction = direction;
+  st.text.charSize = charSize;
+  st.style.ready = false;
 }
 
 void SetUserCharSize(int multX, int divX, int multY, int divY) {
   BgiState& st = S();
+  if (multX == st.multX && divX == st.divX && multY == st.multY && divY == st.divY) return;
   st.multX = multX, st.divX = divX, st.multY = multY, st.divY = divY;
+  st.style.ready = false;
 }
 
 void SetTextJustify(int horiz, int vert) {
@@ -1073,16 +1283,16 @@ void GetTextSettings(TextSettingsType& t) { t = S().text; }
 
 void OutTextXY(int x, int y, std::string_view s) {
   if (!Ready()) return;
-  DrawText(x, y, s);
+  DrawText(S(), x, y, s);
 }
 
 void OutText(std::string_view s) {
   if (!Ready()) return;
   BgiState& st = S();
-  DrawText(st.cpX, st.cpY, s);
+  DrawText(st, st.cpX, st.cpY, s);
   if (st.text.direction == HorizDir && st.text.horiz == LeftText) st.cpX += TextWidth(s);
 }
 
-int TextWidth(std::string_view s) { return Measure(Scaled(), s).w; }
+int TextWidth(std::string_view s) { return Measure(Style(S()), s).w; }
 
-int TextHeight(std::string_view) { return Measure(Scaled(), {}).h; }
+int TextHeight(std::string_view) { return Measure(Style(S()), {}).h; }

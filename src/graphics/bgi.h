@@ -72,8 +72,16 @@ extern const std::size_t kSmallFontSize;
 extern const uint8_t kEgaVgaDriver[];
 extern const uint8_t kCgaDriver[];
 
+// A stroked glyph traced at one scale: w x h pixels whose top-left corner is (x, y) from the
+// glyph's origin, a byte each (0xFF where the glyph has a pixel), rows of w rounded up to 16.
+struct GlyphMask {
+  int x = 0, y = 0, w = 0, h = 0;
+  uint32_t at = 0;  // its first byte in the font's mask bytes
+};
+
 // A stroked font drawn at one scale: the points of every glyph already in pixels, relative
-// to the glyph's origin at the top of the font, and the advances.
+// to the glyph's origin at the top of the font, and the advances; across the text the
+// glyphs are drawn from their traced masks.
 struct ScaledFont {
   const bgifont::StrokeFont* font = nullptr;
   int charSize = 0, multX = 0, divX = 0, multY = 0, divY = 0;  // the size it was made for
@@ -85,9 +93,19 @@ struct ScaledFont {
     bool up;                            // not a point: the pen lifts here
   };
   std::vector<Point> points;
-  // How far the points reach: per glyph along the text, for all glyphs down from the top.
+  // How far the points of each glyph reach along the text.
   std::array<int, 256> minX{}, maxX{};
-  int minY = 0, maxY = 0;
+  bool traced = false;                 // the masks below are worked out
+  bool masked = false;                 // false: too large for masks, drawn by its strokes
+  std::array<GlyphMask, 256> masks{};  // w = 0: the glyph draws nothing
+  std::vector<uint8_t> maskBytes;
+};
+
+// What the text style draws with, worked out once when the style changes.
+struct TextStyleNow {
+  bool ready = false;
+  ScaledFont* scaled = nullptr;        // nullptr: the bitmap font
+  int cellW = 8, cellH = 8;            // the bitmap font's cell
 };
 
 struct BgiState {
@@ -116,6 +134,7 @@ struct BgiState {
   std::array<bool, 11> fontRegistered{};
   // The scales texts were drawn at lately; emptied whenever a font is replaced or freed.
   std::vector<std::unique_ptr<ScaledFont>> scaled;
+  TextStyleNow style;
 };
 
 BgiState& Bgi();

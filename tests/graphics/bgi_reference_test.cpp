@@ -4,6 +4,7 @@
 #include "bgi_reference.h"
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -87,9 +88,16 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
         break;
       }
       case 5: {
-        const int font = Rand(0, 2), dir = Chance(25) ? VertDir : HorizDir, size = Rand(0, 10);
+        // Mostly the two built-in fonts; every font file now and then.
+        const int font = Chance(80) ? Rand(0, 2) : Rand(0, 10);
+        const int dir = Chance(25) ? VertDir : HorizDir, size = Rand(0, 10);
         SetTextStyle(font, dir, size);
         log << "SetTextStyle(" << font << "," << dir << "," << size << ") ";
+        if (Chance(10)) {
+          // The font in use replaced by a copy: what was worked out for it must not be used.
+          RegisterBGIfont(kTriplexFont);
+          log << "RegisterBGIfont(triplex) ";
+        }
         break;
       }
       case 6: {
@@ -110,7 +118,7 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
 
   std::string Text() {
     std::string s;
-    const int n = Rand(0, 10);
+    const int n = Chance(80) ? Rand(0, 10) : Rand(11, 40);
     for (int i = 0; i < n; ++i) {
       const int r = Rand(0, 9);
       s += static_cast<char>(r < 5 ? Rand(32, 126) : r < 9 ? Rand(0x80, 0xF1) : Rand(0, 255));
@@ -148,6 +156,20 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
                   << "): " << int(after_[i]) << " instead of " << int(expected[i]);
   }
   std::vector<uint8_t> before_, after_;
+
+  // The mode of the case, with every font file at hand.
+  void Start() {
+    // The 256-colour driver is not carried by the program: it comes as an image here.
+    const std::vector<uint8_t> driver =
+        bgifont::EncodeDriver("IBM8514", std::vector<uint8_t>{IBM8514});
+    ASSERT_EQ(RegisterBGIdriver(driver.data()), IBM8514);
+    for (const char* f : {"SANS", "GOTH", "SCRI", "SIMP", "TSCR", "LCOM", "EURO", "BOLD"}) {
+      const std::string name = std::string(f) + ".VRL";
+      std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / name,
+                                 box_.Prog() / name);
+    }
+    Init(GetParam().driver, GetParam().mode);
+  }
 
   // The settings in force, for the failure message.
   static std::string StateText() {
@@ -221,11 +243,7 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
 };
 
 TEST_P(ReferenceTest, EveryOperationDrawsTheReferencePixels) {
-  // The 256-colour driver is not carried by the program: it comes as an image here.
-  const std::vector<uint8_t> driver =
-      bgifont::EncodeDriver("IBM8514", std::vector<uint8_t>{IBM8514});
-  ASSERT_EQ(RegisterBGIdriver(driver.data()), IBM8514);
-  Init(GetParam().driver, GetParam().mode);
+  Start();
   for (unsigned seed = 1; seed <= 8 && !HasFailure(); ++seed) {
     rng.seed(seed);
     GraphDefaults();
@@ -235,6 +253,50 @@ TEST_P(ReferenceTest, EveryOperationDrawsTheReferencePixels) {
       log << "seed " << seed << " step " << step << ": ";
       while (Chance(40)) Settings(log);
       Draw(log.str() + StateText());
+    }
+  }
+}
+
+// Texts standing at every offset across each edge of a viewport and of the screen, where the
+// drawing goes from whole glyph rows to cut ones, in each kind of font.
+TEST_P(ReferenceTest, TextsAcrossEveryClipEdge) {
+  Start();
+  Noise(3);
+  struct Style {
+    int font, size, mx, dx, my, dy;
+  };
+  const Style styles[] = {{DefaultFont, 1, 1, 1, 1, 1}, {DefaultFont, 2, 1, 1, 1, 1},
+                          {DefaultFont, 0, 3, 2, 5, 4}, {TriplexFont, 0, 49, 100, 81, 100},
+                          {TriplexFont, 4, 1, 1, 1, 1}, {SmallFont, 0, 132, 100, 219, 100}};
+  // Block and line glyphs fill their cells to the edges.
+  const std::string text = "Wg|" + std::string("\x8f\x93\x8d\x8a\x92\x9b 12\xdb\xc4\xb1");
+  const int w = W(), h = H();
+  struct View {
+    int x1, y1, x2, y2;
+  };
+  const View views[] = {{w / 4, h / 4, w / 2, h / 2}, {0, 0, w - 1, h - 1}};
+  for (const Style& st : styles) {
+    SetUserCharSize(st.mx, st.dx, st.my, st.dy);
+    for (int dir : {HorizDir, VertDir}) {
+      SetTextStyle(st.font, dir, st.size);
+      ASSERT_EQ(GraphResult(), grOk);
+      const int tw = TextWidth(text), th = TextHeight(text);
+      const int bw = dir == HorizDir ? tw : th, bh = dir == HorizDir ? th : tw;
+      for (const View& v : views) {
+        SetViewPort(v.x1, v.y1, v.x2, v.y2, ClipOn);
+        const int vw = v.x2 - v.x1 + 1, vh = v.y2 - v.y1 + 1;
+        // Left and right edges at mid height, then top and bottom at mid width.
+        std::vector<std::pair<int, int>> at;
+        for (int d = -bw - 2; d <= 9; ++d) at.push_back({d, vh / 2}), at.push_back({vw - 9 + d + bw, vh / 2});
+        for (int d = -bh - 2; d <= 2; ++d) at.push_back({vw / 3, d}), at.push_back({vw / 3, vh - 2 - d + bh});
+        for (auto [x, y] : at) {
+          std::ostringstream what;
+          what << "font " << st.font << " size " << st.size << " dir " << dir << " view " << v.x1
+               << "," << v.y1 << " at " << x << "," << y;
+          Compare(what.str(), [&] { OutTextXY(x, y, text); }, [&] { bgiref::OutTextXY(x, y, text); });
+          if (HasFailure()) return;
+        }
+      }
     }
   }
 }
