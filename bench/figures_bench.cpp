@@ -194,8 +194,20 @@ void DrawingFigures() {
       },
       0, 0);
 
-  // Images: the floor copies the area's rows out and back in.
+  // Images: a 16-colour image keeps 4 bits a pixel, so its floor copies those bytes, a row's
+  // 160 of them, out and back in (an image of 8-bit rows is what pixman copies).
   std::vector<uint8_t> image(ImageSize(0, 0, 319, 174));
+  auto imageOutAndIn = [&] {
+    for (int y = 0; y < 175; ++y) std::memcpy(buffer.data() + y * 160, px + y * kW, 160);
+    for (int y = 0; y < 175; ++y)
+      std::memcpy(px + (200 + y) * kW + 320, buffer.data() + y * 160, 160);
+    benchmark::DoNotOptimize(px);
+  };
+  auto imageIn = [&] {
+    for (int y = 0; y < 175; ++y)
+      std::memcpy(px + (200 + y) * kW + 320, buffer.data() + y * 160, 160);
+    benchmark::DoNotOptimize(px);
+  };
   auto rowsOutAndIn = [&] {
     for (int y = 0; y < 175; ++y) std::memcpy(buffer.data() + y * 320, px + y * kW, 320);
     for (int y = 0; y < 175; ++y)
@@ -203,15 +215,15 @@ void DrawingFigures() {
     benchmark::DoNotOptimize(px);
   };
   Measure(
-      "GetImage+PutImage 320x175", "memcpy of its rows out and in",
+      "GetImage+PutImage 320x175", "memcpy of its 4-bit image out and in",
       [&] {
         GetImage(0, 0, 319, 174, image.data());
         PutImage(320, 200, image.data(), CopyPut);
       },
-      rowsOutAndIn, 3, 0);
+      imageOutAndIn, 3, 0);
   Measure(
-      "PutImage 320x175, XOR", "memcpy of its rows out and in",
-      [&] { PutImage(320, 200, image.data(), XORPut); }, rowsOutAndIn, 0, 0);
+      "PutImage 320x175, XOR", "memcpy of its 4-bit image in",
+      [&] { PutImage(320, 200, image.data(), XORPut); }, imageIn, 0, 0);
   std::vector<uint32_t> pixOther(kW * kH / 4);
   pixman_image_t* other = pixman_image_create_bits(PIXMAN_a8, kW, kH, pixOther.data(), kW);
   Measure(
@@ -223,20 +235,24 @@ void DrawingFigures() {
       },
       rowsOutAndIn, 0, 0);
 
-  auto frameCopy = [&] {
-    std::memcpy(frame.data(), px, frame.size());
+  // The screen saved is a 4-bit image of it: the floor copies that many bytes out and back.
+  const std::size_t saved = frame.size() / 2;
+  auto savedOutAndIn = [&] {
+    std::memcpy(frame.data(), px, saved);
     benchmark::DoNotOptimize(frame.data());
+    std::memcpy(px, frame.data(), saved);
+    benchmark::DoNotOptimize(px);
     benchmark::ClobberMemory();
   };
   Measure(
-      "SaveScreen+RestoreScreen in memory", "frame copy",
+      "SaveScreen+RestoreScreen in memory", "memcpy of its 4-bit image out and in",
       [] {
         VmmHandle h = 0;
         GraphicsState* s = nullptr;
         SaveScreen(h, s);
         RestoreScreen(h, s);
       },
-      frameCopy, 10, 0);
+      savedOutAndIn, 10, 0);
 
   // Texts: the floor fills the text's box.
   SetColor(15);
@@ -250,12 +266,12 @@ void DrawingFigures() {
   };
   Measure(
       "OutTextXY 20 characters, bitmap font", "memset of its box",
-      [&] { OutTextXY(10, 100, text); }, box(), 0, 0);
+      [&] { OutTextXY(10, 100, text); }, box(), 5, 0);
   SetTextStyle(TriplexFont, HorizDir, UserCharSize);
   SetUserCharSize(49, 100, 81, 100);
   Measure(
       "OutTextXY 20 characters, scaled stroked font", "memset of its box",
-      [&] { OutTextXY(10, 100, text); }, box(), 0, 0);
+      [&] { OutTextXY(10, 100, text); }, box(), 8, 0);
   SetTextStyle(DefaultFont, HorizDir, 1);
 
   // Presenting: a whole frame converted for the window, against copying the converted frame.
@@ -325,7 +341,7 @@ void TrainerFigures() {
   rows.maxRatio = 0.1;
   g_figures.push_back(rows);
   Measure(
-      "DrawTransportTable", "frame copy", [] { DrawTransportTable(); }, frameCopy, 0, 100);
+      "DrawTransportTable", "frame copy", [] { DrawTransportTable(); }, frameCopy, 0, 40);
   WinsMan().SaveBack = true;
   WinsMan().RedrawAll = false;
   WinsMan().UsePages = false;

@@ -486,9 +486,8 @@ inline void BlendRow(uint8_t* out, const uint8_t* mask, int n, uint64_t color8) 
   }
 }
 
-// The current stroked font at the current scale, scaled and its glyphs traced into masks when
-// first asked for; nullptr for the bitmap font. A handful of scales are kept: the program
-// draws with few.
+// The current stroked font at the current scale, scaled when first asked for; nullptr for
+// the bitmap font. A handful of scales are kept: the program draws with few.
 ScaledFont* Scaled() {
   const bgifont::StrokeFont* f = Stroked();
   if (!f) return nullptr;
@@ -528,6 +527,7 @@ ScaledFont* Scaled() {
                                 static_cast<int>(std::lround((p.y - f->top) * ky)), false};
       e->points.push_back(q);
       e->minX[c] = std::min(e->minX[c], q.x), e->maxX[c] = std::max(e->maxX[c], q.x);
+      // The rows the glyph reaches; its columns are minX..maxX.
       GlyphMask& m = e->masks[c];
       if (m.w == 0) m = {q.x, q.y, 1, 1, 0};
       const int y2 = std::max(m.y + m.h - 1, q.y);
