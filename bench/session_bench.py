@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""A whole scripted session of both exercises, headless with a fixed clock, beside its floor:
+the program started with an empty script, which ends where the session's first key is read.
+The two take turns; each run's wall time and CPU time (user and system, from the kernel's
+account of that child alone) are kept, and the best of each is shown, with the CPU the
+exercises cost beyond the start alone. The peak memory comes from a third run of the session
+under /usr/bin/time: a child of this process would count this process's memory as its own.
+
+Usage: session_bench.py PROGRAM SCENARIO [RUNS]
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+WALL_TARGET_MS = 25
+MEMORY_LIMIT_MB = 40
+EXERCISES_CPU_TARGET_MS = 1.5
+
+
+def run(work, program, script, timed=False):
+    """One run of the program in a fresh program folder: (exit code, wall s, CPU s, peak KB);
+    timed: under /usr/bin/time, for the peak memory only."""
+    prog, temp = os.path.join(work, "prog"), os.path.join(work, "temp")
+    for d in (prog, temp):
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
+    shutil.copy(program, os.path.join(prog, "oporplan"))
+    for f in glob.glob(os.path.join(os.path.dirname(program), "*.VRL")):
+        shutil.copy(f, prog)
+    env = dict(os.environ, OPORPLAN_VIDEO="headless", OPORPLAN_CLOCK="2026-12-22T09:05:07.43",
+               OPORPLAN_MOUSE="none", OPORPLAN_INPUT=script, TEMP=temp, TMP=temp)
+    with open(os.path.join(work, "err"), "wb") as err:
+        start = time.perf_counter()
+        rss = os.path.join(work, "rss")
+        command = ["/usr/bin/time", "-f", "%M", "-o", rss] if timed else []
+        child = subprocess.Popen(command + ["prog/oporplan"], cwd=work, env=env,
+                                 stdout=subprocess.DEVNULL, stderr=err)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
+    peak = 0
+    if timed:
+        with open(rss) as f:
+            peak = int(f.read().split()[-1])
+    return child.returncode, wall, usage.ru_utime + usage.ru_stime, peak
+
+
+def error_text(work):
+    with open(os.path.join(work, "err"), "rb") as f:
+        return f.read(500).decode("utf-8", "replace")
+
+
+def main():
+    program, scenario = os.path.abspath(sys.argv[1]), sys.argv[2]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 10
+    work = tempfile.mkdtemp(prefix="oporplan-bench-session.")
+    try:
+        # The session without its pictures: writing PNG files is the test's business.
+        script, empty = os.path.join(work, "script.txt"), os.path.join(work, "empty.txt")
+        with open(scenario, encoding="utf-8") as f, open(script, "w", encoding="utf-8") as out:
+            out.writelines(line for line in f if not line.startswith("shot "))
+        open(empty, "w").close()
+        start_wall, start_cpu, wall, cpu, peak = [], [], [], [], []
+        timer = os.access("/usr/bin/time", os.X_OK)
+        for _ in range(runs):
+            rc, w, c, _ = run(work, program, empty)
+            if rc != 124:  # the script ran out while the program waits for a key
+                print(f"bench_session: the start alone ended with {rc}: {error_text(work)}")
+                return 1
+            start_wall.append(w), start_cpu.append(c)
+            rc, w, c, _ = run(work, program, script)
+            if rc != 0:
+                print(f"bench_session: the session failed with {rc}: {error_text(work)}")
+                return 1
+            wall.append(w), cpu.append(c)
+            if timer:
+                rc, _, _, kb = run(work, program, script, timed=True)
+                if rc != 0:
+                    print(f"bench_session: the session failed with {rc}: {error_text(work)}")
+                    return 1
+                peak.append(kb)
+        beyond = (min(cpu) - min(start_cpu)) * 1000
+        memory = (f"peak memory {min(peak) / 1024:.1f} MB (limit {MEMORY_LIMIT_MB} MB)" if peak
+                  else "peak memory not measured (/usr/bin/time missing)")
+        met = (min(wall) * 1000 <= WALL_TARGET_MS and beyond <= EXERCISES_CPU_TARGET_MS
+               and (not peak or min(peak) / 1024 <= MEMORY_LIMIT_MB))
+        name = os.path.splitext(os.path.basename(scenario))[0]
+        print(f"bench_session: both exercises ({name}), best of {runs}: "
+              f"wall {min(wall) * 1000:.1f} ms (target {WALL_TARGET_MS} ms), "
+              f"the start alone {min(start_wall) * 1000:.1f} ms; "
+              f"CPU {min(cpu) * 1000:.2f} ms, the start alone {min(start_cpu) * 1000:.2f} ms, "
+              f"the exercises {beyond:.2f} ms beyond it (target {EXERCISES_CPU_TARGET_MS} ms); "
+              f"{memory}{'' if met else ' (not met)'}")
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
