@@ -152,7 +152,9 @@ TEST_F(SharedFileTest, AReadTellsWhoOwnsTheFile) {
   EXPECT_EQ(owner.uid, ::geteuid());
   const auto users = pc::HostLoginUids();
   EXPECT_EQ(users.count("ROOT"), 1u);
-  if (users.count("ROOT")) EXPECT_EQ(users.at("ROOT"), 0u);
+  if (users.count("ROOT")) {
+    EXPECT_EQ(users.at("ROOT"), 0u);
+  }
 }
 
 TEST_F(SharedFileTest, AReadStopsAtItsLimitAndSaysSo) {
