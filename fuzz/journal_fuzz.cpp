@@ -7,11 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "harness.h"
 #include "trainer/csvtext.h"
 #include "trainer/journalview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The method column is matched through the session's method tables.
+  support::SandboxSession s("fuzz-journal", fuzz::Setup(nullptr));
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // Name, login, variant, state, seconds, and the errors, hints and cost of each method.
+  const std::size_t columns = 3 + 3 * ClassMethods().size() + 2;
   for (std::string_view fileLogin : {std::string_view("ANNA"), std::string_view()}) {
     JournalViewState view;
     MergeJournalText(text, fileLogin, view);
@@ -28,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CsvRows back = ParseCsv(ClassCsvText(lines));
     if (back.bad != 0 || back.rows.size() != lines.size() + 1) std::abort();
     for (const auto& row : back.rows)
-      if (row.size() != 3 + 3 * kClassMethods + 2) std::abort();
+      if (row.size() != columns) std::abort();
   }
   return 0;
 }

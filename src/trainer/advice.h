@@ -1,9 +1,11 @@
 #pragma once
-// What the trainer tells a student beyond "wrong": the cost of a plan, whether it is
-// degenerate, the F2 hint of each method (which cell is due, why, and how much it takes) and
-// the one line an error box adds with [Trainer] Explain=Yes. All are texts built from the
-// problem alone, so the exercises only show them.
+// What the trainer tells a student beyond "wrong", as far as every method shares it: the
+// names of cells, the cost of a plan, whether it is degenerate, why a quantity is the
+// largest, and the lines the hints and explanations of the methods are made of. All are
+// texts built from the problem alone, so the exercises only show them.
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "services/shortstr.h"
 #include "trainer/problem.h"
@@ -12,7 +14,11 @@ inline constexpr std::string_view kHintTitle = "Подсказка"_cp;
 // The most due cells a hint lists one by one; the rest are counted.
 inline constexpr int kHintCellsMax = 5;
 
-// A cell as the table labels its row and column: "A2/B1".
+// Decimal without blanks: 0, -25.
+ShortString NumberText(int32_t value);
+// A row, a column and a cell as the table labels them: "A2", "B1", "A2/B1".
+ShortString RowName(int row);
+ShortString ColumnName(int column);
 ShortString CellName(int row, int column);
 
 // --- Cost and degeneracy ------------------------------------------------------------------------
@@ -26,27 +32,16 @@ ShortString PlanCostText(const TransportProblem& p);
 // "План вырожденный: 8 заполненных клеток из 9"; empty for a plan that is not degenerate.
 ShortString DegeneracyText(const TransportProblem& p);
 
-// --- Why a cell and a quantity -----------------------------------------------------------------
+// --- What hints and explanations are made of ----------------------------------------------------
 
-// Why the north-west cell is where it is: the table's corner at the start, else what the
-// step before it used up ("запасы A1 исчерпаны", "заявка B1 выполнена", or both).
-ShortString NorthWestReason(const TransportProblem& p, int dueRow, int dueColumn);
 // Why the largest quantity of a cell is what it is: "остаток запасов A2", "остаток заявки
 // B1", or both when they are equal.
 ShortString QuantityReason(const TransportProblem& p, int row, int column);
-
-// --- Hints (F2) ---------------------------------------------------------------------------------
-
-ShortString NorthWestHint(const TransportProblem& p, int dueRow, int dueColumn);
-ShortString DoublePreferenceHint(const TransportProblem& p);
-ShortString MinimalElementHint(const TransportProblem& p);
-
-// --- Explanations (Explain=Yes) ---------------------------------------------------------------
-// Each is one line, "Верно: ..." and why; empty when nothing is due any more.
-
-ShortString NorthWestCellExplain(const TransportProblem& p, int dueRow, int dueColumn);
-ShortString DoublePreferenceCellExplain(const TransportProblem& p);
-ShortString MinimalElementCellExplain(const TransportProblem& p);
+// The due cells one a line with their quantities, the ones past kHintCellsMax counted.
+ShortString DueCellLines(const TransportProblem& p, const std::vector<PlanCell>& cells);
+// "Верно: A1/B1 - why", "Верно: A1/B1 (и еще 2) - why" when several cells are right; empty
+// when none is (nothing is due any more).
+ShortString CellsExplain(const std::vector<PlanCell>& cells, std::string_view why);
 // A wrong quantity at a right cell: "Верно: 10 - остаток запасов A2".
 ShortString QuantityExplain(const TransportProblem& p, int row, int column);
 // A box text with the explanation as its last line; the text alone when the line is empty.

@@ -42,4 +42,34 @@ ShortString DoublePreferenceRunExplain(const TransportProblem& p, const PlanRun&
   return DoublePreferenceCellExplain(p);
 }
 
-void RunDoublePreference() { RunPlanExercise(kDoublePreferenceRules); }
+void DoublePreferenceOwnPlan(TransportProblem& p) {
+  RestoreAmounts(p);
+  PlanRun run;
+  for (bool placed = true; placed && !DoublePreferenceComplete(p, run);) {
+    placed = false;
+    for (int r = 1; r <= p.SupplierCount && !placed; ++r)
+      for (int c = 1; c <= p.ConsumerCount && !placed; ++c)
+        if (IsCrossMinimum(p, r, c)) {
+          run.CursorRow = static_cast<int16_t>(r);
+          run.CursorColumn = static_cast<int16_t>(c);
+          DoublePreferenceAnswer(p, run, LargestQuantity(p, r, c), false);
+          placed = true;
+        }
+  }
+}
+
+std::vector<PlanCell> CrossMinimumCells(const TransportProblem& p) {
+  std::vector<PlanCell> cells;
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c)
+      if (IsCrossMinimum(p, r, c)) cells.push_back({r, c});
+  return cells;
+}
+
+ShortString DoublePreferenceHint(const TransportProblem& p) {
+  return ShortString("Дешевле всех и в строке,\rи в столбце:"_cp) + DueCellLines(p, CrossMinimumCells(p)).view();
+}
+
+ShortString DoublePreferenceCellExplain(const TransportProblem& p) {
+  return CellsExplain(CrossMinimumCells(p), "минимум строки и столбца"_cp);
+}

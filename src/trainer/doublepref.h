@@ -4,11 +4,13 @@
 // it can take.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
-#include "trainer/exercise.h"
+#include "services/shortstr.h"
 #include "trainer/problem.h"
-#include "trainer/trainer.h"
+#include "trainer/rules.h"
 
+inline constexpr std::string_view kDoublePreferenceTitle = "~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp;
 inline constexpr std::string_view kDoublePreferenceGreeting =
     "Мы продолжаем наш\rсеанс релаксации...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
     "расставлять перевозки\r(находить опорный план)\rв транспортной задаче методом\r"
@@ -28,10 +30,18 @@ ShortString DoublePreferenceRunHint(const TransportProblem& p, const PlanRun& ru
 ShortString DoublePreferenceRunExplain(const TransportProblem& p, const PlanRun& run);
 
 inline constexpr MethodRules kDoublePreferenceRules = {
-    kMethodDoublePreference, kDoublePreferenceGreeting, kHelpDoublePreferenceTopic,
-    DoublePreferenceCellDue, DoublePreferenceWrongCell, DoublePreferenceAnswer, DoublePreferenceComplete,
+    DoublePreferenceCellDue,  DoublePreferenceWrongCell, DoublePreferenceAnswer, DoublePreferenceComplete,
     DoublePreferenceRunHint, DoublePreferenceRunExplain,
 };
 
-// The exercise, from its greeting to its end; the result goes to MethodResult [2].
-void RunDoublePreference();
+// The method's own plan on the problem as generated: the plan emptied, then every step at
+// the first cross-minimum row by row. Stocks and demands end at 0 as after a finished
+// exercise.
+void DoublePreferenceOwnPlan(TransportProblem& p);
+
+// Every cross-minimum cell, row by row.
+std::vector<PlanCell> CrossMinimumCells(const TransportProblem& p);
+// The F2 hint: the cross-minimum cells with their quantities.
+ShortString DoublePreferenceHint(const TransportProblem& p);
+// With Explain=Yes: "Верно: A1/B2 (и еще 2) - минимум строки и столбца".
+ShortString DoublePreferenceCellExplain(const TransportProblem& p);

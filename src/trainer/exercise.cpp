@@ -10,17 +10,11 @@
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
 #include "trainer/advice.h"
-#include "trainer/journal.h"
-#include "trainer/optimize.h"
+#include "trainer/events.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
-#include "trainer/variant.h"
-
-bool IsDigitKey(KeyCode key) { return key >= '0' && key <= '9'; }
-
-int DigitOf(KeyCode key) { return key - '0'; }
 
 bool HighlightMoved(const PlanRun& run) {
   return run.CursorRow != run.DrawnRow || run.CursorColumn != run.DrawnColumn;
@@ -38,41 +32,6 @@ HighlightStep FollowCursor(PlanRun& run) {
   run.DrawnRow = run.CursorRow;
   run.DrawnColumn = run.CursorColumn;
   return h;
-}
-
-int16_t CountError(PlanRun& run) {
-  run.Errors = static_cast<int16_t>(run.Errors + 1);
-  return run.Errors;
-}
-
-AnswerVerdict QuantityVerdict(const TransportProblem& p, int row, int column, int16_t answer) {
-  if (answer == LargestQuantity(p, row, column)) return AnswerVerdict::Accepted;
-  if (answer > p.Stock[row]) return AnswerVerdict::NoStock;
-  if (answer > p.Demand[column]) return AnswerVerdict::TooMuch;
-  return AnswerVerdict::TooLittle;  // below the stock and the demand, so below the smaller side
-}
-
-void PlaceQuantity(TransportProblem& p, int row, int column, int16_t quantity) {
-  p.Plan[row][column] = quantity;
-  p.Stock[row] = static_cast<int16_t>(p.Stock[row] - quantity);
-  p.Demand[column] = static_cast<int16_t>(p.Demand[column] - quantity);
-}
-
-AnswerVerdict PlaceIfRight(TransportProblem& p, PlanRun& run, int row, int column, int16_t answer) {
-  const AnswerVerdict v = QuantityVerdict(p, row, column, answer);
-  if (v == AnswerVerdict::Accepted)
-    PlaceQuantity(p, row, column, answer);
-  else
-    CountError(run);
-  return v;
-}
-
-void RecordExerciseEnd(MethodResultEntry& result, int16_t errors, ExerciseEnd end) {
-  if (end == ExerciseEnd::Stopped) result.MethodUnfinished = true;
-  result.Ran = true;
-  result.MethodErrors = errors;
-  // Every ending passes here: the class journal gets its record.
-  JournalExerciseEnd(errors, end);
 }
 
 ShortString RaisedQuantityText(int16_t quantity) {
@@ -94,23 +53,6 @@ ShortString CellFaultText(CellFault fault) {
     case CellFault::NotMinimum: return kNotMinimumText;
   }
   return {};
-}
-
-ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem& p, const PlanRun& run,
-                                KeyCode key) {
-  if (key == kKeyNone) return ExerciseAction::Reselect;
-  if (key == kKeyEsc) return ExerciseAction::ConfirmStop;
-  if (key == kKeyAltF10) return ExerciseAction::StopSilently;
-  if (key == kKeyHint) return ExerciseAction::Hint;
-  if (key != kKeyEnter && !IsDigitKey(key)) return ExerciseAction::None;
-  if (!rules.cellDue(p, run)) return ExerciseAction::WrongCell;
-  return key == kKeyEnter ? ExerciseAction::AskQuantity : ExerciseAction::AskNumber;
-}
-
-AnswerVerdict PlacedVerdict(PlanRun& run, bool complete) {
-  run.DrawnRow = 0;
-  ++run.Placed;
-  return complete ? AnswerVerdict::Completed : AnswerVerdict::Accepted;
 }
 
 // ---- on screen ----
@@ -143,53 +85,60 @@ bool MoveCursor(PlanRun& run, KeyCode key) {
   return MoveGridCursor(1, p.ConsumerCount, run.CursorColumn, kNoChars, kColumnKeys, key);
 }
 
+bool IsWrongQuantity(AnswerVerdict v) {
+  return v == AnswerVerdict::NoStock || v == AnswerVerdict::TooMuch || v == AnswerVerdict::TooLittle;
+}
+
 // Judges an answer and shows what follows it; true when it completed the plan.
-bool TakeAnswer(const MethodRules& rules, TransportProblem& p, PlanRun& run, QuantityAnswer a,
-                MethodResultEntry& result) {
+bool TakeAnswer(const PlanMethod& method, TransportProblem& p, PlanRun& run, QuantityAnswer a) {
   // What was right is said of the cell as it was before the answer.
   const ShortString explain = Trainer().Explain ? QuantityExplain(p, run.CursorRow, run.CursorColumn) : ShortString();
-  const std::string_view title = MethodTitle(rules.method);
-  const AnswerVerdict v = rules.answer(p, run, a.value, a.aborted);
-  if (v == AnswerVerdict::Accepted || v == AnswerVerdict::Completed) DrawTransportTable();
+  const AnswerVerdict v = method.rules.answer(p, run, a.value, a.aborted);
+  if (v == AnswerVerdict::Accepted || v == AnswerVerdict::Completed) {
+    Emit(ExerciseEventKind::RightStep, method.info, run.Errors);
+    DrawTransportTable();
+  }
   // A smaller answer placed as the largest quantity is no error, but the student is told.
   if (run.RaisedTo >= 0) {
-    Prompts().MessageBox(title, RaisedQuantityText(run.RaisedTo).view());
+    Prompts().MessageBox(method.info.title, RaisedQuantityText(run.RaisedTo).view());
     run.RaisedTo = -1;
   }
+  if (IsWrongQuantity(v)) Emit(ExerciseEventKind::WrongQuantity, method.info, run.Errors);
   if (v == AnswerVerdict::Completed) {
-    FinishExercise(title, result, run.Errors, p);
+    FinishExercise(method.info, run.Errors, p);
     return true;
   }
-  ShowWrongQuantity(v, title, explain.view());
+  ShowWrongQuantity(v, method.info.title, explain.view());
   return false;
 }
 
 // One key of the exercise; true when the exercise is over.
-bool PlayKey(const MethodRules& rules, TransportProblem& p, PlanRun& run, KeyCode key, MethodResultEntry& result) {
-  const std::string_view title = MethodTitle(rules.method);
+bool PlayKey(const PlanMethod& method, TransportProblem& p, PlanRun& run, KeyCode key) {
+  const MethodRules& rules = method.rules;
+  const std::string_view title = method.info.title;
   switch (ExerciseActionOf(rules, p, run, key)) {
     case ExerciseAction::None: return false;
     case ExerciseAction::Reselect: SelectMainWindow(); return false;
-    case ExerciseAction::StopSilently: RecordExerciseEnd(result, run.Errors, ExerciseEnd::StoppedSilently); return true;
-    case ExerciseAction::ConfirmStop: return StopIfConfirmed(title, result, run.Errors, run.Placed == 0);
+    case ExerciseAction::StopSilently: EndExercise(method.info, run.Errors, ExerciseEnd::StoppedSilently); return true;
+    case ExerciseAction::ConfirmStop: return StopIfConfirmed(method.info, run.Errors, run.Placed == 0);
     case ExerciseAction::Hint:
       run.Hints = static_cast<int16_t>(run.Hints + 1);
-      result.Hints = run.Hints;
-      NoteHint();
+      Emit(ExerciseEventKind::Hint, method.info, run.Errors);
       Prompts().MessageBox(kHintTitle, rules.hint(p, run).view());
       return false;
     case ExerciseAction::WrongCell: {
       const ShortString explain = Trainer().Explain ? rules.cellExplain(p, run) : ShortString();
       const WrongCellVerdict v = rules.wrongCell(p, run);
+      Emit(ExerciseEventKind::WrongCell, method.info, run.Errors);
       if (v.selectErrorShape) SelectErrorShape();
       ShowCellFault(title, v.fault, explain.view());
       return false;
     }
     case ExerciseAction::AskQuantity:
-      return TakeAnswer(rules, p, run, AskQuantity(title, run.CursorRow, run.CursorColumn), result);
+      return TakeAnswer(method, p, run, AskQuantity(title, run.CursorRow, run.CursorColumn));
     case ExerciseAction::AskNumber: {
       const std::optional<int16_t> typed = AskTypedQuantity(title, key);
-      return typed && TakeAnswer(rules, p, run, {*typed, false}, result);
+      return typed && TakeAnswer(method, p, run, {*typed, false});
     }
   }
   return false;
@@ -282,7 +231,6 @@ void ShowNoStockChoice(std::string_view title, std::string_view explain) {
 }
 
 void ShowCellFault(std::string_view title, CellFault fault, std::string_view explain) {
-  NoteWrongCell();
   if (FaultAsksChoice(fault)) {
     if (Prompts().ChoiceBox(title, WithQuestionLine(CellFaultText(fault).view(), explain).view(), 1) != 0)
       Prompts().MessageBox("", kNuNuText);
@@ -291,18 +239,21 @@ void ShowCellFault(std::string_view title, CellFault fault, std::string_view exp
   }
 }
 
-bool StopIfConfirmed(std::string_view title, MethodResultEntry& result, int16_t errors, bool nothingDone) {
+bool StopIfConfirmed(const MethodInfo& method, int16_t errors, bool nothingDone) {
   if (!ConfirmStop()) return false;
-  ShowAbortVerdict(title, errors, nothingDone);
-  RecordExerciseEnd(result, errors, ExerciseEnd::Stopped);
+  ShowAbortVerdict(method.title, errors, nothingDone);
+  EndExercise(method, errors, ExerciseEnd::Stopped);
   return true;
 }
 
-void FinishExercise(std::string_view title, MethodResultEntry& result, int16_t errors, const TransportProblem& p) {
-  Prompts().MessageBox(title, kCongratulationText);
-  ShowFinishVerdict(title, errors, p);
-  result.Cost = PlanCost(p);
-  RecordExerciseEnd(result, errors, ExerciseEnd::Completed);
+void FinishExercise(const MethodInfo& method, int16_t errors, const TransportProblem& p) {
+  Prompts().MessageBox(method.title, kCongratulationText);
+  ShowFinishVerdict(method.title, errors, p);
+  EndExercise(method, errors, ExerciseEnd::Completed);
+}
+
+void EndExercise(const MethodInfo& method, int16_t errors, ExerciseEnd end) {
+  Emit(ExerciseEventKind::End, method, errors, end);
 }
 
 std::optional<int16_t> AskTypedQuantity(std::string_view title, KeyCode key) {
@@ -312,16 +263,16 @@ std::optional<int16_t> AskTypedQuantity(std::string_view title, KeyCode key) {
   return std::nullopt;
 }
 
-void RunPlanExercise(const MethodRules& rules) {
+void RunPlanExercise(const PlanMethod& method) {
   TransportProblem& p = Transport();
-  MethodResultEntry& result = Problem().MethodResult[rules.method];
-  SetTrainerHelpTopic(rules.helpTopic);
+  Emit(ExerciseEventKind::Start, method.info);
+  SetTrainerHelpTopic(method.info.helpTopic);
   DrawTransportTable();
   ShowExerciseStatus(true);
-  Prompts().InfoBox(MethodTitle(rules.method), rules.greeting);
+  Prompts().InfoBox(method.info.title, method.greeting);
   if (std::exchange(TeacherIni().startNotice, false)) ShowExerciseStatus(true);
   PlanRun run;
-  while (!PlayKey(rules, p, run, NextExerciseKey(run), result)) {
+  while (!PlayKey(method, p, run, NextExerciseKey(run))) {
   }
   ShowExerciseStatus(false);
 }

@@ -17,13 +17,11 @@
 #include "services/strnum.h"
 #include "shell/settings.h"
 #include "trainer/csvtext.h"
-#include "trainer/minelement.h"
 #include "trainer/prompts.h"
+#include "trainer/session.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
-#include "trainer/optimize.h"
-#include "trainer/session.h"
 
 namespace {
 
@@ -72,19 +70,9 @@ int64_t SecondsSince(int64_t startMs) { return (pc::PC().clock.MonotonicMs() - s
 
 JournalState& Journal() { return Current<Session>().journal; }
 
-ShortString JournalMethodName(int method) {
-  ShortString s = method >= 1 && method <= kMethodPotentials ? ShortString(MethodTitle(method)) : Number(method);
-  StripHotkey(s);
-  return s;
-}
-
-TransportProblem MethodPlan(const TransportProblem& given, int method) {
+TransportProblem MethodPlan(const TransportProblem& given, const MethodInfo& method) {
   TransportProblem p = given;
-  if (method == kMethodNorthWest) NorthWestOwnPlan(p);
-  if (method == kMethodDoublePreference) DoublePreferenceOwnPlan(p);
-  if (method == kMethodMinimalElement) MinimalElementOwnPlan(p);
-  // The own optimum; a few dozen iterations at most on these sizes.
-  if (method == kMethodPotentials) OptimizePlan(p, 1000);
+  method.ownPlan(p);
   return p;
 }
 
@@ -183,96 +171,79 @@ ShortString AskStudentName() {
   return name.substr(0, kStudentNameMax);
 }
 
-void IdentifyStudent() {
+void BeginJournalRun(const ShortString& studentName) {
   Journal().RunStartMs = pc::PC().clock.MonotonicMs();
   Journal().Login = StudentLogin();
-  Journal().StudentName = DefaultStudentName();
-  if (!AskNameWanted()) return;
-  ShowGreeting();
-  Journal().StudentName = CleanStudentName(AskStudentName().view());
+  Journal().StudentName = studentName;
 }
 
-void BeginExercise(int method) {
-  GenerateRunProblem(method);
-  BeginJournalEntry(method);
-}
+void SetStudentName(const ShortString& studentName) { Journal().StudentName = studentName; }
 
-void BeginJournalEntry(int method) {
-  Journal().Given = Transport();
-  Journal().Method = method;
+namespace {
+
+void BeginJournalEntry(const MethodInfo& method, const TransportProblem& table) {
+  Journal().Given = table;
+  Journal().Method = &method;
   Journal().ExerciseStartMs = pc::PC().clock.MonotonicMs();
-  if (method >= 1 && method <= kMethodPotentials) {
-    Journal().WrongCells[method] = 0;
-    Journal().Hints[method] = 0;
-  }
+  Journal().WrongCells = 0;
+  Journal().Hints = 0;
 }
 
-void NoteHint() {
-  const int m = Journal().Method;
-  if (m >= 1 && m <= kMethodPotentials) ++Journal().Hints[m];
-}
-
-void NoteWrongCell() {
-  const int m = Journal().Method;
-  if (m >= 1 && m <= kMethodPotentials) ++Journal().WrongCells[m];
-}
-
-void JournalExerciseEnd(int16_t errors, ExerciseEnd end) {
-  const int m = Journal().Method;
-  if (m < 1 || m > kMethodPotentials) return;
+void JournalExerciseEnd(const MethodInfo& m, const TransportProblem& built, int16_t errors, ExerciseEnd end) {
+  JournalState& j = Journal();
   std::vector<ShortString> f = RecordStart();
-  const TransportProblem& built = Transport();
-  const TransportProblem own = MethodPlan(Journal().Given, m);
-  const int16_t cells = Journal().WrongCells[m];
-  // The potentials begin on a plan: the problem is given with its stocks and demands whole.
-  TransportProblem given = Journal().Given;
-  if (m == kMethodPotentials) RestoreAmounts(given);
+  const TransportProblem own = MethodPlan(j.Given, m);
+  const int16_t cells = j.WrongCells;
+  // An improvement begins on a plan: the problem is given with its stocks and demands whole.
+  TransportProblem given = j.Given;
+  if (m.startsFromPlan) RestoreAmounts(given);
   f[kJcProblem] = ProblemField(given);
-  f[kJcMethod] = JournalMethodName(m);
+  f[kJcMethod] = m.journalName;
   f[kJcErrors] = Number(errors);
   f[kJcWrongCells] = Number(cells);
   f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
   f[kJcState] = end == ExerciseEnd::Completed ? kStateFinished
                 : end == ExerciseEnd::Stopped ? kStateStopped : kStateEnded;
-  f[kJcSeconds] = Number(SecondsSince(Journal().ExerciseStartMs));
+  f[kJcSeconds] = Number(SecondsSince(j.ExerciseStartMs));
   f[kJcPlanCost] = Number(PlanCost(built));
   f[kJcMethodPlanCost] = Number(PlanCost(own));
   f[kJcSamePlan] = SamePlan(built, own) ? kYes : kNo;
-  f[kJcHints] = Number(Journal().Hints[m]);
+  f[kJcHints] = Number(j.Hints);
+  j.RunErrors += errors;
+  j.RunWrongCells += cells;
+  j.RunHints += j.Hints;
   // An exercise ends once; whatever ends later without a start of its own is not recorded.
-  Journal().Method = 0;
+  j.Method = nullptr;
   WriteJournalRecord(f);
 }
 
-void ShowRunSummary() {
-  const auto& results = Problem().MethodResult;
-  int32_t errors = 0, cells = 0, hints = 0;
-  for (int m = 1; m <= 3; ++m) {
-    errors += results[m].MethodErrors;
-    cells += Journal().WrongCells[m];
-    hints += Journal().Hints[m];
+}  // namespace
+
+void NoteForJournal(const ExerciseEvent& e) {
+  if (e.kind == ExerciseEventKind::Start) {
+    BeginJournalEntry(*e.method, *e.table);
+    return;
   }
-  if (Optimize().Ran) {
-    errors += Optimize().Result.MethodErrors;
-    cells += Journal().WrongCells[kMethodPotentials];
+  if (Journal().Method != e.method) return;
+  switch (e.kind) {
+    case ExerciseEventKind::WrongCell: ++Journal().WrongCells; break;
+    case ExerciseEventKind::Hint: ++Journal().Hints; break;
+    case ExerciseEventKind::End: JournalExerciseEnd(*e.method, *e.table, e.errors, e.end); break;
+    default: break;
   }
+}
+
+void WriteSummaryRecord() {
+  const JournalState& j = Journal();
   std::vector<ShortString> f = RecordStart();
   f[kJcMethod] = kSummaryMethod;
-  f[kJcErrors] = Number(errors);
-  f[kJcWrongCells] = Number(cells);
-  f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
+  f[kJcErrors] = Number(j.RunErrors);
+  f[kJcWrongCells] = Number(j.RunWrongCells);
+  f[kJcWrongQuantities] = Number(std::max(0, j.RunErrors - j.RunWrongCells));
   f[kJcState] = kStateSummary;
-  f[kJcSeconds] = Number(SecondsSince(Journal().RunStartMs));
-  f[kJcHints] = Number(hints);
+  f[kJcSeconds] = Number(SecondsSince(j.RunStartMs));
+  f[kJcHints] = Number(j.RunHints);
   WriteJournalRecord(f);
-  ShortString text = SummaryText(results);
-  if (Optimize().Ran) {
-    text += '\r';
-    text += OptimizeSummaryLine(Optimize().Result).view();
-  }
-  if (const ShortString h = HintsSummaryText(results); !h.empty()) text += "\r\r" + h;
-  if (Variant().Number != 0) text += "\r\r" + VariantText();
-  Prompts().MessageBox(kSummaryTitle, text.view());
 }
 
 void ShowJournalStatus(std::string_view text) {

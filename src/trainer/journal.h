@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "services/shortstr.h"
+#include "trainer/events.h"
 #include "trainer/teacherini.h"
-#include "trainer/exercise.h"
 #include "trainer/problem.h"
+#include "trainer/rules.h"
 
 inline constexpr std::size_t kStudentNameMax = 40;
 inline constexpr std::string_view kNamePrompt = "Фамилия и имя :"_cp;
@@ -48,10 +49,11 @@ struct JournalState {
   ShortString Login;        // CP866, as the network shell cleans logins; names the file
   ShortString StudentName;  // CP866
   TransportProblem Given;   // the exercise's problem as it was generated
-  int Method = 0;           // the running exercise's method; 0 before the first
+  const MethodInfo* Method = nullptr;  // the running exercise's method; none between exercises
   int64_t ExerciseStartMs = 0, RunStartMs = 0;
-  std::array<int16_t, 5> WrongCells{};  // per method, index 1..4
-  std::array<int16_t, 5> Hints{};       // F2 hints per method, index 1..3
+  int16_t WrongCells = 0, Hints = 0;  // of the running exercise
+  // The ended exercises together, for the summary's record.
+  int32_t RunErrors = 0, RunWrongCells = 0, RunHints = 0;
   ShortString LastError;    // why the last record could not be written
   int Written = 0;          // records written in this run
 };
@@ -60,10 +62,8 @@ JournalState& Journal();
 
 // --- Plain rules ------------------------------------------------------------------------------
 
-// A method's name in records: its title without markup.
-ShortString JournalMethodName(int method);
 // The method's own plan for a problem as it was given (ties: the first cell row by row).
-TransportProblem MethodPlan(const TransportProblem& given, int method);
+TransportProblem MethodPlan(const TransportProblem& given, const MethodInfo& method);
 bool SamePlan(const TransportProblem& a, const TransportProblem& b);
 // The problem in one field: "7x5 C:72715/... A:650/... B:800/...".
 ShortString ProblemField(const TransportProblem& given);
@@ -92,20 +92,15 @@ ShortString DefaultStudentName();
 bool AskNameWanted();
 // The prompt "Фамилия и имя :" until a name is given.
 ShortString AskStudentName();
-// Before the first exercise: the name, and with AskName the greeting and the prompt.
-void IdentifyStudent();
-// The next exercise's problem and the start of its clock.
-void BeginExercise(int method);
-// The start of an exercise on the table as it stands (the potentials start from a plan).
-void BeginJournalEntry(int method);
-// A wrong cell of the running exercise (the rest of its errors are wrong quantities).
-void NoteWrongCell();
-// One more F2 hint in the running exercise.
-void NoteHint();
-// The record of the running exercise's end; nothing before BeginExercise.
-void JournalExerciseEnd(int16_t errors, ExerciseEnd end);
-// The summary's record, then the summary box with the variant.
-void ShowRunSummary();
+// The run's clock starts, with the station's login and the student's name.
+void BeginJournalRun(const ShortString& studentName);
+void SetStudentName(const ShortString& studentName);
+// The listener of the exercises' events: the start of an exercise on the table as it stands
+// (the potentials start from a plan), its wrong cells (the rest of its errors are wrong
+// quantities) and hints, and the record of its end; an end without a start is not recorded.
+void NoteForJournal(const ExerciseEvent& e);
+// The summary's record of the ended exercises.
+void WriteSummaryRecord();
 // A report on the screen's status bar, over whatever it showed.
 void ShowJournalStatus(std::string_view text);
 // Appends one record to the student's journal; false (reported) when it cannot be written.

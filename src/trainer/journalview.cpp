@@ -14,6 +14,7 @@
 #include "services/strnum.h"
 #include "trainer/csvtext.h"
 #include "trainer/journal.h"
+#include "trainer/methods.h"
 #include "trainer/prompts.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
@@ -47,10 +48,16 @@ bool ReadCount(const ShortString& s, int64_t max, int64_t& value) {
   return true;
 }
 
-int MethodOf(const ShortString& name) {
-  for (int m = 1; m <= kMethodPotentials; ++m)
-    if (name == JournalMethodName(m)) return m;
-  return name == kSummaryMethod ? 0 : -1;
+// What a record's method column names besides a method's place in ClassMethods().
+constexpr int kSummaryRecord = -2, kUnknownMethod = -1;
+
+// The record's method, matched by the name the journal writes through the method tables.
+int MethodOf(const std::vector<const MethodInfo*>& methods, const ShortString& name) {
+  if (name == kSummaryMethod) return kSummaryRecord;
+  const MethodInfo* m = MethodOfJournalName(name.view());
+  for (std::size_t i = 0; i < methods.size(); ++i)
+    if (methods[i] == m) return static_cast<int>(i);
+  return kUnknownMethod;
 }
 
 bool KnownState(const ShortString& s) {
@@ -88,13 +95,14 @@ Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLog
     if (!n) return Merged::Bad;
     variant = std::to_string(*n);  // "017" is variant 17 too
   }
-  const int method = MethodOf(ShownField(row[kJcMethod]));
+  const std::vector<const MethodInfo*> methods = ClassMethods();
+  const int method = MethodOf(methods, ShownField(row[kJcMethod]));
   const ShortString state = ShownField(row[kJcState]);
   int64_t errors = 0, seconds = 0, cost = -1, hints = -1;
-  if (method < 0 || !KnownState(state) || !ReadCount(ShownField(row[kJcErrors]), 32767, errors) ||
+  if (method == kUnknownMethod || !KnownState(state) || !ReadCount(ShownField(row[kJcErrors]), 32767, errors) ||
       !ReadCount(ShownField(row[kJcSeconds]), 100000000, seconds))
     return Merged::Bad;
-  if (method > 0 && !ReadCount(ShownField(row[kJcPlanCost]), 100000000, cost)) return Merged::Bad;
+  if (method != kSummaryRecord && !ReadCount(ShownField(row[kJcPlanCost]), 100000000, cost)) return Merged::Bad;
   if (row.size() > static_cast<std::size_t>(kJcHints) && !ShownField(row[kJcHints]).empty() &&
       !ReadCount(ShownField(row[kJcHints]), 32767, hints))
     return Merged::Bad;
@@ -108,6 +116,7 @@ Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLog
     view.Lines.emplace_back();
     view.Lines.back().Login = login;
     view.Lines.back().Variant = variant;
+    view.Lines.back().Methods.resize(methods.size());
   }
   ClassLine& line = view.Lines[at->second];
   // The latest record by its date and time names the student; of two at one second the later in the file.
@@ -118,14 +127,14 @@ Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLog
   } else if (line.Name != name) {
     line.SeveralNames = true;
   }
-  if (method == 0) {
+  if (method == kSummaryRecord) {
     if (stamp >= line.RunStamp) {
       line.RunSeconds = seconds;
       line.RunStamp = stamp;
     }
     return Merged::Ok;
   }
-  ClassMethodCell& cell = line.Methods[method];
+  ClassMethodCell& cell = line.Methods[static_cast<std::size_t>(method)];
   if (!cell.Stamp.empty() && stamp < cell.Stamp) return Merged::Ok;
   // An exercise stopped or broken off has no errors or cost of its own to show.
   const bool finished = state == kStateFinished;
@@ -203,6 +212,13 @@ bool HeaderRow(const std::vector<std::string>& row) {
 
 JournalViewState& JournalView() { return Current<Session>().journalView; }
 
+std::vector<const MethodInfo*> ClassMethods() {
+  std::vector<const MethodInfo*> methods;
+  for (const PlanMethod& m : Methods().Plan) methods.push_back(&m.info);
+  for (const ImproveMethod& m : Methods().Improve) methods.push_back(&m.info);
+  return methods;
+}
+
 void MergeJournalText(std::string_view csvText, std::string_view fileLogin, JournalViewState& view) {
   const CsvRows csv = ParseCsv(csvText);
   view.Skips.Lines += csv.bad;
@@ -245,22 +261,22 @@ void SortClassLines(JournalViewState& view) {
 }
 
 ShortString ClassLineState(const ClassLine& line) {
-  for (int m = 1; m <= kClassMethods; ++m)
-    if (!line.Methods[m].State.empty() && line.Methods[m].State != kStateFinished) return line.Methods[m].State;
+  for (const ClassMethodCell& m : line.Methods)
+    if (!m.State.empty() && m.State != kStateFinished) return m.State;
   return ShortString(kStateFinished);
 }
 
 int64_t ClassLineSeconds(const ClassLine& line) {
   if (line.RunSeconds >= 0) return line.RunSeconds;
   int64_t sum = 0;
-  for (int m = 1; m <= kClassMethods; ++m) sum += std::max<int64_t>(line.Methods[m].Seconds, 0);
+  for (const ClassMethodCell& m : line.Methods) sum += std::max<int64_t>(m.Seconds, 0);
   return sum;
 }
 
 int32_t ClassLineHints(const ClassLine& line) {
   int32_t sum = -1;
-  for (int m = 1; m <= kClassMethods; ++m)
-    if (line.Methods[m].Hints >= 0) sum = std::max(sum, 0) + line.Methods[m].Hints;
+  for (const ClassMethodCell& m : line.Methods)
+    if (m.Hints >= 0) sum = std::max(sum, 0) + m.Hints;
   return sum;
 }
 
@@ -277,7 +293,7 @@ ShortString ClassViewTitle(const JournalSkips& skips) {
 std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, const JournalSkips& skips) {
   std::vector<ShortString> out;
   ShortString head = "  " + Padded("УЧЕНИК"_cp, 20) + " " + Padded("ЛОГИН"_cp, 12) + " " + RightAligned("ВАР."_cp, 5);
-  for (int m = 1; m <= kClassMethods; ++m) head += RightAligned(ShortString(kClassMethodShort[m]), 4).view();
+  for (const MethodInfo* m : ClassMethods()) head += RightAligned(ShortString(m->viewLabel), 4).view();
   head += RightAligned("ПОДСК"_cp, 6).view();
   head += "  ";
   head += Padded("СОСТОЯНИЕ"_cp, 10).view();
@@ -310,14 +326,14 @@ std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, con
     s += Padded(l.Login.view(), 12).view();
     s += ' ';
     s += RightAligned(l.Variant.empty() ? "-" : l.Variant, 5).view();
-    for (int m = 1; m <= kClassMethods; ++m) s += RightAligned(CountText(l.Methods[m].Errors), 4).view();
+    for (const ClassMethodCell& m : l.Methods) s += RightAligned(CountText(m.Errors), 4).view();
     s += RightAligned(CountText(ClassLineHints(l)), 6).view();
     s += "  ";
     s += Padded(ClassLineState(l).view(), 10).view();
     s += RightAligned(DurationText(ClassLineSeconds(l)), 6).view();
     s += ' ';
-    for (int m = 1; m <= kClassMethods; ++m) {
-      if (m > 1) s += '/';
+    for (std::size_t m = 0; m < l.Methods.size(); ++m) {
+      if (m > 0) s += '/';
       s += CountText(l.Methods[m].PlanCost).view();
     }
     out.push_back(s);
@@ -333,21 +349,22 @@ std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, con
 std::string ClassCsvText(const std::vector<ClassLine>& lines) {
   auto utf8 = [](std::string_view cp866) { return pc::Cp866ToUtf8(cp866); };
   std::vector<std::string> header = {utf8("Ученик"_cp), utf8("Логин"_cp), utf8("Вариант"_cp)};
-  for (int m = 1; m <= kClassMethods; ++m) header.push_back(utf8(("Ошибок "_cp + JournalMethodName(m)).view()));
-  for (int m = 1; m <= kClassMethods; ++m) header.push_back(utf8(("Подсказок "_cp + JournalMethodName(m)).view()));
+  const std::vector<const MethodInfo*> methods = ClassMethods();
+  for (const MethodInfo* m : methods) header.push_back(utf8(("Ошибок "_cp + ShortString(m->journalName)).view()));
+  for (const MethodInfo* m : methods) header.push_back(utf8(("Подсказок "_cp + ShortString(m->journalName)).view()));
   header.push_back(utf8("Состояние"_cp));
   header.push_back(utf8("Секунд"_cp));
-  for (int m = 1; m <= kClassMethods; ++m)
-    header.push_back(utf8(("Стоимость плана "_cp + JournalMethodName(m)).view()));
+  for (const MethodInfo* m : methods)
+    header.push_back(utf8(("Стоимость плана "_cp + ShortString(m->journalName)).view()));
   std::string text = CsvRecord(header);
   auto count = [](int64_t v) { return v < 0 ? std::string() : std::to_string(v); };
   for (const ClassLine& l : lines) {
     std::vector<std::string> row = {utf8(l.Name.view()), utf8(l.Login.view()), utf8(l.Variant.view())};
-    for (int m = 1; m <= kClassMethods; ++m) row.push_back(count(l.Methods[m].Errors));
-    for (int m = 1; m <= kClassMethods; ++m) row.push_back(count(l.Methods[m].Hints));
+    for (const ClassMethodCell& m : l.Methods) row.push_back(count(m.Errors));
+    for (const ClassMethodCell& m : l.Methods) row.push_back(count(m.Hints));
     row.push_back(utf8(ClassLineState(l).view()));
     row.push_back(count(ClassLineSeconds(l)));
-    for (int m = 1; m <= kClassMethods; ++m) row.push_back(count(l.Methods[m].PlanCost));
+    for (const ClassMethodCell& m : l.Methods) row.push_back(count(m.PlanCost));
     text += CsvRecord(row);
   }
   return text;

@@ -18,7 +18,7 @@
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
-#include "trainer/problem.h"
+#include "trainer/rules.h"
 
 inline constexpr std::string_view kJournalViewSwitch = "/JOURNAL";
 inline constexpr std::size_t kJournalFileMax = 1 << 20;  // bytes read of one journal file
@@ -42,9 +42,9 @@ inline constexpr std::string_view kSkippedFilesText = "Пропущено ссы
 inline constexpr std::string_view kSkippedFullText = "Пропущено записей сверх 100000 строк таблицы: "_cp;
 inline constexpr std::string_view kSharedNameNote = "= - это имя есть у другого логина, + - у логина разные имена"_cp;
 
-// The methods the view has columns for, by number (1..kClassMethods).
-inline constexpr int kClassMethods = kMethodPotentials;
-inline constexpr std::string_view kClassMethodShort[kClassMethods + 1] = {"", "СЗ"_cp, "ДП"_cp, "МЭ"_cp, "ПТ"_cp};
+// The methods the view has columns for: every line of the initial-plan table, then every
+// line of the improvement table.
+std::vector<const MethodInfo*> ClassMethods();
 
 // One method's latest record on a line; -1 is empty (not recorded, or not finished).
 struct ClassMethodCell {
@@ -63,7 +63,7 @@ struct ClassLine {
   ShortString Variant;    // "" without one
   bool SeveralNames = false;  // the login's records carry other names too
   bool SharedName = false;    // another login has this name
-  std::array<ClassMethodCell, kClassMethods + 1> Methods{};  // 1..kClassMethods
+  std::vector<ClassMethodCell> Methods;  // one a method of ClassMethods(), in its order
   int64_t RunSeconds = -1;  // from the latest summary's record
   ShortString RunStamp;
   bool operator==(const ClassLine&) const = default;

@@ -28,29 +28,41 @@
 #include "shell/sysdlg.h"
 #include "shell/textbuf.h"
 #include "trainer/cmdline.h"
-#include "trainer/doublepref.h"
+#include "trainer/events.h"
+#include "trainer/exercise.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
 #include "trainer/methods.h"
-#include "trainer/minelement.h"
-#include "trainer/northwest.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
 #include "trainer/session.h"
+#include "trainer/summary.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
 
 namespace {
 
-
 void SelectPointingHand() {
   uint8_t previous = 0;
   SelectMouseShape(kMouseHand, previous);
 }
 
+// Before the first exercise: the name, and with AskName the greeting and the prompt.
+void IdentifyStudent() {
+  BeginJournalRun(DefaultStudentName());
+  if (!AskNameWanted()) return;
+  ShowGreeting();
+  SetStudentName(CleanStudentName(AskStudentName().view()));
+}
+
 }  // namespace
+
+void ListenToExercisesOfRun() {
+  ListenToExercises(NoteForJournal);
+  ListenToExercises(NoteForSummary);
+}
 
 void RunMainSequence() {
   WinsMan().SaveBack = true;
@@ -67,22 +79,24 @@ void RunMainSequence() {
     RunJournalView();
     ShowClosingScreen();
   }
+  ListenToExercisesOfRun();
   IdentifyStudent();
-  // The teacher's choice of exercises; they run in the order of their numbers.
-  Trainer().Methods = ReadMethodsSetting();
+  // The teacher's choice of exercises; they run in the order of the method table.
+  Methods().Wanted = ReadMethodsSetting();
   Trainer().Explain = ReadExplainSetting();
-  void (*const exercises[])() = {nullptr, RunNorthWest, RunDoublePreference, RunMinimalElement};
-  int lastMethod = 0;
-  for (int m = kMethodNorthWest; m <= kMethodMinimalElement; ++m) {
-    if (!Trainer().Methods.Has(m)) continue;
-    if (lastMethod != 0) SelectPointingHand();  // the exercise before may have left the error shape
-    BeginExercise(m);
-    exercises[m]();
+  const PlanMethod* last = nullptr;
+  for (const PlanMethod& m : Methods().Plan) {
+    if (!Methods().Wanted.Has(m.number)) continue;
+    if (last != nullptr) SelectPointingHand();  // the exercise before may have left the error shape
+    GenerateRunProblem(m.number);
+    RunPlanExercise(m);
     NoteInitialPlan(m);
-    lastMethod = m;
+    last = &m;
   }
-  if (Optimize().Wanted) RunOptimize(lastMethod);
+  if (Optimize().Wanted)
+    if (const ImproveMethod* improve = FindImproveMethod(kDefaultImproveMethod)) improve->run(*improve, last);
   SetTrainerHelpTopic(kHelpIndexTopic);
+  WriteSummaryRecord();
   ShowRunSummary();
   ResetMouse();
   ShowClosingScreen();

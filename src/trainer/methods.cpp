@@ -1,18 +1,93 @@
 #include "trainer/methods.h"
 
-#include <optional>
-#include <vector>
+#include <algorithm>
+#include <string>
 
 #include "services/error.h"
 #include "services/strnum.h"
+#include "trainer/doublepref.h"
+#include "trainer/minelement.h"
+#include "trainer/northwest.h"
+#include "trainer/optimize.h"
+#include "trainer/potentials.h"
+#include "trainer/session.h"
 #include "trainer/teacherini.h"
+#include "trainer/trainer.h"
+
+namespace {
+
+// The optimum from the plan given; a few dozen iterations at most on these sizes.
+void PotentialsOptimum(TransportProblem& p) { OptimizePlan(p, 1000); }
+
+// key, journal name, title, view label, help topic, own plan, starts from a plan; number,
+// greeting, rules.
+const PlanMethod kPlanMethods[] = {
+    {{"northwest", "СЕВЕРО-ЗАПАД"_cp, kNorthWestTitle, "СЗ"_cp, kHelpNorthWestTopic, NorthWestOwnPlan, false},
+     1, kNorthWestGreeting, kNorthWestRules},
+    {{"doublepref", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ"_cp, kDoublePreferenceTitle, "ДП"_cp, kHelpDoublePreferenceTopic,
+      DoublePreferenceOwnPlan, false},
+     2, kDoublePreferenceGreeting, kDoublePreferenceRules},
+    {{"minelement", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ"_cp, kMinimalElementTitle, "МЭ"_cp, kHelpMinimalElementTopic,
+      MinimalElementOwnPlan, false},
+     3, kMinimalElementGreeting, kMinimalElementRules},
+};
+
+const ImproveMethod kImproveMethods[] = {
+    {{"potentials", "ПОТЕНЦИАЛЫ"_cp, kOptimizeTitle, "ПТ"_cp, kHelpPotentialsTopic, PotentialsOptimum, true}, RunOptimize},
+};
+
+}  // namespace
+
+bool MethodSet::Has(int number) const {
+  return std::find(Numbers.begin(), Numbers.end(), number) != Numbers.end();
+}
+
+std::span<const PlanMethod> BuiltInPlanMethods() { return kPlanMethods; }
+
+std::span<const ImproveMethod> BuiltInImproveMethods() { return kImproveMethods; }
+
+MethodsState::MethodsState()
+    : Plan(std::begin(kPlanMethods), std::end(kPlanMethods)),
+      Improve(std::begin(kImproveMethods), std::end(kImproveMethods)) {}
+
+MethodsState& Methods() { return Current<Session>().methods; }
+
+const PlanMethod* FindPlanMethod(std::string_view key) {
+  for (const PlanMethod& m : Methods().Plan)
+    if (m.info.key == key) return &m;
+  return nullptr;
+}
+
+const ImproveMethod* FindImproveMethod(std::string_view key) {
+  for (const ImproveMethod& m : Methods().Improve)
+    if (m.info.key == key) return &m;
+  return nullptr;
+}
+
+const MethodInfo* MethodOfJournalName(std::string_view name) {
+  for (const PlanMethod& m : Methods().Plan)
+    if (m.info.journalName == name) return &m.info;
+  for (const ImproveMethod& m : Methods().Improve)
+    if (m.info.journalName == name) return &m.info;
+  return nullptr;
+}
 
 bool ParseMethodList(std::string_view text, MethodSet& set) {
-  const std::optional<std::vector<int>> numbers = ParseNumberList(text, 1, kMethodsMax);
-  if (!numbers) return false;
   MethodSet parsed;
-  for (int m = 1; m <= kMethodsMax; ++m) parsed.Wanted[m] = false;
-  for (int m : *numbers) parsed.Wanted[m] = true;
+  parsed.Numbers.clear();
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const ShortString item = Trim(text.substr(0, comma));
+    // Only a number as the table writes it: "01" is no method.
+    const auto named = std::find_if(Methods().Plan.begin(), Methods().Plan.end(), [&](const PlanMethod& m) {
+      return item.view() == std::to_string(m.number);
+    });
+    if (named == Methods().Plan.end()) return false;
+    if (!parsed.Has(named->number)) parsed.Numbers.push_back(named->number);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  std::sort(parsed.Numbers.begin(), parsed.Numbers.end());
   set = parsed;
   return true;
 }

@@ -1,25 +1,50 @@
 #pragma once
-// Which initial-plan exercises a run holds and whether error boxes explain themselves: the
-// teacher's [Trainer] Methods=1,2,3 (default 1,2: north-west, then double preference) and
-// Explain=Yes (default off).
+// The method tables: every initial-plan method and every improvement method, one line each
+// (its key, number, texts, help topic, rules and own plan). Everything that lists, counts,
+// stores or matches methods goes through them; adding a method is its rules' files and one
+// line here. Also which initial-plan exercises a run holds and whether error boxes explain
+// themselves: the teacher's [Trainer] Methods= (default 1,2: north-west, then double
+// preference) and Explain=Yes (default off).
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "services/shortstr.h"
+#include "trainer/rules.h"
 #include "trainer/teacherini.h"
 
 inline constexpr std::string_view kMethodsDefault = "1,2";
 inline constexpr std::string_view kBadMethodsSetting = "Неверный список методов в OPORPLAN.INI: "_cp;
+// The improvement exercise a run holds when the teacher wants one.
+inline constexpr std::string_view kDefaultImproveMethod = "potentials";
 
-// The exercises of a run by method number (1 north-west, 2 double preference, 3 minimal
-// element); they always run in that order.
+// The numbers of the initial-plan exercises a run holds; they run in the table's order.
 struct MethodSet {
-  bool Wanted[4] = {false, true, true, false};
-  bool Has(int method) const { return method >= 1 && method <= 3 && Wanted[method]; }
+  std::vector<int> Numbers = {1, 2};
+  bool Has(int number) const;
   bool operator==(const MethodSet&) const = default;
 };
 
-// Numbers 1 to 3 separated by commas, blanks around them allowed, in any order, at least one;
-// false for anything else (and the set left as it was).
+// The tables as the program has them; a session starts with a copy (a test may add a line).
+std::span<const PlanMethod> BuiltInPlanMethods();
+std::span<const ImproveMethod> BuiltInImproveMethods();
+
+struct MethodsState {
+  std::vector<PlanMethod> Plan;        // by number
+  std::vector<ImproveMethod> Improve;
+  MethodSet Wanted;
+  MethodsState();
+};
+
+MethodsState& Methods();
+
+const PlanMethod* FindPlanMethod(std::string_view key);
+const ImproveMethod* FindImproveMethod(std::string_view key);
+// A method of either table by the name the journal writes; none for another name.
+const MethodInfo* MethodOfJournalName(std::string_view name);
+
+// Numbers of the table separated by commas, blanks around them allowed, in any order, at
+// least one; false for anything else (and the set left as it was).
 bool ParseMethodList(std::string_view text, MethodSet& set);
 // The teacher's Methods, or the default; a list that cannot be read goes to the error log
 // and the default stands.

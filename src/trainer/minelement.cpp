@@ -27,10 +27,7 @@ bool MinimalElementComplete(const TransportProblem& p) { return AllDemandsMet(p)
 
 bool PlaceMinimalElement(TransportProblem& p, int row, int column) {
   if (!IsMinimalElement(p, row, column)) return false;
-  const int16_t q = LargestQuantity(p, row, column);
-  p.Plan[row][column] = q;
-  p.Stock[row] = static_cast<int16_t>(p.Stock[row] - q);
-  p.Demand[column] = static_cast<int16_t>(p.Demand[column] - q);
+  PlaceQuantity(p, row, column, LargestQuantity(p, row, column));
   return true;
 }
 
@@ -62,4 +59,12 @@ ShortString MinimalElementRunExplain(const TransportProblem& p, const PlanRun&) 
   return MinimalElementCellExplain(p);
 }
 
-void RunMinimalElement() { RunPlanExercise(kMinimalElementRules); }
+ShortString MinimalElementHint(const TransportProblem& p) {
+  return ShortString("Наименьшая стоимость\rсреди открытых клеток: "_cp) + NumberText(SmallestOpenCost(p)).view() +
+         DueCellLines(p, MinimalElementCells(p)).view();
+}
+
+ShortString MinimalElementCellExplain(const TransportProblem& p) {
+  return CellsExplain(MinimalElementCells(p),
+                      ShortString("наименьшая стоимость "_cp) + NumberText(SmallestOpenCost(p)).view());
+}

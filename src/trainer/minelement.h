@@ -8,12 +8,10 @@
 
 #include "services/shortstr.h"
 #include "trainer/doublepref.h"
-#include "trainer/exercise.h"
-#include "trainer/potentials.h"
 #include "trainer/problem.h"
-#include "trainer/trainer.h"
+#include "trainer/rules.h"
 
-inline constexpr std::string_view kMinimalElementTitle = MethodTitle(kMethodMinimalElement);
+inline constexpr std::string_view kMinimalElementTitle = "~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp;
 inline constexpr std::string_view kMinimalElementGreeting =
     "Сеанс релаксации\rпродолжается...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
     "расставлять перевозки\r(находить опорный план)\rв транспортной задаче методом\r"
@@ -46,10 +44,11 @@ ShortString MinimalElementRunExplain(const TransportProblem& p, const PlanRun& r
 // A wrong cell is judged as in double preference: its row closed, its column closed, or not
 // the cheapest, with the error shape at the same count.
 inline constexpr MethodRules kMinimalElementRules = {
-    kMethodMinimalElement, kMinimalElementGreeting, kHelpMinimalElementTopic, MinimalElementCellDue,
-    DoublePreferenceWrongCell, MinimalElementAnswer, MinimalElementDone, MinimalElementRunHint,
-    MinimalElementRunExplain,
+    MinimalElementCellDue, DoublePreferenceWrongCell, MinimalElementAnswer,
+    MinimalElementDone,    MinimalElementRunHint,     MinimalElementRunExplain,
 };
 
-// The exercise, from its greeting to its end; the result goes to MethodResult [3].
-void RunMinimalElement();
+// The F2 hint: the smallest open cost and its cells with their quantities.
+ShortString MinimalElementHint(const TransportProblem& p);
+// With Explain=Yes: "Верно: A3/B1 - наименьшая стоимость 1".
+ShortString MinimalElementCellExplain(const TransportProblem& p);

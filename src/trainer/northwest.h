@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "trainer/exercise.h"
+#include "services/shortstr.h"
 #include "trainer/problem.h"
-#include "trainer/trainer.h"
+#include "trainer/rules.h"
 
+inline constexpr std::string_view kNorthWestTitle = "~СЕВЕРО-ЗАПАД~"_cp;
 inline constexpr std::string_view kNorthWestGreeting =
     "ДАЮ УСТАНОВКУ...\rВы абсолютно спокойны...\rСейчас Вы будете\rрасставлять перевозки\r"
     "(находить опорный план)\rв транспортной задаче методом\r~северо-западного угла~"_cp;
@@ -26,9 +27,17 @@ ShortString NorthWestRunHint(const TransportProblem& p, const PlanRun& run);
 ShortString NorthWestRunExplain(const TransportProblem& p, const PlanRun& run);
 
 inline constexpr MethodRules kNorthWestRules = {
-    kMethodNorthWest, kNorthWestGreeting, kHelpNorthWestTopic,
     NorthWestCellDue, NorthWestWrongCell, NorthWestAnswer, NorthWestComplete, NorthWestRunHint, NorthWestRunExplain,
 };
 
-// The exercise, from its greeting to its end; the result goes to MethodResult [1].
-void RunNorthWest();
+// The method's own plan on the problem as generated: the plan emptied, then every step taken
+// right at the due cell. Stocks and demands end at 0 as after a finished exercise.
+void NorthWestOwnPlan(TransportProblem& p);
+
+// Why the north-west cell is where it is: the table's corner at the start, else what the
+// step before it used up ("запасы A1 исчерпаны", "заявка B1 выполнена", or both).
+ShortString NorthWestReason(const TransportProblem& p, int dueRow, int dueColumn);
+// The F2 hint: the due cell, why, and how much it takes.
+ShortString NorthWestHint(const TransportProblem& p, int dueRow, int dueColumn);
+// With Explain=Yes: "Верно: A2/B2 - why".
+ShortString NorthWestCellExplain(const TransportProblem& p, int dueRow, int dueColumn);

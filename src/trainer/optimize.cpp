@@ -7,8 +7,8 @@
 #include "graphics/grlayer.h"
 #include "input/mouse.h"
 #include "services/strnum.h"
-#include "trainer/journal.h"
-#include "trainer/minelement.h"
+#include "trainer/advice.h"
+#include "trainer/events.h"
 #include "trainer/exercise.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
@@ -45,23 +45,18 @@ void ReadOptimizeSetting() {
   Optimize().Wanted = OptimizeWantedBy(ReadTeacherSetting(kOptimizeKey, "No").view(), HasSwitch(kOptimizeSwitch));
 }
 
-void NoteInitialPlan(int method) {
+void NoteInitialPlan(const PlanMethod& method) {
   const TransportProblem& p = Transport();
   if (!AllDemandsMet(p) || !AllStocksShipped(p)) return;
   Optimize().Finished = p;
-  Optimize().FinishedMethod = method;
+  Optimize().FinishedMethod = method.info.key;
 }
 
-void TakeOptimizePlan(TransportProblem& p, int lastMethod) {
-  if (Optimize().FinishedMethod != 0) {
+void TakeOptimizePlan(TransportProblem& p, const PlanMethod* last) {
+  if (!Optimize().FinishedMethod.empty())
     p = Optimize().Finished;
-  } else if (lastMethod == kMethodNorthWest) {
-    NorthWestOwnPlan(p);
-  } else if (lastMethod == kMethodMinimalElement) {
-    MinimalElementOwnPlan(p);
-  } else {
-    DoublePreferenceOwnPlan(p);
-  }
+  else if (last != nullptr)
+    last->info.ownPlan(p);
 }
 
 bool CountsError(OptimizeVerdict v) {
@@ -194,15 +189,6 @@ OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value) {
   return OptimizeVerdict::Shifted;
 }
 
-std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y) {
-  const int tx = x - t.TableLeft, ty = y - t.TableTop;
-  if (tx < 0 || ty < t.RowHeight || t.RowHeight == 0 || t.ColumnWidth == 0) return std::nullopt;
-  const int r = ty / t.RowHeight - 1;  // the header row of the columns is row 0
-  const int c = tx < t.LabelWidth ? 0 : (tx - t.LabelWidth) / t.ColumnWidth + 1;
-  if (r > p.SupplierCount || c > p.ConsumerCount || (r == 0 && c == 0)) return std::nullopt;
-  return PlanCell{r, c};
-}
-
 char CycleMark(const OptimizeRun& run, int row, int column) {
   for (int i = 0; i < run.Marked; ++i)
     if (run.Cycle[i].row == row && run.Cycle[i].column == column) return run.Cycle[i].plus ? '+' : '-';
@@ -222,13 +208,6 @@ ShortString PotentialPrompt(const OptimizeRun& run) {
   const bool row = OnRowHeader(run);
   return ShortString(row ? "Потенциал u"_cp : "Потенциал v"_cp) +
          NumberText(row ? run.CursorRow : run.CursorColumn).view() + " =";
-}
-
-ShortString OptimizeSummaryLine(const MethodResultEntry& result) {
-  ShortString s = CenterText(kOptimizeTitle, 22, true);
-  s += NumToStr(result.MethodErrors, 4).view();
-  if (result.MethodUnfinished) s += kUnfinishedMark;
-  return s;
 }
 
 // ---- on screen ----
@@ -364,21 +343,27 @@ std::optional<OptimizeVerdict> StepOf(OptimizeAction action, KeyCode key, Transp
       if (!value) return std::nullopt;
       return EnterTheta(p, run, *value);
     }
-    case OptimizeAction::PickCell: {
-      const OptimizeVerdict v = PickOptimizeCell(p, run);
-      if (CountsError(v)) NoteWrongCell();
-      return v;
-    }
+    case OptimizeAction::PickCell: return PickOptimizeCell(p, run);
     case OptimizeAction::DeclareOptimal: return DeclareOptimal(p, run);
     default: return std::nullopt;
   }
 }
 
-void ShowOptimal(const TransportProblem& p, OptimizeState& s) {
+void ShowOptimal(const MethodInfo& self, const TransportProblem& p, OptimizeState& s) {
   s.OptimalCost = PlanCost(p);
   Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, s.Run.Iterations).view());
   ShowFinishVerdict(kOptimizeTitle, s.Run.Errors);
-  RecordExerciseEnd(s.Result, s.Run.Errors, ExerciseEnd::Completed);
+  EndExercise(self, s.Run.Errors, ExerciseEnd::Completed);
+}
+
+// What a step's verdict tells the listeners: a wrong pick of a cell is a wrong cell, the
+// other errors are wrong numbers; a box that only says "not so" (no error) is no step.
+void EmitStep(const MethodInfo& self, OptimizeAction action, OptimizeVerdict v, int16_t errors) {
+  if (CountsError(v))
+    Emit(action == OptimizeAction::PickCell ? ExerciseEventKind::WrongCell : ExerciseEventKind::WrongQuantity, self,
+         errors);
+  else if (v != OptimizeVerdict::CannotYet && v != OptimizeVerdict::AlreadyKnown && v != OptimizeVerdict::AlreadyMarked)
+    Emit(ExerciseEventKind::RightStep, self, errors);
 }
 
 void ShowStep(OptimizeVerdict v, const TransportProblem& p) {
@@ -387,54 +372,58 @@ void ShowStep(OptimizeVerdict v, const TransportProblem& p) {
 }
 
 // One key of the exercise; true when the exercise is over.
-bool PlayOptimizeKey(TransportProblem& p, OptimizeState& s, KeyCode key) {
+bool PlayOptimizeKey(const MethodInfo& self, TransportProblem& p, OptimizeState& s, KeyCode key) {
   OptimizeRun& run = s.Run;
   const OptimizeAction action = OptimizeActionOf(run, key);
   switch (action) {
     case OptimizeAction::None: return false;
     case OptimizeAction::Reselect: SelectMainWindow(); return false;
     case OptimizeAction::NotYet: Prompts().MessageBox(kOptimizeTitle, kPotentialsFirstText); return false;
-    case OptimizeAction::StopSilently: RecordExerciseEnd(s.Result, run.Errors, ExerciseEnd::StoppedSilently); return true;
+    case OptimizeAction::StopSilently: EndExercise(self, run.Errors, ExerciseEnd::StoppedSilently); return true;
     case OptimizeAction::ConfirmStop:
-      return StopIfConfirmed(kOptimizeTitle, s.Result, run.Errors, run.Iterations == 0 && run.Known == StartPotentials());
+      return StopIfConfirmed(self, run.Errors, run.Iterations == 0 && run.Known == StartPotentials());
     default: break;
   }
   const std::optional<OptimizeVerdict> v = StepOf(action, key, p, run);
   if (!v) return false;
+  EmitStep(self, action, *v, run.Errors);
   if (*v == OptimizeVerdict::Optimal) {
-    ShowOptimal(p, s);
+    ShowOptimal(self, p, s);
     return true;
   }
   ShowStep(*v, p);
   // θ is asked as soon as the cycle is closed.
   if (*v == OptimizeVerdict::CycleClosed)
-    if (const std::optional<int> theta = AskValue(kThetaPrompt, kKeyEnter)) ShowStep(EnterTheta(p, run, *theta), p);
+    if (const std::optional<int> theta = AskValue(kThetaPrompt, kKeyEnter)) {
+      const OptimizeVerdict t = EnterTheta(p, run, *theta);
+      EmitStep(self, OptimizeAction::AskTheta, t, run.Errors);
+      ShowStep(t, p);
+    }
   return false;
 }
 
 // The iterations, until the plan is declared optimal or the exercise is stopped.
-void PlayOptimize(TransportProblem& p, OptimizeState& s) {
-  while (!PlayOptimizeKey(p, s, NextOptimizeKey(s.Run))) {
+void PlayOptimize(const MethodInfo& self, TransportProblem& p, OptimizeState& s) {
+  while (!PlayOptimizeKey(self, p, s, NextOptimizeKey(s.Run))) {
   }
 }
 
 }  // namespace
 
-void RunOptimize(int lastMethod) {
+void RunOptimize(const ImproveMethod& self, const PlanMethod* last) {
   TransportProblem& p = Transport();
   OptimizeState& s = Optimize();
-  TakeOptimizePlan(p, lastMethod);
+  TakeOptimizePlan(p, last);
   const bool degenerate = !BasisIsSpanningTree(p);
   // The exercises only build plans without a cycle; any other is no basic plan to improve.
   if (!AddBasicZeros(p)) return;
-  s.Ran = true;
   s.Run = OptimizeRun{};
-  BeginJournalEntry(kMethodPotentials);
-  SetTrainerHelpTopic(kHelpPotentialsTopic);
+  Emit(ExerciseEventKind::Start, self.info);
+  SetTrainerHelpTopic(self.info.helpTopic);
   TableView().DrawExtras = DrawOptimizeExtras;
   DrawOptimizeTable();
   Prompts().InfoBox(kOptimizeTitle, kOptimizeGreeting);
   if (degenerate) Prompts().MessageBox(kOptimizeTitle, kBasicZerosText);
-  PlayOptimize(p, s);
+  PlayOptimize(self.info, p, s);
   TableView().DrawExtras = nullptr;
 }

@@ -14,9 +14,9 @@
 #include "trainer/teacherini.h"
 #include "trainer/potentials.h"
 #include "trainer/problem.h"
-#include "trainer/tableview.h"
+#include "trainer/rules.h"
 
-inline constexpr std::string_view kOptimizeTitle = MethodTitle(kMethodPotentials);
+inline constexpr std::string_view kOptimizeTitle = "~ПОТЕНЦИАЛЫ~"_cp;
 // The teacher's setting and the switch that turn the exercise on.
 inline constexpr std::string_view kOptimizeSwitch = "/OPT";
 inline constexpr KeyCode kKeyF9 = kKeyF1 - 8;
@@ -100,11 +100,9 @@ struct OptimizeRun {
 };
 
 struct OptimizeState {
-  bool Wanted = false;           // the teacher's setting or the switch
-  TransportProblem Finished;     // the plan of the last finished initial-plan exercise
-  int FinishedMethod = 0;        // 0: none finished
-  bool Ran = false;
-  MethodResultEntry Result;
+  bool Wanted = false;               // the teacher's setting or the switch
+  TransportProblem Finished;         // the plan of the last finished initial-plan exercise
+  std::string_view FinishedMethod;   // its method's key; empty: none finished
   int32_t OptimalCost = 0;
   OptimizeRun Run;
 };
@@ -115,27 +113,23 @@ OptimizeState& Optimize();
 bool OptimizeWantedBy(std::string_view setting, bool optSwitch);
 void ReadOptimizeSetting();
 // After an initial-plan exercise: a finished plan is kept for the potentials.
-void NoteInitialPlan(int method);
+void NoteInitialPlan(const PlanMethod& method);
 // The plan the exercise starts from: the last finished one, else the own plan of the method
 // that ran last on the problem in Transport().
-void TakeOptimizePlan(TransportProblem& p, int lastMethod);
+void TakeOptimizePlan(TransportProblem& p, const PlanMethod* last);
 
 OptimizeAction OptimizeActionOf(const OptimizeRun& run, KeyCode key);
 OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, int value);
 OptimizeVerdict PickOptimizeCell(TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict DeclareOptimal(const TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value);
-// The cell, row header (column 0) or column header (row 0) under a point of the table's
-// window; none elsewhere. A click there is Enter there.
-std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y);
 // The sign of a marked cycle cell: '+', '-', or 0 when the cell is not marked.
 char CycleMark(const OptimizeRun& run, int row, int column);
 
 ShortString OptimalVerdictText(int32_t cost, int iterations);
 ShortString NewCostText(int32_t cost);
 ShortString PotentialPrompt(const OptimizeRun& run);
-// The summary's line of the exercise, as the method lines are.
-ShortString OptimizeSummaryLine(const MethodResultEntry& result);
 
-// The exercise on screen, from its greeting to its verdict.
-void RunOptimize(int lastMethod);
+// The exercise on screen, from its start event and greeting to its end event; self is its
+// line of the improvement table.
+void RunOptimize(const ImproveMethod& self, const PlanMethod* last);

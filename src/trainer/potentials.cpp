@@ -2,8 +2,6 @@
 
 #include <numeric>
 
-#include "trainer/doublepref.h"
-#include "trainer/northwest.h"
 
 namespace {
 
@@ -236,40 +234,4 @@ int OptimizePlan(TransportProblem& p, int limit) {
   for (int iterations = 0; iterations <= limit; ++iterations)
     if (!ImprovePlan(p)) return iterations;
   return -1;
-}
-
-void RestoreAmounts(TransportProblem& p) {
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c) {
-      if (!IsBasicCell(p, r, c)) continue;
-      p.Stock[r] = static_cast<int16_t>(p.Stock[r] + p.Plan[r][c]);
-      p.Demand[c] = static_cast<int16_t>(p.Demand[c] + p.Plan[r][c]);
-      p.Plan[r][c] = kNoPlan;
-    }
-}
-
-void NorthWestOwnPlan(TransportProblem& p) {
-  RestoreAmounts(p);
-  PlanRun run;
-  while (!NorthWestComplete(p, run)) {
-    run.CursorRow = run.DueRow;
-    run.CursorColumn = run.DueColumn;
-    NorthWestAnswer(p, run, LargestQuantity(p, run.DueRow, run.DueColumn), false);
-  }
-}
-
-void DoublePreferenceOwnPlan(TransportProblem& p) {
-  RestoreAmounts(p);
-  PlanRun run;
-  for (bool placed = true; placed && !DoublePreferenceComplete(p, run);) {
-    placed = false;
-    for (int r = 1; r <= p.SupplierCount && !placed; ++r)
-      for (int c = 1; c <= p.ConsumerCount && !placed; ++c)
-        if (IsCrossMinimum(p, r, c)) {
-          run.CursorRow = static_cast<int16_t>(r);
-          run.CursorColumn = static_cast<int16_t>(c);
-          DoublePreferenceAnswer(p, run, LargestQuantity(p, r, c), false);
-          placed = true;
-        }
-  }
 }

@@ -9,11 +9,6 @@
 
 #include "trainer/problem.h"
 
-struct PlanCell {
-  int row = 0, column = 0;
-  bool operator==(const PlanCell&) const = default;
-};
-
 // A cell of a cycle: the entering cell and every second one after it gain (+), the others
 // give (−).
 struct CycleCell {
@@ -88,13 +83,3 @@ bool ImprovePlan(TransportProblem& p);
 // Iterations until optimal, zeros added first; -1 when the basis holds a cycle or the limit
 // is reached.
 int OptimizePlan(TransportProblem& p, int limit);
-
-// --- Initial plans ----------------------------------------------------------------------------
-
-// The stocks and demands as generated, from what is left and what is placed.
-void RestoreAmounts(TransportProblem& p);
-// A method's own plan on the problem as generated: the plan emptied, then every step taken
-// right — north-west at the due cell, double preference at the first cross-minimum row by
-// row. Stocks and demands end at 0 as after a finished exercise.
-void NorthWestOwnPlan(TransportProblem& p);
-void DoublePreferenceOwnPlan(TransportProblem& p);

@@ -117,3 +117,13 @@ int32_t PlanCost(const TransportProblem& p) {
       if (p.Plan[r][c] > 0) sum += p.Cost[r][c] * p.Plan[r][c];
   return sum;
 }
+
+void RestoreAmounts(TransportProblem& p) {
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c) {
+      if (p.Plan[r][c] == kNoPlan) continue;
+      p.Stock[r] = static_cast<int16_t>(p.Stock[r] + p.Plan[r][c]);
+      p.Demand[c] = static_cast<int16_t>(p.Demand[c] + p.Plan[r][c]);
+      p.Plan[r][c] = kNoPlan;
+    }
+}

@@ -1,7 +1,7 @@
 #pragma once
-// The transport problem all trainer parts share, the results of the run, the trainer's own
-// random source and the problem generator. The cell tests of the exercises live here too,
-// since they only read the problem.
+// The transport problem all trainer parts share, the trainer's own random source and the
+// problem generator. The cell tests of the exercises live here too, since they only read the
+// problem.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,21 +44,10 @@ struct TransportProblem {
   uint16_t Total = 0;                          // sum of stocks at generation; never changes
 };
 
-// Methods of the summary: 1 north-west, 2 double preference, 3 minimal element (no exercise);
-// the potentials improve a plan of one of them.
-enum : int { kMethodNorthWest = 1, kMethodDoublePreference = 2, kMethodMinimalElement = 3, kMethodPotentials = 4 };
-// Their titles, by number: the exercises' boxes, the summary and the journal show them.
-inline constexpr std::string_view kMethodTitles[] = {"~СЕВЕРО-ЗАПАД~"_cp, "~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp,
-                                                     "~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp, "~ПОТЕНЦИАЛЫ~"_cp};
-constexpr std::string_view MethodTitle(int method) { return kMethodTitles[method - 1]; }
-
-struct MethodResultEntry {
-  int16_t MethodErrors = 0;
-  bool MethodUnfinished = false;
-  bool Ran = false;    // the exercise ran (the teacher may leave a method out)
-  int32_t Cost = -1;   // the cost of the finished plan; -1: not finished
-  int16_t Hints = 0;   // F2 hints asked for
-  bool operator==(const MethodResultEntry&) const = default;
+// A cell of the table, row and column from 1.
+struct PlanCell {
+  int row = 0, column = 0;
+  bool operator==(const PlanCell&) const = default;
 };
 
 // Where seeding from the clock reads the DOS time; tests hand in their own clocks.
@@ -67,7 +56,6 @@ pc::DosDateTime DefaultDosTime();
 
 struct ProblemState {
   TransportProblem Transport;
-  RangeArray<MethodResultEntry, 1, 3> MethodResult;
   uint32_t Seed = 0;
   DosTimeFunc ReadDosTime = DefaultDosTime;
 };
@@ -110,3 +98,6 @@ bool AllStocksShipped();
 int16_t LargestQuantity(const TransportProblem& p, int row, int column);
 // The plan's cost: Σ cost × quantity over the filled cells.
 int32_t PlanCost(const TransportProblem& p);
+// The stocks and demands as generated, from what is left and what is placed; the plan
+// emptied.
+void RestoreAmounts(TransportProblem& p);

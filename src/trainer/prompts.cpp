@@ -28,8 +28,6 @@ ShortString ChoiceText(std::string_view question, bool emptyLine, const std::str
   return s;
 }
 
-ShortString NumberText(int32_t value) { return ShortString(std::to_string(value)); }
-
 NumberEntry ParseNumberEntry(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -98,34 +96,6 @@ ShortString PlanVerdictText(int16_t errors, const TransportProblem& p) {
   const ShortString degenerate = DegeneracyText(p);
   if (!degenerate.empty()) s += "\r" + degenerate;
   return s;
-}
-
-ShortString SummaryText(const RangeArray<MethodResultEntry, 1, 3>& results) {
-  ShortString s("ТВОЯ РАБОТА:\r\r"_cp);
-  s += CenterText("МЕТОД"_cp, 22, true).view();
-  s += CenterText("ОШИБОК"_cp, 4, false).view();
-  s += "  СТОИМОСТЬ"_cp;
-  s += "\r\r";
-  for (int m = 1; m <= 3; ++m) {
-    const MethodResultEntry& r = results[m];
-    s += CenterText(MethodTitle(m), 22, true).view();
-    if (!r.Ran) {
-      s += kNotRunMark;
-    } else {
-      s += NumToStr(r.MethodErrors, 4).view();
-      if (r.Cost >= 0) s += NumToStr(r.Cost, 8).view();
-      if (r.MethodUnfinished) s += kUnfinishedMark;
-    }
-    if (m < 3) s += '\r';
-  }
-  return s;
-}
-
-ShortString HintsSummaryText(const RangeArray<MethodResultEntry, 1, 3>& results) {
-  int hints = 0;
-  for (int m = 1; m <= 3; ++m) hints += results[m].Hints;
-  if (hints == 0) return {};
-  return ShortString("Подсказок: "_cp) + NumberText(hints).view();
 }
 
 // ---- on screen ----
@@ -281,4 +251,3 @@ void ShowFinishVerdict(std::string_view title, int16_t errors, const TransportPr
   Prompts().MessageBox(title, PlanVerdictText(errors, p).view());
 }
 
-void ShowSummary() { Prompts().MessageBox(kSummaryTitle, SummaryText(Problem().MethodResult).view()); }

@@ -1,12 +1,12 @@
 #pragma once
-// The answer prompts and verdicts shared by both exercises: the texts of the quantity menu,
-// what each of its items gives, the number prompt's conversion, the verdicts and the
-// summary. The boxes themselves only show what is built here.
+// The answer prompts and verdicts shared by the exercises: the texts of the quantity menu,
+// what each of its items gives, the number prompt's conversion and the verdicts. The boxes themselves only show what is built here.
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "services/shortstr.h"
+#include "trainer/advice.h"
 #include "trainer/problem.h"
 
 inline constexpr std::string_view kQuantityPrompt = "Сколько будете перевозить"_cp;
@@ -37,16 +37,10 @@ PromptRect NumberPromptRect(int maxX, int maxY, int outerX, int outerY);
 
 inline constexpr std::string_view kQuantityItems[8] = {"~М~ного"_cp, "Ма~л~о"_cp, "~С~редне"_cp, "~5~0"_cp,
                                                        "~1~00"_cp,   "15~0~"_cp,  "~2~00"_cp,    "~П~о-другому"_cp};
-inline constexpr std::string_view kSummaryTitle = "~Ну-ка,ну-ка...~"_cp;
-inline constexpr std::string_view kUnfinishedMark = " не закончен!"_cp;
-// A method the teacher left out of the run.
-inline constexpr std::string_view kNotRunMark = "  не выполнялся"_cp;
 
 ShortString CutPromptText(std::string_view s);
 // A choice box text: the question, an empty line when asked for, then one button a line.
 ShortString ChoiceText(std::string_view question, bool emptyLine, const std::string_view* items, int count);
-// Decimal without blanks: 0, -25.
-ShortString NumberText(int32_t value);
 // The edited text as an answer: leading blanks skipped, an optional sign, then digits to the
 // end. Anything else, and a number outside -32768..32767 (the exercises hold answers in 16
 // bits), is not an answer: no value, and the prompt starts again from 0. outOfRange tells the
@@ -96,11 +90,6 @@ ShortString AbortVerdictText(int16_t errors, bool nothingDone = false);
 ShortString FinishVerdictText(int16_t errors);
 // An initial plan's verdict: the errors, the plan's cost, and whether it is degenerate.
 ShortString PlanVerdictText(int16_t errors, const TransportProblem& p);
-// The summary of all methods: method titles centred in 22, errors right-aligned in 4, the
-// cost of a finished plan, the mark of an unfinished method or of one that did not run.
-ShortString SummaryText(const RangeArray<MethodResultEntry, 1, 3>& results);
-// "Подсказок: 3", the F2 hints of all methods; empty when none was asked for.
-ShortString HintsSummaryText(const RangeArray<MethodResultEntry, 1, 3>& results);
 
 // --- The boxes and prompts on screen -----------------------------------------------------------
 
@@ -137,10 +126,9 @@ struct QuantityAnswer {
 // number is asked again from 0. typed: the start value is the digit the student has just
 // typed, so the caret stands after it. The close button gives up as Esc does.
 NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool typed = false);
-// The boxes below carry the title of the exercise that asks.
 // The quantity menu for a cell: a ready quantity, the number prompt's answer, or -1.
+// The boxes below carry the title of the exercise that asks.
 QuantityAnswer AskQuantity(std::string_view title, int row, int column);
 void ShowAbortVerdict(std::string_view title, int16_t errors, bool nothingDone);
 void ShowFinishVerdict(std::string_view title, int16_t errors);
 void ShowFinishVerdict(std::string_view title, int16_t errors, const TransportProblem& p);
-void ShowSummary();

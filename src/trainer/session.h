@@ -7,11 +7,14 @@
 #include <string_view>
 
 #include "shell/shellpart.h"
+#include "trainer/events.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
+#include "trainer/methods.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
+#include "trainer/summary.h"
 #include "trainer/tableview.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
@@ -64,6 +67,9 @@ class Session final : public ShellPart {
   JournalState journal;
   JournalViewState journalView;
   OptimizeState optimize;
+  MethodsState methods;
+  EventsState events;
+  SummaryState summary;
   TeacherIniState teacherIni;
 
  private:

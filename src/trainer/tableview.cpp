@@ -209,6 +209,15 @@ std::vector<TableText> TableTexts(const TableLayout& t, const TransportProblem& 
   return v;
 }
 
+std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y) {
+  const int tx = x - t.TableLeft, ty = y - t.TableTop;
+  if (tx < 0 || ty < t.RowHeight || t.RowHeight == 0 || t.ColumnWidth == 0) return std::nullopt;
+  const int r = ty / t.RowHeight - 1;  // the header row of the columns is row 0
+  const int c = tx < t.LabelWidth ? 0 : (tx - t.LabelWidth) / t.ColumnWidth + 1;
+  if (r > p.SupplierCount || c > p.ConsumerCount || (r == 0 && c == 0)) return std::nullopt;
+  return PlanCell{r, c};
+}
+
 TableRect HighlightRect(const TableLayout& t, int row, int column) {
   return {t.TableLeft + t.LabelWidth + (column - 1) * t.ColumnWidth + 2, t.TableTop + (row + 1) * t.RowHeight + 1,
           t.ColumnWidth - 4, t.RowHeight - 3};

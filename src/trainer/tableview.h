@@ -4,6 +4,7 @@
 // Measuring goes through a small table of functions, so the arithmetic stands apart from
 // the graphics layer that draws it.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -141,6 +142,9 @@ std::vector<TableText> TableTexts(const TableLayout& t, const TransportProblem& 
 ShortString PaddedNumber(int value, int width);
 // A plan cell: "-" when nothing is placed, else the padded number.
 ShortString PlanText(int16_t value, int width);
+// The cell, row header (column 0) or column header (row 0) under a point of the table's
+// window; none elsewhere.
+std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y);
 // The inverted cursor rectangle of a cell, in client-area coordinates (TableLeft, TableTop
 // included).
 TableRect HighlightRect(const TableLayout& t, int row, int column);

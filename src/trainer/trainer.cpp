@@ -143,6 +143,11 @@ void WriteClosingScreenText() {
 
 void SelectMainWindow() { SelectWindow(Trainer().MainWindow); }
 
+ShortString MainStatusText() {
+  if (Variant().Number == 0) return ShortString(kMainWindowStatus);
+  return VariantText() + ". " + kMainWindowStatus;
+}
+
 void ReadScreenLockCode() {
   const ShortString code = ReadTeacherSetting(kScreenLockKey, Trainer().ScreenLockCode);
   if (!ScreenLockCodeTypable(code.view())) {

@@ -9,7 +9,6 @@
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
-#include "trainer/methods.h"
 
 inline constexpr std::string_view kMainWindowStatus = "Используй клавиши курсора для перемещения, Enter - Ввод числа"_cp;
 inline constexpr uint16_t kMainWindowStyle = 2;
@@ -87,7 +86,6 @@ struct TrainerState {
   bool HotKeyGuard = true;             // false while a hot key is being handled
   ShortString ScreenLockCode = ShortString(kDefaultScreenLockCode);
   TrainerHotKeyFunc HotKeyAction = DefaultTrainerHotKeyAction;
-  MethodSet Methods;     // the initial-plan exercises the teacher wants
   bool Explain = false;  // error boxes say what was right and why
 };
 
@@ -127,6 +125,8 @@ void WriteClosingScreenText();
 
 // The main window comes to the front and becomes the drawing target.
 void SelectMainWindow();
+// The main window's status line: the variant in front when there is one.
+ShortString MainStatusText();
 // Graphics, the shell's start-up, the main window, the hot keys and the key click: the
 // trainer's module start.
 void SetUpTrainer();

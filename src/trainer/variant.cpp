@@ -9,7 +9,6 @@
 #include "trainer/problem.h"
 #include "trainer/tableview.h"
 #include "trainer/teacherini.h"
-#include "trainer/trainer.h"
 #include "trainer/session.h"
 
 namespace {
@@ -118,7 +117,3 @@ ShortString VariantText() {
   return ShortString(kVariantLabel) + std::to_string(Variant().Number);
 }
 
-ShortString MainStatusText() {
-  if (Variant().Number == 0) return ShortString(kMainWindowStatus);
-  return VariantText() + ". " + kMainWindowStatus;
-}

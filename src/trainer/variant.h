@@ -43,5 +43,3 @@ void ChooseVariant();
 void GenerateRunProblem(int method);
 // "Вариант 17", or empty without a variant.
 ShortString VariantText();
-// The main window's status line: the variant in front when there is one.
-ShortString MainStatusText();

@@ -1,4 +1,5 @@
 #include "trainer/advice.h"
+#include "trainer/northwest.h"
 
 #include <gtest/gtest.h>
 

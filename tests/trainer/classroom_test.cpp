@@ -8,6 +8,7 @@
 #include <map>
 #include <unistd.h>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
 #include "trainer/mainseq.h"
+#include "trainer/methods.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
@@ -164,6 +166,14 @@ TEST(CsvText, ABrokenLineCostsOnlyItself) {
   EXPECT_EQ(csv.rows, want);
 }
 
+// A record's method column: 1..3 the initial-plan methods, 4 the potentials, 0 the summary.
+ShortString MethodColumn(int method) {
+  if (method == 0) return ShortString(kSummaryMethod);
+  const std::span<const PlanMethod> plan = BuiltInPlanMethods();
+  if (method > static_cast<int>(plan.size())) return ShortString(BuiltInImproveMethods()[0].info.journalName);
+  return ShortString(plan[static_cast<std::size_t>(method - 1)].info.journalName);
+}
+
 // A record as a station writes it; columns past `columns` left out, as earlier layouts had.
 std::string Record(const char* date, const char* time, std::string_view name, std::string_view login, const char* variant,
                    int method, int errors, std::string_view state, const char* seconds, const char* cost,
@@ -174,7 +184,7 @@ std::string Record(const char* date, const char* time, std::string_view name, st
   f[kJcName] = ShortString(name);
   f[kJcLogin] = ShortString(login);
   f[kJcVariant] = variant;
-  f[kJcMethod] = method ? JournalMethodName(method) : ShortString(kSummaryMethod);
+  f[kJcMethod] = MethodColumn(method);
   f[kJcErrors] = ShortString(std::to_string(errors));
   f[kJcState] = state;
   f[kJcSeconds] = seconds;
@@ -207,14 +217,14 @@ TEST(JournalRules, TheMethodsOwnPlansAndTheirCosts) {
   const TransportProblem given = SmallProblem();
   EXPECT_EQ(PlanCost(given), 0);
   // North-west: 10 at (1,1), 20 at (1,2), 20 at (2,2): 10 + 40 + 20.
-  const TransportProblem nw = MethodPlan(given, kMethodNorthWest);
+  const TransportProblem nw = MethodPlan(given, BuiltInPlanMethods()[0].info);
   EXPECT_EQ(nw.Plan[1][1], 10);
   EXPECT_EQ(nw.Plan[1][2], 20);
   EXPECT_EQ(nw.Plan[2][1], kNoPlan);
   EXPECT_EQ(nw.Plan[2][2], 20);
   EXPECT_EQ(PlanCost(nw), 70);
   // Double preference: (1,1) and (2,2) are both cheapest in row and column; (1,1) comes first.
-  const TransportProblem dp = MethodPlan(given, kMethodDoublePreference);
+  const TransportProblem dp = MethodPlan(given, BuiltInPlanMethods()[1].info);
   EXPECT_EQ(PlanCost(dp), 10 * 1 + 20 * 1 + 20 * 2);
   EXPECT_TRUE(SamePlan(nw, dp));
   TransportProblem other = nw;
@@ -256,28 +266,28 @@ using ClassroomTest = support::TrainerTest;
 TEST_F(ClassroomTest, AVariantGivesTheSameProblemsWhateverTheClockAndNoneLeavesTheClocksOwn) {
   Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
   Variant().Number = 17;
-  GenerateRunProblem(kMethodNorthWest);
+  GenerateRunProblem(1);
   const TransportProblem first = Transport();
-  GenerateRunProblem(kMethodDoublePreference);
+  GenerateRunProblem(2);
   const TransportProblem second = Transport();
   EXPECT_NE(ProblemField(first), ProblemField(second));
   Boot({.clock = {2027, 3, 1, 1, 23, 59, 59, 99}});
   Variant().Number = 17;
-  GenerateRunProblem(kMethodNorthWest);
+  GenerateRunProblem(1);
   EXPECT_EQ(ProblemField(Transport()), ProblemField(first));
-  GenerateRunProblem(kMethodDoublePreference);
+  GenerateRunProblem(2);
   EXPECT_EQ(ProblemField(Transport()), ProblemField(second));
   Variant().Number = 18;
-  GenerateRunProblem(kMethodNorthWest);
+  GenerateRunProblem(1);
   EXPECT_NE(ProblemField(Transport()), ProblemField(first));
   // Without a variant: exactly the clock's problem, and the clock hook is the clock's again.
   Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
   GenerateProblem();
   const TransportProblem clocks = Transport();
-  GenerateRunProblem(kMethodNorthWest);
+  GenerateRunProblem(1);
   EXPECT_EQ(ProblemField(Transport()), ProblemField(clocks));
   Variant().Number = 17;
-  GenerateRunProblem(kMethodDoublePreference);
+  GenerateRunProblem(2);
   EXPECT_EQ(Problem().ReadDosTime, &DefaultDosTime);
 }
 
@@ -285,19 +295,19 @@ TEST_F(ClassroomTest, AVariantGivesTheSameProblemsWhateverTheClockAndNoneLeavesT
 // Methods=2 and one with Methods=1,2 do the same double-preference problem.
 TEST_F(ClassroomTest, AVariantsProblemForAMethodDoesNotDependOnTheMethodsBeforeIt) {
   std::string alone[4], after[4];
-  for (int m = kMethodNorthWest; m <= kMethodMinimalElement; ++m) {
+  for (int m = 1; m <= 3; ++m) {
     Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
     Variant().Number = 17;
-    BeginExercise(m);
+    GenerateRunProblem(m);
     alone[m] = ProblemField(Transport()).str();
   }
   Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
   Variant().Number = 17;
-  for (int m = kMethodNorthWest; m <= kMethodMinimalElement; ++m) {
-    BeginExercise(m);
+  for (int m = 1; m <= 3; ++m) {
+    GenerateRunProblem(m);
     after[m] = ProblemField(Transport()).str();
   }
-  for (int m = kMethodNorthWest; m <= kMethodMinimalElement; ++m) EXPECT_EQ(alone[m], after[m]) << m;
+  for (int m = 1; m <= 3; ++m) EXPECT_EQ(alone[m], after[m]) << m;
   EXPECT_NE(alone[1], alone[2]);
   EXPECT_NE(alone[2], alone[3]);
   EXPECT_NE(alone[1], alone[3]);
@@ -309,7 +319,7 @@ TEST_F(ClassroomTest, EachProblemOfTheRunResetsTheTableSizesButNotTheCostBox) {
   t.RowHeight = t.ColumnWidth = t.LabelWidth = t.StockWidth = t.DestinationWidth = 500;
   t.CostBoxWidth = 30;
   t.CostBoxHeight = 31;
-  GenerateRunProblem(kMethodNorthWest);
+  GenerateRunProblem(1);
   // The five start sizes (14, 72, 112, 80, 144) come back; the rest stays as it was.
   TableLayout expected;
   expected.CostBoxWidth = 30;
@@ -456,7 +466,7 @@ TEST_F(ClassroomTest, TheViewTrustsARecordOnlyInItsOwnLoginsFile) {
   EXPECT_EQ(view.Skips.Files, 1);
   EXPECT_EQ(view.Skips.OtherOwner, daemon ? 1 : 0);
   std::map<std::string, int32_t> errors;
-  for (const ClassLine& l : view.Lines) errors[l.Login.str()] = l.Methods[1].Errors >= 0 ? l.Methods[1].Errors : l.Methods[2].Errors;
+  for (const ClassLine& l : view.Lines) errors[l.Login.str()] = l.Methods[0].Errors >= 0 ? l.Methods[0].Errors : l.Methods[1].Errors;
   const std::map<std::string, int32_t> want = {{"ANNA", 1}, {"ZZZ", 3}, {std::string("ИВАНОВ_ИВАН"_cp), 2}, {me, 4}};
   EXPECT_EQ(errors, want);
   if (!daemon) GTEST_SKIP() << "no host user daemon to own a file: the owner check was not tried";
@@ -493,7 +503,7 @@ TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheCl
   Journal().StudentName = "ANNA";
   std::vector<ShortString> f(kJournalColumns);
   f[kJcName] = "ANNA";
-  f[kJcMethod] = JournalMethodName(kMethodNorthWest);
+  f[kJcMethod] = MethodColumn(1);
   f[kJcErrors] = "3";
   f[kJcState] = kStateFinished;
   f[kJcSeconds] = "61";
@@ -505,7 +515,7 @@ TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheCl
   std::ofstream(box_.Prog() / "SAVE" / "journal.csv", std::ios::app) << "junk\r\n";
   LoadClassJournal();
   ASSERT_EQ(JournalView().Lines.size(), 1u);
-  EXPECT_EQ(JournalView().Lines[0].Methods[kMethodNorthWest].Errors, 3);
+  EXPECT_EQ(JournalView().Lines[0].Methods[0].Errors, 3);
   EXPECT_EQ(JournalView().Skips.Total(), 1);
   ShortString reason;
   std::string host;
@@ -515,15 +525,21 @@ TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheCl
   EXPECT_EQ(ReadAll(box_.Prog() / "SAVE" / "class.csv"), ClassCsvText(JournalView().Lines));
 }
 
+// The view matches a record's method column through the session's method tables.
+class JournalViewRules : public support::SessionTest {
+ protected:
+  void SetUp() override { Boot({.upTo = nullptr}); }
+};
+
 // Two runs of one login and variant, written out of order; another variant; a stopped and a
 // broken-off exercise; the potentials; older layouts; junk.
-TEST(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDateAndTime) {
+TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDateAndTime) {
   const char* d = "2026-12-22";
   const std::string text =
       JournalHeaderText() + Record(d, "10:00:00", "BORIS", "BORIS", "17", 1, 2, kStateFinished, "12", "800", "1") +
       Record(d, "09:00:00", "BORIS", "BORIS", "17", 1, 4, kStateFinished, "10", "900") +  // earlier, written later
       Record(d, "10:01:00", "BORIS", "BORIS", "17", 2, 1, kStateStopped, "5", "0", "2") +
-      Record(d, "10:02:00", "BORIS", "BORIS", "17", kMethodPotentials, 3, kStateFinished, "9", "700", "0") +
+      Record(d, "10:02:00", "BORIS", "BORIS", "17", 4, 3, kStateFinished, "9", "700", "0") +
       Record(d, "10:03:00", "BORIS", "BORIS", "17", 0, 3, kStateSummary, "20", "", "3") +
       Record(d, "08:00:00", "BORIS", "BORIS", "17", 0, 9, kStateSummary, "99", "", "0") +  // an earlier run
       Record(d, "11:00:00", "ANNA", "", "", 1, 0, kStateFinished, "7", "700", "", kJournalColumnsNoHints) +
@@ -543,18 +559,18 @@ TEST(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDateA
   EXPECT_EQ(lines[0].Name, "ANNA");
   EXPECT_EQ(lines[0].Login, "ANNA");  // the local journal's record without a login: its name's
   EXPECT_EQ(lines[0].Variant, "");
-  EXPECT_EQ(lines[0].Methods[1].Hints, -1);  // not counted then
+  EXPECT_EQ(lines[0].Methods[0].Hints, -1);  // not counted then
   EXPECT_EQ(lines[1].Variant, "3");
   EXPECT_EQ(ClassLineState(lines[1]), kStateEnded);
-  EXPECT_EQ(lines[1].Methods[2].Errors, -1);  // broken off: no errors, no cost
-  EXPECT_EQ(lines[1].Methods[2].PlanCost, -1);
+  EXPECT_EQ(lines[1].Methods[1].Errors, -1);  // broken off: no errors, no cost
+  EXPECT_EQ(lines[1].Methods[1].PlanCost, -1);
   const ClassLine& boris = lines[2];
-  EXPECT_EQ(boris.Methods[1].Errors, 2);  // the later by the clock
-  EXPECT_EQ(boris.Methods[1].PlanCost, 800);
-  EXPECT_EQ(boris.Methods[2].Errors, -1);
-  EXPECT_EQ(boris.Methods[2].State, kStateStopped);
-  EXPECT_EQ(boris.Methods[kMethodPotentials].Errors, 3);
-  EXPECT_EQ(boris.Methods[kMethodPotentials].PlanCost, 700);
+  EXPECT_EQ(boris.Methods[0].Errors, 2);  // the later by the clock
+  EXPECT_EQ(boris.Methods[0].PlanCost, 800);
+  EXPECT_EQ(boris.Methods[1].Errors, -1);
+  EXPECT_EQ(boris.Methods[1].State, kStateStopped);
+  EXPECT_EQ(boris.Methods[3].Errors, 3);
+  EXPECT_EQ(boris.Methods[3].PlanCost, 700);
   EXPECT_EQ(ClassLineHints(boris), 3);
   EXPECT_EQ(ClassLineState(boris), kStateStopped);
   EXPECT_EQ(ClassLineSeconds(boris), 20);
@@ -570,7 +586,7 @@ TEST(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDateA
   const CsvRows csv = ParseCsv(ClassCsvText(lines));
   EXPECT_EQ(csv.bad, 0);
   ASSERT_EQ(csv.rows.size(), 4u);
-  EXPECT_EQ(csv.rows[0].size(), 3u + 3 * kClassMethods + 2);
+  EXPECT_EQ(csv.rows[0].size(), 3u + 3 * ClassMethods().size() + 2);
   const std::vector<std::string> row = {"BORIS", "BORIS", "17", "2", "", "", "3", "1", "2", "", "0",
                                         pc::Cp866ToUtf8(kStateStopped), "20", "800", "", "", "700"};
   EXPECT_EQ(csv.rows[3], row);
@@ -578,7 +594,7 @@ TEST(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDateA
 
 // Two students who typed one name stay apart by login; a login that changed its name shows
 // the latest; a record of another login in a student's file does not count.
-TEST(JournalViewRules, StudentsAreKeptApartByLoginAndAForeignRecordIsSkipped) {
+TEST_F(JournalViewRules, StudentsAreKeptApartByLoginAndAForeignRecordIsSkipped) {
   const char* d = "2026-12-22";
   JournalViewState view;
   MergeJournalText(JournalHeaderText() + Record(d, "09:00:00", "Иванов"_cp, "IVANOV1", "5", 1, 1, kStateFinished, "1", "10") +
@@ -595,8 +611,8 @@ TEST(JournalViewRules, StudentsAreKeptApartByLoginAndAForeignRecordIsSkipped) {
   SortClassLines(view);
   ASSERT_EQ(view.Lines.size(), 2u);
   EXPECT_EQ(view.Lines[0].Login, "IVANOV2");
-  EXPECT_EQ(view.Lines[0].Methods[1].Errors, 7);
-  EXPECT_EQ(view.Lines[0].Methods[2].Errors, 4);
+  EXPECT_EQ(view.Lines[0].Methods[0].Errors, 7);
+  EXPECT_EQ(view.Lines[0].Methods[1].Errors, 4);
   EXPECT_FALSE(view.Lines[0].SharedName);  // "Иванов" and "Иванов И." differ
   EXPECT_EQ(view.Lines[1].Login, "IVANOV1");
   EXPECT_EQ(view.Lines[1].Name, "Иванов И."_cp);
@@ -615,12 +631,12 @@ TEST(JournalViewRules, StudentsAreKeptApartByLoginAndAForeignRecordIsSkipped) {
   EXPECT_EQ(shown.back(), kSharedNameNote);
 }
 
-TEST(JournalViewRules, NamesFromOtherStationsAreCleanedAndFormulasGuarded) {
+TEST_F(JournalViewRules, NamesFromOtherStationsAreCleanedAndFormulasGuarded) {
   std::vector<std::string> f(kJournalColumns);
   f[kJcName] = "=HYPERLINK(\"http://x\")\x1b[2J~";
   f[kJcDate] = "2026-12-22";
   f[kJcTime] = "09:00:00";
-  f[kJcMethod] = pc::Cp866ToUtf8(JournalMethodName(1));
+  f[kJcMethod] = pc::Cp866ToUtf8(MethodColumn(1));
   f[kJcErrors] = "1";
   f[kJcState] = pc::Cp866ToUtf8(kStateFinished);
   f[kJcSeconds] = "1";

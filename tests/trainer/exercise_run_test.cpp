@@ -35,15 +35,18 @@
 #include "support/plans.h"
 #include "support/trainertest.h"
 #include "trainer/doublepref.h"
+#include "trainer/exercise.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
 #include "trainer/mainseq.h"
+#include "trainer/methods.h"
 #include "trainer/minelement.h"
 #include "trainer/advice.h"
 #include "trainer/northwest.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
+#include "trainer/summary.h"
 #include "trainer/tableview.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
@@ -77,6 +80,9 @@ int WatchConfirm(std::string_view title, std::string_view text, int defaultButto
 std::string S(std::string_view v) { return std::string(v); }
 using support::PlanString;
 
+// A method's exercise from its line of the table.
+void RunMethod(std::string_view key) { RunPlanExercise(*FindPlanMethod(key)); }
+
 class ExerciseRunTest : public support::TrainerTest {
  protected:
   void SetUp() override {
@@ -91,6 +97,7 @@ class ExerciseRunTest : public support::TrainerTest {
     Prompts().MessageBox = WatchMessage;
     Prompts().ChoiceBox = WatchChoice;
     Prompts().ConfirmBox = WatchConfirm;
+    ListenToExercisesOfRun();
     // Seven suppliers with stocks 650 100 400 50 150 150 150, five consumers with demands
     // 800 400 200 50 200; costs by row 7 2 7 1 5 / 7 3 4 1 7 / 3 6 2 2 3 / 8 5 3 8 1 /
     // 4 7 2 6 7 / 7 1 6 6 2 / 3 7 7 3 1.
@@ -105,7 +112,11 @@ class ExerciseRunTest : public support::TrainerTest {
       if (s.kind == kind) v.push_back(s.text);
     return v;
   }
-  const MethodResultEntry& Result(int m) { return Problem().MethodResult[m]; }
+  // A method's result in the summary; an empty one before its exercise.
+  MethodResultEntry Result(std::string_view key) {
+    const MethodResultEntry* r = ResultOf(key);
+    return r ? *r : MethodResultEntry{};
+  }
 };
 
 // Keys that give an answer through the number prompt, typed as a student types them: the
@@ -120,9 +131,9 @@ TEST_F(ExerciseRunTest, NorthWestSolvedWithoutAnErrorCongratulatesAndCountsNone)
             "key Right\n" + Answer(50) + "key Right\n" + Answer(50) + "key Down\n" + Answer(150);
   script += "key Enter\nkey Enter\n";  // the congratulation and the verdict
   Play(script);
-  RunNorthWest();
-  EXPECT_EQ(Result(1).MethodErrors, 0);
-  EXPECT_FALSE(Result(1).MethodUnfinished);
+  RunMethod("northwest");
+  EXPECT_EQ(Result("northwest").MethodErrors, 0);
+  EXPECT_FALSE(Result("northwest").MethodUnfinished);
   const TransportProblem& p = Transport();
   const int expected[7][5] = {{650, -1, -1, -1, -1}, {100, -1, -1, -1, -1}, {50, 350, -1, -1, -1},
                               {-1, 50, -1, -1, -1},  {-1, -1, 150, -1, -1}, {-1, -1, 50, 50, 50},
@@ -142,9 +153,9 @@ TEST_F(ExerciseRunTest, NorthWestWrongQuantitiesAreAnsweredAndCounted) {
   script += Answer(700) + "key Esc\n";         // above the stock; the choice left with Esc
   script += "key Esc\nkey Enter\nkey Enter\n"; // stop: yes, then the verdict
   Play(script);
-  RunNorthWest();
-  EXPECT_EQ(Result(1).MethodErrors, 3);
-  EXPECT_TRUE(Result(1).MethodUnfinished);
+  RunMethod("northwest");
+  EXPECT_EQ(Result("northwest").MethodErrors, 3);
+  EXPECT_TRUE(Result("northwest").MethodUnfinished);
   EXPECT_EQ(Texts("choice"), (std::vector<std::string>{S(NoStockChoiceText()), S(NoStockChoiceText())}));
   EXPECT_EQ(Texts("confirm"), (std::vector<std::string>{S(kStopQuestion)}));
   EXPECT_EQ(Texts("message"),
@@ -163,11 +174,11 @@ TEST_F(ExerciseRunTest, NorthWestWrongCellsCountAndTheTenthSelectsTheErrorShape)
   script += "key Alt-F10\n";
   Play(script);
   uint8_t before = MouseUnit().MouseShape;
-  RunNorthWest();
+  RunMethod("northwest");
   EXPECT_NE(before, kErrorCursorShape);
   EXPECT_EQ(MouseUnit().MouseShape, kErrorCursorShape);
-  EXPECT_EQ(Result(1).MethodErrors, 11);
-  EXPECT_FALSE(Result(1).MethodUnfinished);
+  EXPECT_EQ(Result("northwest").MethodErrors, 11);
+  EXPECT_FALSE(Result("northwest").MethodUnfinished);
   const std::vector<std::string> m = Texts("message");
   ASSERT_EQ(m.size(), 11u);
   EXPECT_EQ(m[0], S(kNotYetText));
@@ -178,17 +189,17 @@ TEST_F(ExerciseRunTest, NorthWestCellsAlreadyDoneAreTold) {
   std::string script = "key Space\n" + Answer(650) + "key Enter\nkey Enter\n";  // (1,1) after its row is done
   script += "key Alt-F10\n";
   Play(script);
-  RunNorthWest();
+  RunMethod("northwest");
   EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kAlreadyShippedText)}));
-  EXPECT_EQ(Result(1).MethodErrors, 1);
+  EXPECT_EQ(Result("northwest").MethodErrors, 1);
 }
 
 TEST_F(ExerciseRunTest, EscThenNoAndAltF10CountNothing) {
   Play("key Space\nkey Esc\ntype Н\nkey Esc\nkey Esc\nkey Alt-F10\n");
-  RunNorthWest();
+  RunMethod("northwest");
   EXPECT_EQ(Texts("confirm").size(), 2u);
-  EXPECT_EQ(Result(1).MethodErrors, 0);
-  EXPECT_FALSE(Result(1).MethodUnfinished);
+  EXPECT_EQ(Result("northwest").MethodErrors, 0);
+  EXPECT_FALSE(Result("northwest").MethodUnfinished);
   EXPECT_TRUE(Texts("message").empty());
 }
 
@@ -200,13 +211,13 @@ TEST_F(ExerciseRunTest, TheQuantityMenuTeasesGivesUpAndGivesReadyQuantities) {
   script += "key Enter\ntype 0\nkey Enter\n";   // "15~0~": 150, too little
   script += "key Alt-F10\n";
   Play(script);
-  RunNorthWest();
+  RunMethod("northwest");
   const std::vector<std::string> c = Texts("choice");
   ASSERT_EQ(c.size(), 4u);
   EXPECT_EQ(c[0], S(QuantityMenuText(1, 1)));
   EXPECT_EQ(Texts("message"),
             (std::vector<std::string>{S(kNuNuText), S(kGaveUpText), S(kGaveUpText), S(kTooLittleText)}));
-  EXPECT_EQ(Result(1).MethodErrors, 1);
+  EXPECT_EQ(Result("northwest").MethodErrors, 1);
 }
 
 // The prompt's close button, at its top-left corner.
@@ -218,9 +229,9 @@ TEST_F(ExerciseRunTest, TheNumberPromptsCloseButtonGivesUpAndAClickBesideItDoesN
   script += "type 6\nclick 5 5\nclick 620 200\ntype 50\nkey Enter\n";  // beside it: typing goes on
   script += "key Alt-F10\n";
   Play(script);
-  RunNorthWest();
+  RunMethod("northwest");
   EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kGaveUpText)}));
-  EXPECT_EQ(Result(1).MethodErrors, 0);
+  EXPECT_EQ(Result("northwest").MethodErrors, 0);
   EXPECT_EQ(Transport().Plan[1][1], 650);
 }
 
@@ -242,7 +253,7 @@ TEST_F(ExerciseRunTest, ANumberTooLargeBecomesZeroAndThePromptSaysSo) {
   Play("key Space\ntype 99999\nkey Enter\nkey Backspace\nkey Esc\nkey Enter\nkey Alt-F10\n");
   const KeyFilterFunc next = Trainer().NextFilter;
   Trainer().NextFilter = StatusProbe;
-  RunNorthWest();
+  RunMethod("northwest");
   Trainer().NextFilter = next;
   // The prompt's own status line while 99999 is typed, the note once it was taken as 0.
   const auto note = std::find(g_statusAtKey.begin(), g_statusAtKey.end(), S(kNumberOutOfRangeStatus));
@@ -254,12 +265,12 @@ TEST_F(ExerciseRunTest, ANumberTooLargeBecomesZeroAndThePromptSaysSo) {
       EXPECT_FALSE(g_sizeableAtKey[i]) << i;
     }
   EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kGaveUpText)}));
-  EXPECT_EQ(Result(1).MethodErrors, 0);
+  EXPECT_EQ(Result("northwest").MethodErrors, 0);
 }
 
 TEST_F(ExerciseRunTest, F1ShowsTheGreetingAndTheExerciseGoesOn) {
   Play("key Space\nkey F1\nkey Space\nkey Alt-F10\n");
-  RunNorthWest();
+  RunMethod("northwest");
   ASSERT_EQ(g_shown.size(), 2u);
   EXPECT_EQ(g_shown[1], (Shown{"info", S(kGreetingTitle), S(kGreetingText)}));
 }
@@ -274,12 +285,12 @@ TEST_F(ExerciseRunTest, DoublePreferenceJudgesCellsAndQuantities) {
   script += "key Down\nkey Enter\ntype л\nkey Enter\n";  // (2,4): its column is closed
   script += "key Esc\nkey Enter\nkey Enter\n";          // stop: yes, verdict
   Play(script);
-  RunDoublePreference();
+  RunMethod("doublepref");
   EXPECT_EQ(Transport().Plan[1][4], 50);
   EXPECT_EQ(Transport().Stock[1], 600);
   EXPECT_EQ(Transport().Demand[4], 0);
-  EXPECT_EQ(Result(2).MethodErrors, 3);
-  EXPECT_TRUE(Result(2).MethodUnfinished);
+  EXPECT_EQ(Result("doublepref").MethodErrors, 3);
+  EXPECT_TRUE(Result("doublepref").MethodUnfinished);
   EXPECT_EQ(Texts("info"), (std::vector<std::string>{S(kDoublePreferenceGreeting)}));
   EXPECT_EQ(Texts("choice"), (std::vector<std::string>{S(QuantityMenuText(1, 4)), S(WhereToChoiceText())}));
   EXPECT_EQ(Texts("message"),
@@ -287,7 +298,7 @@ TEST_F(ExerciseRunTest, DoublePreferenceJudgesCellsAndQuantities) {
                                       S(kNuNuText), S(AbortVerdictText(3))}));
   for (const Shown& s : g_shown) {
     if (!s.title.empty() && s.kind != "confirm") {  // "Ну-Ну !!!" has none, "Прекратить ?" its own
-      EXPECT_EQ(s.title, S(MethodTitle(kMethodDoublePreference))) << s.text;
+      EXPECT_EQ(s.title, S(kDoublePreferenceTitle)) << s.text;
     }
   }
 }
@@ -298,9 +309,9 @@ TEST_F(ExerciseRunTest, DoublePreferenceErrorShapeComesAtExactlyNineByAWrongCell
   script += "key Enter\nkey Enter\n";            // the ninth
   script += "key Alt-F10\n";
   Play(script);
-  RunDoublePreference();
+  RunMethod("doublepref");
   EXPECT_EQ(MouseUnit().MouseShape, kErrorCursorShape);
-  EXPECT_EQ(Result(2).MethodErrors, 9);
+  EXPECT_EQ(Result("doublepref").MethodErrors, 9);
 }
 
 // Keys that take the cursor from one cell to another.
@@ -328,10 +339,10 @@ TEST_F(ExerciseRunTest, MinimalElementSolvedWithoutAnErrorEndsWithItsCost) {
   }
   script += "key Enter\nkey Enter\n";  // the congratulation and the verdict
   Play(script);
-  RunMinimalElement();
-  EXPECT_EQ(Result(3).MethodErrors, 0);
-  EXPECT_TRUE(Result(3).Ran);
-  EXPECT_EQ(Result(3).Cost, PlanCost(p));
+  RunMethod("minelement");
+  EXPECT_EQ(Result("minelement").MethodErrors, 0);
+  EXPECT_TRUE(Result("minelement").Ran);
+  EXPECT_EQ(Result("minelement").Cost, PlanCost(p));
   EXPECT_EQ(PlanString(Transport()), PlanString(p));
   EXPECT_EQ(Texts("info"), (std::vector<std::string>{S(kMinimalElementGreeting)}));
   EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kCongratulationText), S(PlanVerdictText(0, p))}));
@@ -340,7 +351,6 @@ TEST_F(ExerciseRunTest, MinimalElementSolvedWithoutAnErrorEndsWithItsCost) {
 
 TEST_F(ExerciseRunTest, MinimalElementMistakesOfEachKindHintsAndExplanations) {
   Trainer().Explain = true;
-  BeginJournalEntry(kMethodMinimalElement);
   std::string script = "key Space\n";
   script += "key Enter\n" "key Enter\n";        // (1,1) costs 7: not the least (error 1)
   script += "key F2\n" "key Enter\n";           // a hint: no error
@@ -353,13 +363,13 @@ TEST_F(ExerciseRunTest, MinimalElementMistakesOfEachKindHintsAndExplanations) {
   script += "key PgDn\nkey Right\n" "key F2\nkey Enter\n";  // A7/B5, a second hint
   script += "key Esc\nkey Enter\nkey Enter\n";  // stop: yes, then the verdict
   Play(script);
-  RunMinimalElement();
-  EXPECT_EQ(Result(3).MethodErrors, 5);
-  EXPECT_TRUE(Result(3).MethodUnfinished);
-  EXPECT_EQ(Result(3).Hints, 2);
-  EXPECT_EQ(Result(3).Cost, -1);
-  EXPECT_EQ(Journal().WrongCells[3], 2);
-  EXPECT_EQ(Journal().Hints[3], 2);
+  RunMethod("minelement");
+  EXPECT_EQ(Result("minelement").MethodErrors, 5);
+  EXPECT_TRUE(Result("minelement").MethodUnfinished);
+  EXPECT_EQ(Result("minelement").Hints, 2);
+  EXPECT_EQ(Result("minelement").Cost, -1);
+  EXPECT_EQ(Journal().WrongCells, 2);
+  EXPECT_EQ(Journal().Hints, 2);
   const std::string hint =
       S("Наименьшая стоимость\rсреди открытых клеток: 1\rA1/B4 - перевезти 50\rA2/B4 - перевезти 50\r"
         "A4/B5 - перевезти 50\rA6/B2 - перевезти 150\rA7/B5 - перевезти 150"_cp);
@@ -391,9 +401,9 @@ TEST_F(ExerciseRunTest, MinimalElementMistakesOfEachKindHintsAndExplanations) {
 TEST_F(ExerciseRunTest, HintsInTheOtherMethodsAndExplanationsOnlyWhenAsked) {
   // North-west: F2 names the corner; a wrong cell without Explain says only the old text.
   Play("key Space\nkey F2\nkey Enter\nkey Right\nkey Enter\nkey Enter\nkey Alt-F10\n");
-  RunNorthWest();
-  EXPECT_EQ(Result(1).MethodErrors, 1);
-  EXPECT_EQ(Result(1).Hints, 1);
+  RunMethod("northwest");
+  EXPECT_EQ(Result("northwest").MethodErrors, 1);
+  EXPECT_EQ(Result("northwest").Hints, 1);
   ASSERT_EQ(g_shown.size(), 3u);
   EXPECT_EQ(g_shown[1], (Shown{"message", S(kHintTitle),
                                S("Северо-западный угол\rтого, что осталось: A1/B1\r(угол таблицы)\rПеревезти: 650\r"
@@ -403,28 +413,28 @@ TEST_F(ExerciseRunTest, HintsInTheOtherMethodsAndExplanationsOnlyWhenAsked) {
   g_shown.clear();
   Trainer().Explain = true;
   Play("key Space\nkey Right\nkey Enter\nkey Enter\nkey Alt-F10\n");
-  RunNorthWest();
+  RunMethod("northwest");
   ASSERT_EQ(g_shown.size(), 2u);
   EXPECT_EQ(g_shown[1].text, S(kNotYetText) + S("\rВерно: A1/B1 - угол таблицы"_cp));
   // Double preference: F2 lists the cross-minimal cells.
   g_shown.clear();
   Play("key Space\nkey F2\nkey Enter\nkey Alt-F10\n");
-  RunDoublePreference();
+  RunMethod("doublepref");
   ASSERT_EQ(g_shown.size(), 2u);
   EXPECT_EQ(g_shown[1], (Shown{"message", S(kHintTitle), S(DoublePreferenceHint(Transport()))}));
-  EXPECT_EQ(Result(2).MethodErrors, 0);
-  EXPECT_EQ(Result(2).Hints, 1);
+  EXPECT_EQ(Result("doublepref").MethodErrors, 0);
+  EXPECT_EQ(Result("doublepref").Hints, 1);
 }
 
 TEST_F(ExerciseRunTest, SummaryAfterAnUnfinishedFirstMethod) {
-  Problem().MethodResult[1] = {2, true, true};
-  Problem().MethodResult[2] = {0, false, true, 410};
+  Summary().Records = {{&FindPlanMethod("northwest")->info, {2, true, true}},
+                       {&FindPlanMethod("doublepref")->info, {0, false, true, 410}}};
   Play("key Enter\n");
-  ShowSummary();
+  ShowRunSummary();
   ASSERT_EQ(g_shown.size(), 1u);
   EXPECT_EQ(g_shown[0].title, S(kSummaryTitle));
   const std::string& t = g_shown[0].text;
-  EXPECT_EQ(t, S(SummaryText(Problem().MethodResult)));
+  EXPECT_EQ(t, S(SummaryText(PlanSummaryLines())));
   const std::string mark = S(kUnfinishedMark);
   EXPECT_EQ(t.find(mark), t.rfind(mark));
   EXPECT_NE(t.find(S("   2"_cp) + mark), std::string::npos);
@@ -441,20 +451,20 @@ KeyCode TitleProbe(KeyCode k) {
 
 // The cell a method's student fills next: north-west's corner, else the first cell in
 // reading order that the method's own test takes.
-PlanCell NextDueCell(int method, const TransportProblem& p) {
+PlanCell NextDueCell(std::string_view method, const TransportProblem& p) {
   for (int r = 1; r <= p.SupplierCount; ++r)
     for (int c = 1; c <= p.ConsumerCount; ++c) {
       if (!IsOpenCell(p, r, c)) continue;
-      if (method == kMethodNorthWest) return {r, c};  // the first open cell is the corner
-      if (method == kMethodDoublePreference && IsCrossMinimum(p, r, c)) return {r, c};
-      if (method == kMethodMinimalElement && IsMinimalElement(p, r, c)) return {r, c};
+      if (method == "northwest") return {r, c};  // the first open cell is the corner
+      if (method == "doublepref" && IsCrossMinimum(p, r, c)) return {r, c};
+      if (method == "minelement" && IsMinimalElement(p, r, c)) return {r, c};
     }
   return {0, 0};
 }
 
 TEST_F(ExerciseRunTest, EveryBoxOfAnExerciseCarriesItsOwnMethodsTitle) {
-  for (const MethodRules* rules : {&kNorthWestRules, &kDoublePreferenceRules, &kMinimalElementRules}) {
-    const int m = rules->method;
+  for (const std::string_view m : {"northwest", "doublepref", "minelement"}) {
+    const PlanMethod& method = *FindPlanMethod(m);
     g_shown.clear();
     g_titleAtKey.clear();
     GenerateProblem();
@@ -476,13 +486,13 @@ TEST_F(ExerciseRunTest, EveryBoxOfAnExerciseCarriesItsOwnMethodsTitle) {
     Play(script);
     const KeyFilterFunc next = Trainer().NextFilter;
     Trainer().NextFilter = TitleProbe;
-    RunPlanExercise(*rules);
+    RunPlanExercise(method);
     Trainer().NextFilter = next;
     EXPECT_EQ(Result(m).MethodErrors, 0) << m;
     EXPECT_EQ(PlanString(Transport()), PlanString(p)) << m;
-    const std::string title = S(MethodTitle(m));
+    const std::string title = S(method.info.title);
     const std::string menu = S(QuantityMenuText(first.row, first.column));
-    EXPECT_EQ(g_shown, (std::vector<Shown>{{"info", title, S(rules->greeting)},
+    EXPECT_EQ(g_shown, (std::vector<Shown>{{"info", title, S(method.greeting)},
                                            {"choice", title, menu},
                                            {"message", title, S(kGaveUpText)},
                                            {"choice", title, menu},
@@ -492,8 +502,8 @@ TEST_F(ExerciseRunTest, EveryBoxOfAnExerciseCarriesItsOwnMethodsTitle) {
         << m;
     // The number prompt of "По-другому" was on top with the method's title.
     EXPECT_NE(std::find(g_titleAtKey.begin(), g_titleAtKey.end(), title), g_titleAtKey.end()) << m;
-    if (m != kMethodNorthWest) {
-      EXPECT_EQ(std::find(g_titleAtKey.begin(), g_titleAtKey.end(), S(MethodTitle(kMethodNorthWest))),
+    if (m != "northwest") {
+      EXPECT_EQ(std::find(g_titleAtKey.begin(), g_titleAtKey.end(), S(kNorthWestTitle)),
                 g_titleAtKey.end())
           << m;
     }
@@ -505,27 +515,26 @@ TEST_F(ExerciseRunTest, AStopWithNothingDoneSaysSoInsteadOfPraising) {
   const TransportProblem given = Transport();
   const std::string stop = "key Esc\nkey Enter\nkey Enter\n";  // "Прекратить ?", yes, the verdict
   struct Case {
-    void (*run)();
-    int method;
+    const char* method;
     std::string keys;
     std::string verdict;
   };
   const Case cases[] = {
-      {RunNorthWest, kMethodNorthWest, "", S(kNothingDoneText)},
+      {"northwest", "", S(kNothingDoneText)},
       // A hint and a menu given up are no answers.
-      {RunNorthWest, kMethodNorthWest, "key F2\nkey Enter\nkey Enter\nkey Esc\nkey Enter\n", S(kNothingDoneText)},
-      {RunNorthWest, kMethodNorthWest, Answer(650), S(AbortVerdictText(0))},
-      {RunDoublePreference, kMethodDoublePreference, "", S(kNothingDoneText)},
-      {RunMinimalElement, kMethodMinimalElement, "", S(kNothingDoneText)},
+      {"northwest", "key F2\nkey Enter\nkey Enter\nkey Esc\nkey Enter\n", S(kNothingDoneText)},
+      {"northwest", Answer(650), S(AbortVerdictText(0))},
+      {"doublepref", "", S(kNothingDoneText)},
+      {"minelement", "", S(kNothingDoneText)},
   };
   for (const Case& c : cases) {
     g_shown.clear();
     Transport() = given;
     Play("key Space\n" + c.keys + stop);
-    c.run();
+    RunMethod(c.method);
     EXPECT_TRUE(Result(c.method).MethodUnfinished);
     ASSERT_FALSE(g_shown.empty());
-    EXPECT_EQ(g_shown.back(), (Shown{"message", S(MethodTitle(c.method)), c.verdict})) << c.keys;
+    EXPECT_EQ(g_shown.back(), (Shown{"message", S(FindPlanMethod(c.method)->info.title), c.verdict})) << c.keys;
   }
   EXPECT_EQ(AbortVerdictText(2, true), AbortVerdictText(2));  // errors are told all the same
 }
@@ -544,7 +553,7 @@ TEST_F(ExerciseRunTest, APotentialsStopWithNothingDoneSaysSoAndItsBoxesCarryItsT
     Transport() = given;
     Optimize() = OptimizeState{};
     Play("key Space\nkey Enter\n" + c.keys + "key Esc\nkey Enter\nkey Enter\n");
-    RunOptimize(kMethodNorthWest);
+    RunOptimize(*FindImproveMethod("potentials"), FindPlanMethod("northwest"));
     ASSERT_FALSE(g_shown.empty());
     EXPECT_EQ(g_shown.back(), (Shown{"message", S(kOptimizeTitle), c.verdict})) << c.keys;
     for (const Shown& s : g_shown)
@@ -573,17 +582,17 @@ TEST_F(ExerciseRunTest, TheScreenLockOpensOnlyForTheExactCode) {
   Trainer().HotKeyAction = WatchLock;
   // Wrong case, then a trailing blank, then the code.
   Play("key Space\nkey Alt-H\ntype qwz!\nkey Enter\ntype QWZ! \nkey Enter\ntype QWZ!\nkey Enter\nkey Alt-F10\n");
-  RunNorthWest();
+  RunMethod("northwest");
   ASSERT_FALSE(g_before.empty());
   EXPECT_EQ(g_after, g_before);
-  EXPECT_EQ(Result(1).MethodErrors, 0);
+  EXPECT_EQ(Result("northwest").MethodErrors, 0);
 }
 
 TEST_F(ExerciseRunTest, AltQEndsAtOnceWithCodeZero) {
   EXPECT_EXIT(
       {
         Play("key Space\nkey Alt-Q\n");
-        RunNorthWest();
+        RunMethod("northwest");
         std::exit(3);  // not reached
       },
       ::testing::ExitedWithCode(0), "");
@@ -601,7 +610,7 @@ TEST_F(ExerciseRunTest, AltQEndsAtOnceFromEveryBox) {
     EXPECT_EXIT(
         {
           Play(std::string("key Space\n") + opens + "key Alt-Q\n");
-          RunNorthWest();
+          RunMethod("northwest");
           std::exit(3);  // not reached
         },
         ::testing::ExitedWithCode(0), "")
@@ -613,7 +622,7 @@ TEST_F(ExerciseRunTest, AltXGoesToTheClosingScreenAndEndsWithCodeZero) {
   EXPECT_EXIT(
       {
         Play("key Space\nkey Alt-X\n");
-        RunNorthWest();
+        RunMethod("northwest");
         std::exit(3);
       },
       ::testing::ExitedWithCode(0), "");

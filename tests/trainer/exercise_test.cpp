@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "trainer/doublepref.h"
+#include "trainer/exercise.h"
 #include "trainer/northwest.h"
+#include "trainer/summary.h"
 #include "dialogs/setbox.h"
 #include "support/plans.h"
 #include "support/sessiontest.h"
@@ -204,10 +206,7 @@ TEST(NorthWestTest, WrongQuantitiesCountButLeaveTheShapeToWrongCells) {
   EXPECT_EQ(run.Errors, 11);
 }
 
-using ExerciseEndTest = support::SessionTest;
-
-TEST_F(ExerciseEndTest, EveryEndingStoresTheErrorsAndOnlyEscMarksUnfinished) {
-  Boot({.upTo = nullptr});  // no exercise begun: nothing goes to the journal
+TEST(SummaryTest, EveryEndingStoresTheErrorsAndOnlyEscMarksUnfinished) {
   struct Case {
     ExerciseEnd end;
     int16_t errors;
@@ -217,7 +216,7 @@ TEST_F(ExerciseEndTest, EveryEndingStoresTheErrorsAndOnlyEscMarksUnfinished) {
                  Case{ExerciseEnd::Stopped, 12, true}, Case{ExerciseEnd::StoppedSilently, 0, false},
                  Case{ExerciseEnd::StoppedSilently, 5, false}}) {
     MethodResultEntry e;
-    RecordExerciseEnd(e, k.errors, k.end);
+    ApplyToResult(e, {ExerciseEventKind::End, nullptr, nullptr, k.errors, k.end});
     EXPECT_EQ(e, (MethodResultEntry{k.errors, k.unfinished, true}));  // and that it ran
   }
 }

@@ -35,9 +35,13 @@
 #include "support/trainerprint.h"
 #include "support/trainertest.h"
 #include "trainer/doublepref.h"
+#include "trainer/exercise.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
 #include "trainer/mainseq.h"
+#include "trainer/methods.h"
+#include "trainer/northwest.h"
+#include "trainer/summary.h"
 #include "trainer/northwest.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
@@ -134,15 +138,16 @@ TEST_F(TrainerHelpTest, F1InEachExerciseShowsItsMethod) {
   // In the table, then in the box of a wrong cell, whose button was built with the topic.
   Play("key Space\nkey F1\n" + Waits() + "key Esc\nkey Right\nkey Enter\nkey F1\n" + Waits() +
        "key Esc\nkey Enter\nkey Alt-F10\n");
-  RunNorthWest();
+  ListenToExercisesOfRun();
+  RunPlanExercise(*FindPlanMethod("northwest"));
   const HelpSeen northWest{S("Помогите !!!"_cp), S("северо-запад"_cp)};
   EXPECT_EQ(g_help, (std::vector<HelpSeen>{northWest, northWest}));
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(MethodTitle(kMethodNorthWest))}));  // no greeting
-  EXPECT_EQ(Problem().MethodResult[kMethodNorthWest].MethodErrors, 1);   // the wrong cell only
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(kNorthWestTitle)}));  // no greeting
+  EXPECT_EQ(ResultOf("northwest")->MethodErrors, 1);   // the wrong cell only
 
   g_help.clear();
   Play("key Space\nkey F1\n" + Waits() + "key Esc\nkey Shift-F1\nkey Enter\nkey Alt-F10\n");
-  RunDoublePreference();
+  RunPlanExercise(*FindPlanMethod("doublepref"));
   EXPECT_EQ(g_help, (std::vector<HelpSeen>{{S("Помогите !!!"_cp), S("двойное"_cp)}}));
   EXPECT_EQ(g_boxes.back(), S(kGreetingTitle));
   EXPECT_EQ(Buttons().CurrentHelpTopic, kHelpDoublePreferenceTopic);
@@ -154,9 +159,9 @@ TEST_F(TrainerHelpTest, WithoutAHelpFileF1IsTheGreetingAndShiftF1Nothing) {
   EXPECT_EQ(Buttons().CurrentHelpTopic, 0u);
   EXPECT_EQ(Buttons().NewItemHelpTopic, 0u);
   Play("key Space\nkey Shift-F1\nkey F1\nkey Enter\nkey Alt-F10\n");
-  RunNorthWest();
+  RunPlanExercise(*FindPlanMethod("northwest"));
   EXPECT_TRUE(g_help.empty());
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(MethodTitle(kMethodNorthWest)), S(kGreetingTitle)}));
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(kNorthWestTitle), S(kGreetingTitle)}));
   EXPECT_EQ(Buttons().CurrentHelpTopic, 0u);
 }
 
@@ -168,9 +173,9 @@ TEST_F(TrainerHelpTest, ADamagedHelpFileIsLoggedAndF1IsTheGreeting) {
   const std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find(S("P:\\OPORPLAN.HLP: файл помощи не загружен, код 2"_cp)), std::string::npos) << text;
   Play("key Space\nkey F1\nkey Enter\nkey Alt-F10\n");
-  RunNorthWest();
+  RunPlanExercise(*FindPlanMethod("northwest"));
   EXPECT_TRUE(g_help.empty());
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(MethodTitle(kMethodNorthWest)), S(kGreetingTitle)}));
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{S(kNorthWestTitle), S(kGreetingTitle)}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/sharedfile.h"
 #include "trainer/journal.h"
+#include "trainer/methods.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     std::vector<ShortString> f(kJournalColumns);
     f[kJcName] = "LOAD";
     f[kJcStation] = ShortString(station);
-    f[kJcMethod] = JournalMethodName(kMethodNorthWest);
+    f[kJcMethod] = BuiltInPlanMethods().front().info.journalName;
     f[kJcErrors] = ShortString(std::to_string(k));
     f[kJcState] = kStateFinished;
     f[kJcSeconds] = ShortString(station.substr(2));

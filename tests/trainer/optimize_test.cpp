@@ -8,7 +8,10 @@
 #include "support/plans.h"
 #include "support/sessiontest.h"
 #include "support/trainerprint.h"
+#include "trainer/doublepref.h"
+#include "trainer/methods.h"
 #include "trainer/northwest.h"
+#include "trainer/summary.h"
 #include "services/strnum.h"
 #include "trainer/prompts.h"
 
@@ -191,9 +194,10 @@ TEST_F(OptimizeSessionTest, StartsFromTheLastFinishedPlanElseTheMethodsOwn) {
   Transport().Plan[1][1] = 20;
   Transport().Stock[1] = 0;
   Transport().Demand[1] = 10;
-  NoteInitialPlan(kMethodDoublePreference);
-  EXPECT_EQ(Optimize().FinishedMethod, 0);
-  TakeOptimizePlan(Transport(), kMethodDoublePreference);
+  const PlanMethod& doublePref = *FindPlanMethod("doublepref");
+  NoteInitialPlan(doublePref);
+  EXPECT_EQ(Optimize().FinishedMethod, "");
+  TakeOptimizePlan(Transport(), &doublePref);
   TransportProblem own = Example();
   DoublePreferenceOwnPlan(own);
   EXPECT_EQ(PlanString(Transport()), PlanString(own));
@@ -204,34 +208,34 @@ TEST_F(OptimizeSessionTest, StartsFromTheLastFinishedPlanElseTheMethodsOwn) {
   TransportProblem cheap = Example();
   SetPlan(cheap, {{1, 2, 20}, {2, 3, 30}, {3, 1, 30}, {3, 2, 20}});
   struct Case {
-    int lastMethod;
+    const char* lastMethod;
     TransportProblem start;
   };
-  for (const Case& c : {Case{kMethodNorthWest, ExampleNorthWest()}, Case{kMethodDoublePreference, cheap},
-                        Case{kMethodMinimalElement, cheap}}) {
+  for (const Case& c : {Case{"northwest", ExampleNorthWest()}, Case{"doublepref", cheap}, Case{"minelement", cheap}}) {
     Transport() = Example();
     Transport().Plan[3][1] = 10;  // stopped after one cell
     Transport().Stock[3] = 40;
     Transport().Demand[1] = 20;
-    NoteInitialPlan(c.lastMethod);
-    TakeOptimizePlan(Transport(), c.lastMethod);
+    const PlanMethod& last = *FindPlanMethod(c.lastMethod);
+    NoteInitialPlan(last);
+    TakeOptimizePlan(Transport(), &last);
     EXPECT_EQ(PlanString(Transport()), PlanString(c.start)) << c.lastMethod;
-    EXPECT_EQ(PlanCost(Transport()), c.lastMethod == kMethodNorthWest ? 410 : 190);
+    EXPECT_EQ(PlanCost(Transport()), std::string_view(c.lastMethod) == "northwest" ? 410 : 190);
   }
 
   // A finished north-west plan is kept, and wins over the problem that came after it.
   Transport() = ExampleNorthWest();
-  NoteInitialPlan(kMethodNorthWest);
-  EXPECT_EQ(Optimize().FinishedMethod, kMethodNorthWest);
+  NoteInitialPlan(*FindPlanMethod("northwest"));
+  EXPECT_EQ(Optimize().FinishedMethod, "northwest");
   Transport() = Example();
-  TakeOptimizePlan(Transport(), kMethodDoublePreference);
+  TakeOptimizePlan(Transport(), &doublePref);
   EXPECT_EQ(PlanString(Transport()), PlanString(ExampleNorthWest()));
 }
 
 TEST(OptimizeTest, VerdictAndSummaryTexts) {
   EXPECT_EQ(OptimalVerdictText(3300, 2), ShortString("План оптимален!\r\rСтоимость : ~3300~\rИтераций : 2"_cp));
   EXPECT_EQ(NewCostText(3450), ShortString("План улучшен.\rНовая стоимость : ~3450~"_cp));
-  const ShortString line = OptimizeSummaryLine(MethodResultEntry{3, true});
+  const ShortString line = ImproveSummaryLine({kOptimizeTitle, MethodResultEntry{3, true}});
   EXPECT_TRUE(line.view().starts_with(CenterText(kOptimizeTitle, 22, true).view()));
   EXPECT_TRUE(line.view().ends_with(std::string("   3") + std::string(kUnfinishedMark)));
   OptimizeRun run;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "trainer/doublepref.h"
+#include "trainer/northwest.h"
 #include "trainer/problem.h"
 #include "trainer/tableview.h"
 #include "support/plans.h"

@@ -7,7 +7,9 @@
 #include "dialogs/setbox.h"
 #include "support/plans.h"
 #include "trainer/minelement.h"
+#include "trainer/doublepref.h"
 #include "trainer/northwest.h"
+#include "trainer/summary.h"
 
 namespace {
 
@@ -119,9 +121,9 @@ TEST(PromptsTest, VerdictsShowTheErrorCountWithoutBlanks) {
 }
 
 TEST(PromptsTest, TheSummaryCentresTheMethodsAndMarksTheUnfinishedOne) {
-  RangeArray<MethodResultEntry, 1, 3> results;
-  results[1] = {3, true, true};        // north-west stopped with Esc
-  results[2] = {0, false, true, 4120};  // double preference complete
+  std::vector<SummaryLine> results = {{kNorthWestTitle, {}}, {kDoublePreferenceTitle, {}}, {kMinimalElementTitle, {}}};
+  results[0].result = {3, true, true};        // north-west stopped with Esc
+  results[1].result = {0, false, true, 4120};  // double preference complete
   // Minimal element left out by the teacher: not practised, not 0 errors.
   std::string expected = S("ТВОЯ РАБОТА:\r\r"_cp) + std::string(8, ' ') + S("МЕТОД"_cp) + std::string(9, ' ') +
                          S("ОШИБОК"_cp) + S("  СТОИМОСТЬ"_cp) + "\r\r" + "    " + S("~СЕВЕРО-ЗАПАД~"_cp) + "    " +
@@ -129,13 +131,13 @@ TEST(PromptsTest, TheSummaryCentresTheMethodsAndMarksTheUnfinishedOne) {
                          "\r" + S("~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp) + " " + S("  не выполнялся"_cp);
   EXPECT_EQ(SummaryText(results).str(), expected);
   EXPECT_EQ(HintsSummaryText(results), "");
-  results[3] = {0, false, true, 3900, 2};  // minimal element with two hints
+  results[2].result = {0, false, true, 3900, 2};  // minimal element with two hints
   EXPECT_NE(SummaryText(results).str().find(S("~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~    0    3900"_cp)), std::string::npos);
-  results[1].Hints = 1;
+  results[0].result.Hints = 1;
   EXPECT_EQ(HintsSummaryText(results), "Подсказок: 3"_cp);
 
-  results[1] = {0, false, true};  // ended with Alt-F10: no cost
-  results[2] = {12, true, true};
+  results[0].result = {0, false, true};  // ended with Alt-F10: no cost
+  results[1].result = {12, true, true};
   std::string text = SummaryText(results).str();
   EXPECT_EQ(text.find(S(" не закончен!"_cp)), text.find(S("~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~  12"_cp)) + 26);
   EXPECT_EQ(text.find(S(" не закончен!"_cp)), text.rfind(S(" не закончен!"_cp)));

@@ -1,0 +1,49 @@
+#include "trainer/rules.h"
+
+bool IsDigitKey(KeyCode key) { return key >= '0' && key <= '9'; }
+
+int DigitOf(KeyCode key) { return key - '0'; }
+
+int16_t CountError(PlanRun& run) {
+  run.Errors = static_cast<int16_t>(run.Errors + 1);
+  return run.Errors;
+}
+
+AnswerVerdict QuantityVerdict(const TransportProblem& p, int row, int column, int16_t answer) {
+  if (answer == LargestQuantity(p, row, column)) return AnswerVerdict::Accepted;
+  if (answer > p.Stock[row]) return AnswerVerdict::NoStock;
+  if (answer > p.Demand[column]) return AnswerVerdict::TooMuch;
+  return AnswerVerdict::TooLittle;  // below the stock and the demand, so below the smaller side
+}
+
+void PlaceQuantity(TransportProblem& p, int row, int column, int16_t quantity) {
+  p.Plan[row][column] = quantity;
+  p.Stock[row] = static_cast<int16_t>(p.Stock[row] - quantity);
+  p.Demand[column] = static_cast<int16_t>(p.Demand[column] - quantity);
+}
+
+AnswerVerdict PlaceIfRight(TransportProblem& p, PlanRun& run, int row, int column, int16_t answer) {
+  const AnswerVerdict v = QuantityVerdict(p, row, column, answer);
+  if (v == AnswerVerdict::Accepted)
+    PlaceQuantity(p, row, column, answer);
+  else
+    CountError(run);
+  return v;
+}
+
+AnswerVerdict PlacedVerdict(PlanRun& run, bool complete) {
+  run.DrawnRow = 0;
+  ++run.Placed;
+  return complete ? AnswerVerdict::Completed : AnswerVerdict::Accepted;
+}
+
+ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem& p, const PlanRun& run,
+                                KeyCode key) {
+  if (key == kKeyNone) return ExerciseAction::Reselect;
+  if (key == kKeyEsc) return ExerciseAction::ConfirmStop;
+  if (key == kKeyAltF10) return ExerciseAction::StopSilently;
+  if (key == kKeyHint) return ExerciseAction::Hint;
+  if (key != kKeyEnter && !IsDigitKey(key)) return ExerciseAction::None;
+  if (!rules.cellDue(p, run)) return ExerciseAction::WrongCell;
+  return key == kKeyEnter ? ExerciseAction::AskQuantity : ExerciseAction::AskNumber;
+}

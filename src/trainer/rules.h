@@ -1,0 +1,129 @@
+#pragma once
+// What a method is made of, as plain data and functions over the problem: the state of an
+// initial-plan exercise, how a key, a cell and an answer come out, a method's rules and the
+// lines of the method tables (methods.h holds the tables). Nothing here knows the screen.
+#include <cstdint>
+#include <string_view>
+
+#include "input/kbdevents.h"
+#include "services/shortstr.h"
+#include "trainer/problem.h"
+
+// F2 asks for a hint during an initial-plan exercise.
+inline constexpr KeyCode kKeyHint = kKeyF1 - 1;
+
+// What a key asks the exercise to do.
+enum class ExerciseAction {
+  None,          // any other key
+  Reselect,      // key 0, swallowed by a hot key: bring the main window to the front
+  AskQuantity,   // Enter at a due cell: the quantity menu
+  AskNumber,     // a digit at a due cell: the number prompt starting with that digit
+  WrongCell,     // Enter or a digit anywhere else
+  Hint,          // F2: which cell is due and how much it takes; no error
+  ConfirmStop,   // Esc: ask whether to stop
+  StopSilently,  // Alt-F10: end at once, no verdict, not unfinished
+};
+
+// How an answer came out.
+enum class AnswerVerdict {
+  Ignored,     // negative or given up: nothing counted
+  Accepted,    // placed; the table must be redrawn
+  Completed,   // placed, and the plan is now complete
+  NoStock,     // more than the row's stock: "Откуда возьмете запасы ?"
+  TooMuch,     // more than the column's demand
+  TooLittle,   // less than the largest possible quantity, where that is an error
+};
+
+// Why a cell was the wrong one, i.e. which message answers it.
+enum class CellFault {
+  AlreadyShipped,  // north-west: a row or column already done
+  NotYetDue,       // north-west: right of or below the due cell
+  ClosedRow,       // double preference: the row's stock is used up
+  ClosedColumn,    // double preference: the column's demand is met
+  NotMinimum,      // double preference: not the cheapest of its row and column
+};
+
+struct WrongCellVerdict {
+  CellFault fault;
+  bool selectErrorShape;  // the mouse cursor takes the error shape now
+  bool operator==(const WrongCellVerdict&) const = default;
+};
+
+// How an exercise ended.
+enum class ExerciseEnd { Completed, Stopped, StoppedSilently };
+
+// The state of one initial-plan exercise; all 16-bit as the exercise keeps it.
+struct PlanRun {
+  int16_t CursorRow = 1, CursorColumn = 1;
+  int16_t DrawnRow = 0, DrawnColumn = 0;  // DrawnRow 0: no highlight drawn
+  int16_t DueRow = 1, DueColumn = 1;      // north-west's due cell; the other methods leave it
+  int16_t Errors = 0;
+  int16_t Hints = 0;
+  int16_t Placed = 0;     // cells filled so far
+  int16_t RaisedTo = -1;  // a smaller answer was placed as this largest quantity; -1: none
+};
+
+// The digit keys 0..9 (48..57) open the number prompt with the digit as its start value.
+bool IsDigitKey(KeyCode key);
+int DigitOf(KeyCode key);
+
+// One more error; the count after it.
+int16_t CountError(PlanRun& run);
+// What an answer is for a cell: Accepted when it is the largest quantity the cell can take,
+// else which side it misses (more than the stock first, then more than the demand).
+AnswerVerdict QuantityVerdict(const TransportProblem& p, int row, int column, int16_t answer);
+// The cell gets the quantity; its row's stock and its column's demand give it.
+void PlaceQuantity(TransportProblem& p, int row, int column, int16_t quantity);
+// An answer for the cell judged by QuantityVerdict: a right one is placed, a wrong one counted.
+AnswerVerdict PlaceIfRight(TransportProblem& p, PlanRun& run, int row, int column, int16_t answer);
+// After a placement: the highlight is drawn anew over the redrawn table; Completed when the
+// plan is complete.
+AnswerVerdict PlacedVerdict(PlanRun& run, bool complete);
+
+// What makes one method's exercise; the loop, the keys and the boxes are the same for all.
+struct MethodRules {
+  // Whether the cursor's cell is one the student may fill now.
+  bool (*cellDue)(const TransportProblem& p, const PlanRun& run);
+  // Counts a wrong cell at the cursor and says how to answer it.
+  WrongCellVerdict (*wrongCell)(const TransportProblem& p, PlanRun& run);
+  // Judges an answer for the cell being filled: places a right one, counts a wrong one.
+  AnswerVerdict (*answer)(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted);
+  bool (*complete)(const TransportProblem& p, const PlanRun& run);
+  // The F2 hint: which cells are due, why, and how much each takes.
+  ShortString (*hint)(const TransportProblem& p, const PlanRun& run);
+  // With Explain=Yes, the line a wrong cell's box adds: the right cell and why.
+  ShortString (*cellExplain)(const TransportProblem& p, const PlanRun& run);
+};
+
+ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem& p, const PlanRun& run,
+                                KeyCode key);
+
+// --- The lines of the method tables ---------------------------------------------------------------
+
+// What every method has, whichever table holds it.
+struct MethodInfo {
+  std::string_view key;          // stable ASCII: wherever a method is stored or matched
+  std::string_view journalName;  // the journal's method column as it has always been written
+  std::string_view title;        // the boxes' title and the summary's line
+  std::string_view viewLabel;    // its column in the teacher's view, two letters
+  uint32_t helpTopic;            // F1 during the exercise
+  // The method's own plan of a problem: an initial-plan method's from the amounts as
+  // generated, an improvement method's optimum from the plan it is given.
+  void (*ownPlan)(TransportProblem& p);
+  bool startsFromPlan;  // an improvement: its problem is given with a plan
+};
+
+// One initial-plan method.
+struct PlanMethod {
+  MethodInfo info;
+  int number;  // the teacher's Methods= number; the exercises run in this order
+  std::string_view greeting;
+  MethodRules rules;
+};
+
+// One improvement method: it runs after the initial plans, on the last one finished (else on
+// the own plan of the last method that ran, none when no method ran).
+struct ImproveMethod {
+  MethodInfo info;
+  void (*run)(const ImproveMethod& self, const PlanMethod* last);
+};

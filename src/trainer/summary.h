@@ -1,0 +1,62 @@
+#pragma once
+// The summary of a run: each exercise's result, gathered from the exercises' events, and the
+// box at the end of the run with every initial-plan method of the table (those that did not
+// run marked so), the improvement exercises that ran, the hints and the variant.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "services/shortstr.h"
+#include "trainer/events.h"
+#include "trainer/rules.h"
+
+inline constexpr std::string_view kSummaryTitle = "~Ну-ка,ну-ка...~"_cp;
+inline constexpr std::string_view kUnfinishedMark = " не закончен!"_cp;
+// A method the teacher left out of the run.
+inline constexpr std::string_view kNotRunMark = "  не выполнялся"_cp;
+
+struct MethodResultEntry {
+  int16_t MethodErrors = 0;
+  bool MethodUnfinished = false;
+  bool Ran = false;    // the exercise ended (the teacher may leave a method out)
+  int32_t Cost = -1;   // the cost of the finished plan; -1: not finished
+  int16_t Hints = 0;   // F2 hints asked for
+  bool operator==(const MethodResultEntry&) const = default;
+};
+
+struct SummaryRecord {
+  const MethodInfo* method;
+  MethodResultEntry result;
+};
+
+struct SummaryState {
+  std::vector<SummaryRecord> Records;  // in the order the exercises started
+};
+
+SummaryState& Summary();
+
+// The listener of the exercises' events.
+void NoteForSummary(const ExerciseEvent& e);
+// What an event does to a method's result: a hint is counted; the end stores the errors,
+// marks an Esc unfinished and a completed plan's cost.
+void ApplyToResult(MethodResultEntry& result, const ExerciseEvent& e);
+// A method's result so far; none before its exercise started.
+const MethodResultEntry* ResultOf(std::string_view key);
+
+// One line of the summary: a method's title and its result.
+struct SummaryLine {
+  std::string_view title;
+  MethodResultEntry result;
+};
+// The initial-plan methods: titles centred in 22, errors right-aligned in 4, the cost of a
+// finished plan, the mark of an unfinished method or of one that did not run.
+ShortString SummaryText(const std::vector<SummaryLine>& lines);
+// An improvement exercise's line, as the method lines are but without a cost.
+ShortString ImproveSummaryLine(const SummaryLine& line);
+// "Подсказок: 3", the F2 hints of the lines; empty when none was asked for.
+ShortString HintsSummaryText(const std::vector<SummaryLine>& lines);
+// Every initial-plan method of the table with its result, in the table's order.
+std::vector<SummaryLine> PlanSummaryLines();
+// The whole summary of the run, the variant last.
+ShortString RunSummaryText();
+void ShowRunSummary();
