@@ -45,15 +45,15 @@ FUZZ_SECONDS ?= 600
 fuzz: deps
 	bash fuzz/run.sh long build-fuzz $(FUZZ_SECONDS)
 
-# The browser version in build-web/: index.html, oporplan.js, oporplan.wasm and the packed
-# files (oporplan.data). The generated tables come from the native build.
+# The browser version: its page's files alone in build-web/dist/ (index.html, oporplan.js,
+# oporplan.wasm, the packed files oporplan.data, favicon.ico; each with a .gz beside it).
+# The generated tables come from the native build. serve-web serves that folder only.
 WEB_PORT ?= 8066
 web: build
 	tools/build-web $(CURDIR)/$(BUILD) build-web $(JOBS)
 
 serve-web: web
-	@echo "http://127.0.0.1:$(WEB_PORT)/"
-	python3 -m http.server --bind 127.0.0.1 --directory build-web $(WEB_PORT)
+	tools/serve-web build-web/dist $(WEB_PORT)
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-web

@@ -48,6 +48,7 @@ EM_JS(void, web_place, (int x, int y, int w, int h), {
 // Rows y1..y2 of the RGBA picture onto the canvas at the picture's own size; CSS scales it.
 EM_JS(void, web_show, (const uint8_t* rgba, int w, int h, int y1, int y2), {
   const c = Module.canvas;
+  if (!Module.firstPictureMs) Module.firstPictureMs = performance.now();
   if (c.width != w || c.height != h) {
     c.width = w;
     c.height = h;

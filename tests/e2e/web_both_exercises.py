@@ -4,12 +4,21 @@ its pictures equal the headless run's golden ones pixel for pixel; the configura
 journal stay over a reload, and the page's journal download holds the run's records; a key,
 the pointer and a Russian letter sent by the page reach the program; ?var= gives the
 variant's problems as /VAR= does in the headless run, and a bad one the program's own
-message on the page.
+message on the page; a Cyrillic ?login= is the journal's student as natively; ?args=--help
+shows the help text on the page; once the program has ended the browser's keys are its own
+again; two tabs of one site run one after the other and the second's journal holds both
+runs; an input script from another site is refused with a message. Before the runs: the
+build's dist/ holds exactly the page's files, each with its .gz, and tools/serve-web sends
+them (compressed when asked) and nothing else of the build folder.
 
 Usage: web_both_exercises.py WEB_BUILD_DIR E2E_SOURCE_DIR [CHROMIUM]
-A small server on 127.0.0.1 serves the page and the script and takes the pictures and the
-console output the page sends back when the program ends. Exit 77: no browser (skipped)."""
+The server of tools/serve-web on 127.0.0.1 serves the page, and beside it the script, and
+takes the pictures and the console output the page sends back when the program ends.
+Exit 77: no browser (skipped)."""
 import csv
+import gzip
+import importlib.machinery
+import importlib.util
 import http.server
 import io
 import json
@@ -21,6 +30,7 @@ import sys
 import tempfile
 import threading
 import urllib.parse
+import urllib.request
 import zlib
 
 # The program's page in a frame; once the program shows its screen, the run's page events
@@ -29,25 +39,55 @@ import zlib
 # picture) to its canvas. What a user sees of the page goes back to the server as "page":
 # whether the journal was offered when the screen came up, and once the page says the
 # program ended, its status, the failure shown, and the journal link's file name and text.
+# With frames=2 the page is open twice, as in two tabs of one site: the report is the last
+# one's, and whether it waited for the first; an F5 after the end tells whether the page
+# still takes the browser's keys.
 HARNESS_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
-<iframe id="f" style="width:800px;height:600px" src="about:blank"></iframe>
 <script>
-const f = document.getElementById("f");
-f.src = "index.html" + location.search;
 const query = new URLSearchParams(location.search);
+const frames = [];
+for (let i = 0; i < +(query.get("frames") || 1); ++i) {
+  const frame = document.createElement("iframe");
+  frame.style.width = "800px";
+  frame.style.height = "600px";
+  frame.src = "index.html" + location.search;
+  document.body.appendChild(frame);
+  frames.push(frame);
+}
+// The frame reported on: the one that waited for the other, else the last.
+let f = frames[frames.length - 1];
 const events = JSON.parse(query.get("events") || "[]");
-const report = {};
-const byId = id => f.contentDocument && f.contentDocument.getElementById(id);
+const report = { waited: false };
+const byIdIn = (frame, id) => frame.contentDocument && frame.contentDocument.getElementById(id);
+const byId = id => byIdIn(f, id);
+const over = frame => {
+  const s = byIdIn(frame, "status");
+  return s && (s.textContent.startsWith("Программа завершена") || s.textContent.startsWith("Программа не запущена"));
+};
+let waiting = null;
 const ended = setInterval(async () => {
-  const status = byId("status");
-  if (!status || !status.textContent.startsWith("Программа завершена")) return;
+  for (const frame of frames) {
+    const s = byIdIn(frame, "status");
+    if (s && s.textContent.includes("другой вкладке")) waiting = frame;
+  }
+  if (!frames.every(over)) return;
   clearInterval(ended);
+  if (waiting) {
+    f = waiting;
+    report.waited = true;
+  }
+  const status = byId("status");
   const link = byId("journal");
   report.status = status.textContent;
   report.failure = byId("failure").textContent;
+  report.output = byId("output").textContent;
   report.journalShown = !link.hidden;
   report.journalName = link.download;
   if (link.href) report.journal = await (await f.contentWindow.fetch(link.href)).text();
+  const w = f.contentWindow;
+  const f5 = new w.KeyboardEvent("keydown", { code: "F5", key: "F5", bubbles: true, cancelable: true });
+  w.dispatchEvent(f5);
+  report.keysBack = !f5.defaultPrevented;
   await fetch(query.get("shots") + "page", { method: "POST", body: JSON.stringify(report) });
 }, 100);
 const started = setInterval(() => {
@@ -84,8 +124,9 @@ TABLE_STAYS = "scenarios/table_stays.txt"
 RUNS = [
     dict(name="640x350", profile="first", script=BOTH, shots=[("table.png", "table-640x350.png")],
          summaries=1),
-    dict(name="640x480", args="/VGA /HI", profile="second", script=BOTH,
-         shots=[("table.png", "table-640x480.png")], summaries=1),
+    # The login as the station's user typed it in Cyrillic: the journal's student as natively.
+    dict(name="640x480, Cyrillic login", args="/VGA /HI", query={"login": "Петров"}, profile="second",
+         script=BOTH, shots=[("table.png", "table-640x480.png")], summaries=1, student="ПЕТРОВ"),
     dict(name="640x350, reloaded", profile="first", script=BOTH,
          shots=[("table.png", "table-640x350.png")], summaries=2),
     dict(name="640x350, Space from the page", profile="third", script=BOTH, idled=["key Space"],
@@ -102,6 +143,13 @@ RUNS = [
          scenario="variant_range", summaries=1),
     dict(name="?var=100000", query={"var": "100000"}, profile="sixth", scenario="variant_bad",
          summaries=0),
+    dict(name="?args=--help", args="--help", profile="seventh", script=BOTH, summaries=0,
+         output=["--check-ini", "/JOURNAL", "/VAR=n"]),
+    # Two tabs of one site: the second waits for the first, and its download holds both runs.
+    dict(name="two tabs", query={"frames": "2"}, profile="eighth", script=BOTH, summaries=2, waits=True),
+    # Another site's script (localhost is another origin than 127.0.0.1): nothing runs.
+    dict(name="input from another site", query={"input": "http://localhost:%(port)d/run0.script"},
+         profile="ninth", script=BOTH, refused=True),
 ]
 CONSOLE_LINES = ["Программа завершена нормально. Код завершения : 0."]
 JOURNAL_HEADER = ["Дата", "Время", "Ученик", "Станция", "Вариант", "Задача", "Метод", "Ошибок",
@@ -177,26 +225,66 @@ class Results:
         self.page = threading.Event()
 
 
-def make_handler(web_dir, extra, current):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
+def load_serve_web(root):
+    """tools/serve-web as a module: the test serves the page with its handler."""
+    loader = importlib.machinery.SourceFileLoader("serve_web", os.path.join(root, "tools", "serve-web"))
+    spec = importlib.util.spec_from_loader("serve_web", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
 
+
+PAGE_FILES = ["favicon.ico", "index.html", "oporplan.data", "oporplan.js", "oporplan.wasm"]
+
+
+def check_dist(bad, web_dir, port):
+    """dist/ holds the page's files and their .gz alone; the server sends those (packed when
+    the browser accepts gzip) and nothing else of the build folder."""
+    dist = os.path.join(web_dir, "dist")
+    want = sorted(PAGE_FILES + [n + ".gz" for n in PAGE_FILES])
+    if sorted(os.listdir(dist)) != want:
+        bad("dist/ holds %s, want %s" % (sorted(os.listdir(dist)), want))
+    for name in PAGE_FILES:
+        with open(os.path.join(dist, name), "rb") as f, gzip.open(os.path.join(dist, name + ".gz")) as g:
+            if f.read() != g.read():
+                bad("dist/%s.gz is not dist/%s compressed" % (name, name))
+
+    def get(path, gz):
+        request = urllib.request.Request("http://127.0.0.1:%d/%s" % (port, path),
+                                         headers={"Accept-Encoding": "gzip"} if gz else {})
+        try:
+            with urllib.request.urlopen(request) as r:
+                return r.status, r.headers, r.read()
+        except urllib.error.HTTPError as e:
+            return e.code, e.headers, b""
+
+    for name in PAGE_FILES:
+        with open(os.path.join(dist, name), "rb") as f:
+            raw = f.read()
+        status, headers, body = get(name, True)
+        if status != 200 or headers.get("Content-Encoding") != "gzip" or gzip.decompress(body) != raw:
+            bad("%s with gzip accepted: %d %s" % (name, status, headers.get("Content-Encoding")))
+        status, headers, body = get(name, False)
+        if status != 200 or headers.get("Content-Encoding") or body != raw:
+            bad("%s without gzip: %d %s" % (name, status, headers.get("Content-Encoding")))
+    if get("favicon.ico", False)[1].get("Content-Type") != "image/vnd.microsoft.icon":
+        bad("favicon.ico is not served as an icon")
+    for path in ["CMakeCache.txt", "build.ninja", "compile_commands.json", "../CMakeCache.txt",
+                 "%2e%2e/CMakeCache.txt", "dist/index.html", "index.html.gz", "CMakeFiles/", ".", "..%2fbuild.ninja"]:
+        if get(path, False)[0] != 404:
+            bad("the server answers /%s" % path)
+
+
+def make_handler(web_dir, extra, current, serve_web):
+    class Handler(serve_web.make_handler(os.path.join(web_dir, "dist"))):
         def do_GET(self):
-            name = urllib.parse.urlparse(self.path).path.lstrip("/") or "index.html"
-            file = os.path.join(web_dir, name)
-            if name in extra:
-                body = extra[name]
-            elif "/" not in name and os.path.isfile(file):
-                with open(file, "rb") as f:
-                    body = f.read()
-            else:
-                self.send_error(404)
+            name = urllib.parse.urlparse(self.path).path.lstrip("/")
+            if name not in extra:
+                super().do_GET()
                 return
-            types = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
-                     ".wasm": "application/wasm"}
+            body = extra[name]
             self.send_response(200)
-            self.send_header("Content-Type", types.get(os.path.splitext(name)[1], "application/octet-stream"))
+            self.send_header("Content-Type", "text/html; charset=utf-8")
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
@@ -219,7 +307,7 @@ def make_handler(web_dir, extra, current):
     return Handler
 
 
-def check_journal(bad, text, summaries, lines):
+def check_journal(bad, text, summaries, lines, student=None):
     """The journal download: the program's CSV, the run's records in it."""
     if summaries == 0:
         if text is not None:
@@ -237,6 +325,9 @@ def check_journal(bad, text, summaries, lines):
     got = sum(1 for r in rows[1:] if len(r) > 6 and r[6] == "ИТОГ")
     if summaries is not None and got != summaries:
         bad("the journal holds %d summary records, want %d:\n%s" % (got, summaries, text[-2000:]))
+        ok = False
+    if student is not None and any(len(r) > 2 and r[2] != student for r in rows[1:]):
+        bad("the journal's students are %s, want %s" % (sorted({r[2] for r in rows[1:] if len(r) > 2}), student))
         ok = False
     for line in lines:
         if not any(line in r for r in lines_of):
@@ -256,8 +347,17 @@ def main():
     # One server for all runs: the browser keeps storage per origin, port included.
     current = [None]
     extra = {"harness.html": HARNESS_PAGE}
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(web_dir, extra, current))
+    serve_web = load_serve_web(os.path.dirname(os.path.dirname(os.path.abspath(src))))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(web_dir, extra, current, serve_web))
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
+
+    def dist_bad(msg):
+        nonlocal fail
+        print("FAIL dist: %s" % msg)
+        fail = True
+
+    check_dist(dist_bad, web_dir, port)
     for number, run in enumerate(RUNS):
         name = run["name"]
 
@@ -284,8 +384,8 @@ def main():
         query = {"clock": "2026-12-22T09:05:07.43", "mouse": "present",
                  "input": "/run%d.script" % number, "shots": "/shots/", "args": run.get("args", ""),
                  "events": json.dumps(run.get("events", []))}
-        query.update(run.get("query", {}))
-        url = "http://127.0.0.1:%d/harness.html?%s" % (server.server_address[1], urllib.parse.urlencode(query))
+        query.update({k: v % {"port": port} for k, v in run.get("query", {}).items()})
+        url = "http://127.0.0.1:%d/harness.html?%s" % (port, urllib.parse.urlencode(query))
         if not reload:
             profiles[run["profile"]] = tempfile.mkdtemp(prefix="oporplan-web-")
         profile = profiles[run["profile"]]
@@ -293,7 +393,8 @@ def main():
                                     "--no-first-run", "--user-data-dir=" + profile, url],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            finished = results.done.wait(TIMEOUT_S) and results.page.wait(30)
+            # A refused run never starts: only the page reports.
+            finished = (run.get("refused") or results.done.wait(TIMEOUT_S)) and results.page.wait(TIMEOUT_S)
         finally:
             browser.terminate()  # a browser shut down in order keeps its storage
             try:
@@ -306,6 +407,25 @@ def main():
             continue
         output = results.files.get("exit", b"").decode("utf-8", "replace")
         page = json.loads(results.files["page"])
+        if not page["keysBack"]:
+            bad("after the end the page still takes F5 from the browser")
+        if run.get("refused"):
+            if "exit" in results.files or not page["status"].startswith("Программа не запущена") or \
+                    "с другого сайта" not in page["failure"]:
+                bad("a script from another site: status '%s', failure '%s', exit %s" %
+                    (page["status"], page["failure"], results.files.get("exit-code")))
+            else:
+                print("ok %s: refused with '%s'" % (name, page["failure"]))
+            continue
+        if run.get("output"):
+            missing = [t for t in run["output"] if t not in page["output"]]
+            if missing or results.files["exit-code"] != "0":
+                bad("the page shows '%s' (exit %s), lacking %s" % (page["output"][:300], results.files["exit-code"], missing))
+            else:
+                print("ok %s: the help text is on the page" % name)
+            continue
+        if run.get("waits") and not page["waited"]:
+            bad("the second tab did not say it waits for the first")
         if results.files["exit-code"] != str(want["exit"]):
             bad("exit code %s, want %d; output:\n%s" % (results.files["exit-code"], want["exit"], output[-2000:]))
         if want["exit"] == 0:
@@ -320,16 +440,18 @@ def main():
         saved = results.files.get("saved-at-start", b"").decode().split()
         if reload and "standard.ini" not in saved:
             bad("the configuration saved before the reload is gone (P:\\SAVE held %s)" % saved)
-        if not reload and saved:
+        # Two tabs: the second starts with what the first saved.
+        if not reload and saved and not run.get("waits"):
             bad("a new browser profile starts with saved files %s" % saved)
-        if "journalAtStart" in page and page["journalAtStart"] != ("journal.csv" in saved):
+        if "journalAtStart" in page and not run.get("waits") and page["journalAtStart"] != ("journal.csv" in saved):
             bad("the journal is %s at the start with P:\\SAVE holding %s" %
                 ("offered" if page["journalAtStart"] else "not offered", saved))
         if page["journalShown"] != ("journal" in page) or page["journalName"] != "journal.csv":
             bad("the journal link: shown %s, file name '%s', text %s" %
                 (page["journalShown"], page["journalName"], "journal" in page))
         if run.get("summaries") is not None or want["journal"]:
-            if check_journal(bad, page.get("journal"), run.get("summaries"), want["journal"]) and page.get("journal"):
+            if check_journal(bad, page.get("journal"), run.get("summaries"), want["journal"], run.get("student")) \
+                    and page.get("journal"):
                 print("ok %s: the journal download holds %d records" % (name, page["journal"].count("\r\n") - 1))
         if script_name == BOTH:
             if not results.files.get("summary.png"):

@@ -7,6 +7,7 @@
   const area = document.getElementById("screen");
   const status = document.getElementById("status");
   const failure = document.getElementById("failure");
+  const printed = document.getElementById("output");
   Module.canvas = canvas;
   Module.thisProgram = "/prog/oporplan";  // P: is the program's own directory
   const args = (query.get("args") || "").split(/\s+/).filter(Boolean);
@@ -23,15 +24,24 @@
   // them elsewhere.
   let shotsUrl = query.get("shots");
   if (shotsUrl && new URL(shotsUrl, location.href).origin !== location.origin) shotsUrl = null;
-  const output = [], errors = [];
+  const output = [], errors = [], standardOutput = [];
   const plain = text => text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, "");
-  Module.print = text => { output.push(plain(text)); console.log(plain(text)); };
+  Module.print = text => {
+    output.push(plain(text));
+    standardOutput.push(plain(text));
+    console.log(plain(text));
+  };
   Module.printErr = text => {
     output.push(plain(text));
     errors.push(plain(text));
     console.warn(plain(text));
   };
   const say = text => { status.textContent = text; };
+  // The run time hands the environment to the program byte by byte: UTF-8 goes as its bytes.
+  const bytes = text => String.fromCharCode(...new TextEncoder().encode(text));
+  // The page's keys are the program's while it runs; once it has ended they are the
+  // browser's again (F5, Ctrl+R...).
+  let running = true;
 
   function queue(kind, v, text) {
     Module.pageEvents.push({ kind: kind, v: v, text: text });
@@ -63,7 +73,7 @@
 
   function onKey(e, down) {
     const code = hid[e.code];
-    if (code === undefined) return;
+    if (code === undefined || !running) return;
     e.preventDefault();
     startAudio();
     if (modBit[e.code]) mods = down ? mods | modBit[e.code] : mods & ~modBit[e.code];
@@ -124,6 +134,30 @@
     osc.frequency.value = hz;
   };
 
+  // One program per site at a time: P:\SAVE is the site's, and two programs would each write
+  // their own copy back over the other's. A second tab says so and starts once the first
+  // has ended (and saved).
+  let releaseLock = () => {};
+  function takeLock(then) {
+    if (!navigator.locks) {
+      then();
+      return;
+    }
+    const held = new Promise(resolve => { releaseLock = resolve; });
+    navigator.locks.request("oporplan", { ifAvailable: true }, lock => {
+      if (lock) {
+        then();
+        return held;
+      }
+      say("Программа уже открыта в другой вкладке этого сайта: она начнётся здесь, когда там закончится.");
+      return navigator.locks.request("oporplan", () => {
+        say("");
+        then();
+        return held;
+      });
+    });
+  }
+
   // P:\SAVE lives in IndexedDB; it is written back now and then and at the end.
   let syncing = false, savedAtStart = [];
   function save() {
@@ -165,23 +199,31 @@
     FS.mkdirTree("/prog/SAVE");
     FS.mount(IDBFS, {}, "/prog/SAVE");
     addRunDependency("save");
-    FS.syncfs(true, () => {
+    takeLock(() => FS.syncfs(true, () => {
       savedAtStart = FS.readdir("/prog/SAVE").filter(n => n !== "." && n !== "..");
       offerJournal();
       setInterval(offerJournal, 1000);
       setInterval(save, 3000);
       removeRunDependency("save");
-    });
+    }));
     ENV.TEMP = ENV.TMP = "/tmp";
     for (const name in settings)
-      if (query.has(name)) ENV[settings[name]] = query.get(name);
+      if (query.has(name)) ENV[settings[name]] = bytes(query.get(name));
     if (shotsUrl) {
       FS.mkdirTree("/shots");
       ENV.OPORPLAN_SHOTS = "/shots";
     }
     if (query.has("input")) {
       addRunDependency("input");
-      fetch(query.get("input"))
+      // As the pictures go only to the page's own site, the keys come only from there.
+      const inputUrl = new URL(query.get("input"), location.href);
+      if (inputUrl.origin !== location.origin) {
+        failure.textContent = "Входной сценарий с другого сайта (" + inputUrl.origin + ") не загружается.";
+        say("Программа не запущена.");
+        running = false;
+        return;
+      }
+      fetch(inputUrl)
         .then(r => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(r.status + " " + r.statusText))))
         .then(data => {
           FS.writeFile("/input.script", new Uint8Array(data));
@@ -193,11 +235,15 @@
 
   // The program has ended: its pictures and output go to whoever asked for them.
   async function ended(code) {
+    running = false;
     offerJournal();
     while (syncing) await new Promise(resolve => setTimeout(resolve, 50));
     await new Promise(resolve => FS.syncfs(false, resolve));
+    releaseLock();
     // A program that fails says why on its standard error: the page shows it.
     if (code !== 0) failure.textContent = errors.slice(-10).join("\n");
+    // One that ended before its screen came up (--help, --version) printed its answer.
+    if (!canvas.style.width) printed.textContent = standardOutput.join("\n");
     say("Программа завершена (код " + code + "). Чтобы начать снова, обновите страницу.");
     if (!shotsUrl) return;
     for (const name of FS.readdir("/shots")) {
@@ -216,5 +262,9 @@
   const quietEnd = e => { if ((e.error || e.reason) instanceof ExitStatus) e.preventDefault(); };
   window.addEventListener("error", quietEnd);
   window.addEventListener("unhandledrejection", quietEnd);
-  Module.onAbort = what => say("Сбой программы: " + what);
+  Module.onAbort = what => {
+    running = false;
+    releaseLock();
+    say("Сбой программы: " + what);
+  };
 })();
