@@ -48,7 +48,7 @@ def main():
         def log_message(self, *args):
             pass
 
-    handler = functools.partial(Quiet, directory=web_dir)
+    handler = functools.partial(Quiet, directory=os.path.join(web_dir, "dist"))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     profile = tempfile.mkdtemp(prefix="oporplan-web-bench-")
