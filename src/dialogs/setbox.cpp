@@ -132,19 +132,47 @@ int16_t PlaceBoxLines(std::vector<BoxLine>& lines) {
   return static_cast<int16_t>(y);
 }
 
-bool LayoutBox(BoxRecord& r) {
-  WindowsLState& wl = WindowsL();
-  SetButtonHeight();
-  if (GetMaxY() >= 200) wl.FrameHeight = 3;
-  std::vector<BoxLine> lines = SplitBoxText(BoxText(r));
-  const int yEnd = PlaceBoxLines(lines);
+namespace {
 
-  const int maxX = GetMaxX(), maxY = GetMaxY();
+BoxExtent ExtentOf(const std::vector<BoxLine>& lines, int yEnd) {
+  const WindowsLState& wl = WindowsL();
   int widest = 0;
   for (const BoxLine& l : lines) widest = std::max<int>(widest, l.width);
-  const int height = std::min(maxY / 150 + 2 * wl.FrameHeight + 4 + yEnd + 10 + wl.ButtonHeight,
-                              maxY);
-  const int width = std::min(widest + 60, maxX);
+  return {widest + 60, GetMaxY() / 150 + 2 * wl.FrameHeight + 4 + yEnd + 10 + wl.ButtonHeight};
+}
+
+std::vector<BoxLine> PlacedLines(std::string_view text, int& yEnd) {
+  SetButtonHeight();
+  if (GetMaxY() >= 200) WindowsL().FrameHeight = 3;
+  std::vector<BoxLine> lines = SplitBoxText(text);
+  yEnd = PlaceBoxLines(lines);
+  return lines;
+}
+
+}  // namespace
+
+BoxExtent BoxExtentFor(std::string_view text) {
+  int yEnd = 0;
+  const std::vector<BoxLine> lines = PlacedLines(text, yEnd);
+  return ExtentOf(lines, yEnd);
+}
+
+bool BoxFitsScreen(std::string_view text, int16_t extra) {
+  const BoxExtent e = BoxExtentFor(text);
+  const int maxX = GetMaxX(), maxY = GetMaxY();
+  // Placed as LayoutBox and SetBox place it.
+  const int top = static_cast<int>(std::trunc((maxY - e.height) / 2.0 + 1));
+  return e.width <= maxX && top >= 0 && top + e.height + extra <= maxY;
+}
+
+bool LayoutBox(BoxRecord& r) {
+  int yEnd = 0;
+  const std::vector<BoxLine> lines = PlacedLines(BoxText(r).view(), yEnd);
+  const BoxExtent e = ExtentOf(lines, yEnd);
+  const WindowsLState& wl = WindowsL();
+  const int maxX = GetMaxX(), maxY = GetMaxY();
+  const int height = std::min(e.height, maxY);
+  const int width = std::min(e.width, maxX);
   r.screenWidth = static_cast<int16_t>(maxX);
   r.screenHeight = static_cast<int16_t>(maxY);
   r.width = static_cast<int16_t>(width);
@@ -263,13 +291,15 @@ int16_t ChoiceBox(std::string_view title, std::string_view text, uint8_t default
   return result;
 }
 
-void MessageBox(std::string_view title, std::string_view text) {
+ShortString MessageBoxText(std::string_view text) {
   ShortString t(text);
   t += '\r';
   t += kItemMark;
   t += "O'kay";
-  ChoiceBox(title, t, 1);
+  return t;
 }
+
+void MessageBox(std::string_view title, std::string_view text) { ChoiceBox(title, MessageBoxText(text).view(), 1); }
 
 int16_t ConfirmBox(std::string_view title, std::string_view text, uint8_t defaultButton) {
   return ConfirmBox(title, text, defaultButton, kChoiceBoxStyle);

@@ -83,6 +83,15 @@ int16_t PlaceBoxLines(std::vector<BoxLine>& lines);
 // Lays out a record whose style and text are set: size, place, buttons and zones.
 // False when the zones list could not be made.
 bool LayoutBox(BoxRecord& r);
+// The outer size a box of this text needs on the current screen, before LayoutBox cuts it to
+// the screen.
+struct BoxExtent {
+  int width, height;
+};
+BoxExtent BoxExtentFor(std::string_view text);
+// Whether such a box, with the extra height of its kind (kInfoBoxExtra, kChoiceBoxExtra),
+// lies whole on the screen.
+bool BoxFitsScreen(std::string_view text, int16_t extra);
 // Opens the laid-out box window (its height grows by extra) and draws the box.
 void SetBox(BoxRecord& r, int16_t extra);
 // Draws text and buttons into the selected box window; the box window's paint procedure.
@@ -94,6 +103,8 @@ int16_t ChoiceBox(std::string_view title, std::string_view text, uint8_t default
 int16_t ChoiceBox(std::string_view title, std::string_view text, uint8_t defaultButton,
                   uint16_t style);
 void MessageBox(std::string_view title, std::string_view text);
+// A message box's whole text: the text and its one button.
+ShortString MessageBoxText(std::string_view text);
 int16_t ConfirmBox(std::string_view title, std::string_view text, uint8_t defaultButton);
 int16_t ConfirmBox(std::string_view title, std::string_view text, uint8_t defaultButton,
                    uint16_t style);

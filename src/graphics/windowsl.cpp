@@ -217,6 +217,28 @@ void OuterExtentFor(int clientMaxX, int clientMaxY, bool status, int& outerX, in
 
 ShortString WindowStatus(const WindowRecord& w) { return FixedText(w.status.data(), kStatusMax); }
 
+namespace {
+
+// The status text's font and its left margin in the bar.
+constexpr int kStatusFont = 2, kStatusTextX = 9;
+
+}  // namespace
+
+int StatusTextWidth(std::string_view s) {
+  GraphicsState saved;
+  grGetState(saved);
+  grSetTextStyle(kStatusFont, HorizDir, 0);
+  const int width = grTextWidth(s);
+  grRestoreState(&saved);
+  return width;
+}
+
+int StatusTextRoom(int x1, int x2, bool vertScroll) {
+  const int left = x1 + FW() + 1;
+  const int right = x2 - FW() - 1 - (vertScroll ? BW() : 0);
+  return right - left - kStatusTextX - 2;  // a glyph's reach past its advance
+}
+
 void SetWindowStatus(WindowRecord& w, std::string_view s) {
   const std::size_t n = std::min<std::size_t>(s.size(), kStatusMax);
   w.status.fill(0);
@@ -534,11 +556,11 @@ void RedrawDecorations(WindowRecord& w) {
     // A text longer than the bar (a narrow screen) ends at the bar's right edge.
     grSetViewPort(left, 0, right, GetMaxY(), ClipOn);
     grBar(0, top, right - left, bottom);
-    grSetTextStyle(2, HorizDir, 0);
+    grSetTextStyle(kStatusFont, HorizDir, 0);
     grAdjustColor(c, 9);
     // With few colours both adjust to the brightest: the text goes black on the bar.
     SetColor(GetMaxColor() < 15 ? 0 : c);
-    grOutTextXY(9, top + (BH() - static_cast<int>(std::lround(grTextHeight(status)))) / 2, status);
+    grOutTextXY(kStatusTextX, top + (BH() - static_cast<int>(std::lround(grTextHeight(status)))) / 2, status);
     grDropState(saved);
   }
   if (w.hasClose || w.hasSize) {

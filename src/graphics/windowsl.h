@@ -97,6 +97,11 @@ struct WindowRecord {
 };
 
 ShortString WindowStatus(const WindowRecord& w);
+// The width a status text takes in the status line's font, and the room the status line of
+// a window from x1 to x2 (a vertical scroll bar beside it or not) has for it: a longer text
+// is cut at the bar's end, so whoever sets one measures it first.
+int StatusTextWidth(std::string_view s);
+int StatusTextRoom(int x1, int x2, bool vertScroll);
 void SetWindowStatus(WindowRecord& w, std::string_view s);  // cut to 120 characters
 ViewRect OuterRect(const WindowRecord& w);
 

@@ -183,9 +183,7 @@ void ShowExerciseStatus(bool exerciseRuns) {
   WindowRecord* w = FindWindow(Trainer().MainWindow);
   if (w == nullptr) return;
   // What is wrong in the teacher's files stays on the line until the first exercise begins.
-  const bool notice = TeacherIni().startNotice;
-  ShortString text = notice ? TeacherIniStatusText() : MainStatusText();
-  if (exerciseRuns && !notice) text += kExerciseStatusHint;
+  const ShortString text = TeacherIni().startNotice ? TeacherIniStatusText() : MainStatusText(exerciseRuns);
   if (WindowStatus(*w) == text) return;
   SetWindowStatus(*w, text.view());
   // Only the status bar is drawn again: the frame's bars lie under the table's edge, and the

@@ -8,6 +8,7 @@
 #include "graphics/buttons.h"
 #include "graphics/grlayer.h"
 #include "graphics/regions.h"
+#include "graphics/windowsl.h"
 #include "graphics/winsman.h"
 #include "input/mouse.h"
 #include "platform/cp866.h"
@@ -151,8 +152,17 @@ bool AskNameWanted() {
 
 ShortString AskStudentName() {
   WindowHandle window = 0;
-  CreateWindow(kNamePromptLeft, kNamePromptTop, kNamePromptRight, kNamePromptBottom, kGreetingTitle,
-               kNamePromptStatus, kNumberPromptStyle, window);
+  // Wider, about the middle, where its status line would not fit (a narrow screen or a
+  // large status font).
+  int left = kNamePromptLeft, right = std::min(kNamePromptRight, GetMaxX());
+  const int need = StatusTextWidth(kNamePromptStatus) - StatusTextRoom(left, right, false);
+  if (need > 0) {
+    const int width = std::min(right - left + need, GetMaxX());
+    left = (GetMaxX() - width) / 2;
+    right = left + width;
+  }
+  CreateWindow(left, kNamePromptTop, right, kNamePromptBottom, kGreetingTitle, kNamePromptStatus, kNumberPromptStyle,
+               window);
   AddPainter(window, PaintNamePrompt, nullptr);
   OpenWindow(window);
   SelectWindow(window);

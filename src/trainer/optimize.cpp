@@ -1,5 +1,6 @@
 #include "trainer/optimize.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "graphics/bgi.h"
@@ -222,14 +223,16 @@ void DrawOptimizeExtras(const TableLayout& t, const TransportProblem& p, const T
   auto potential = [](char name, bool known, int value) {
     return ShortString(std::string_view(&name, 1)) + "=" + (known ? NumberText(value).view() : "?");
   };
+  // Right-aligned, as far from the line after them as the names are from the line before.
+  const int gap = NameGap(font);
   SetColor(kPotentialColor);
   for (int r = 1; r <= p.SupplierCount; ++r) {
     const ShortString s = potential('u', run.Known.UKnown[r], run.Known.U[r]);
-    grOutTextXY(x0 + lw - font.TextWidth(s.view()) - 4, yIn((r + 1) * rh, s), s.view());
+    grOutTextXY(x0 + lw - font.TextWidth(s.view()) - gap, yIn((r + 1) * rh, s), s.view());
   }
   for (int c = 1; c <= p.ConsumerCount; ++c) {
     const ShortString s = potential('v', run.Known.VKnown[c], run.Known.V[c]);
-    grOutTextXY(x0 + lw + c * cw - font.TextWidth(s.view()) - 3, yIn(rh, s), s.view());
+    grOutTextXY(x0 + lw + c * cw - font.TextWidth(s.view()) - gap, yIn(rh, s), s.view());
   }
   for (int r = 1; r <= p.SupplierCount; ++r)
     for (int c = 1; c <= p.ConsumerCount; ++c) {
@@ -241,7 +244,17 @@ void DrawOptimizeExtras(const TableLayout& t, const TransportProblem& p, const T
     }
 }
 
+// Room for the widest potential the plan's basis has ("?" before it is known).
+uint8_t WidestPotential(const TransportProblem& p) {
+  const Potentials all = SolvePotentials(p);
+  std::size_t widest = 1;
+  for (int r = 1; r <= p.SupplierCount; ++r) widest = std::max(widest, NumberText(all.U[r]).size());
+  for (int c = 1; c <= p.ConsumerCount; ++c) widest = std::max(widest, NumberText(all.V[c]).size());
+  return static_cast<uint8_t>(widest);
+}
+
 void DrawOptimizeTable() {
+  Layout().PotentialWidth = WidestPotential(Transport());
   DrawTransportTable();
   Optimize().Run.DrawnRow = Optimize().Run.DrawnColumn = -1;
 }
@@ -426,4 +439,5 @@ void RunOptimize(const ImproveMethod& self, const PlanMethod* last) {
   if (degenerate) Prompts().MessageBox(kOptimizeTitle, kBasicZerosText);
   PlayOptimize(self.info, p, s);
   TableView().DrawExtras = nullptr;
+  Layout().PotentialWidth = 0;
 }

@@ -145,9 +145,9 @@ PromptRect PlaceNumberPrompt(std::string_view prompt) {
   grSetTextStyle(GrEdStrUnit().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
   const int fieldWidth = grTextWidth(std::string(kNumberEntryMax, '0'));
   const int fieldHeight = static_cast<int>(std::lround(grTextHeight("0")));
-  grSetTextStyle(SmallFont, HorizDir, 0);  // the status line's font
-  const int statusWidth = grTextWidth(kNumberPromptStatus) + 12;
   grDropState(saved);
+  // The status line says the one or the other; the window is as wide as the longer needs.
+  const int statusWidth = std::max(StatusTextWidth(kNumberPromptStatus), StatusTextWidth(kNumberOutOfRangeStatus)) + 12;
   int outerX = 0, outerY = 0;
   OuterExtentFor(std::max(promptWidth + kNumberEditGap + fieldWidth + 6, statusWidth),
                  kNumberPromptTextY + std::max(promptHeight, fieldHeight) + 4, true, outerX, outerY);

@@ -1,5 +1,6 @@
 #include "trainer/summary.h"
 
+#include "dialogs/setbox.h"
 #include "services/strnum.h"
 #include "trainer/advice.h"
 #include "trainer/methods.h"
@@ -47,12 +48,14 @@ const MethodResultEntry* ResultOf(std::string_view key) {
   return nullptr;
 }
 
-ShortString SummaryText(const std::vector<SummaryLine>& lines) {
-  ShortString s("ТВОЯ РАБОТА:\r\r"_cp);
+ShortString SummaryText(const std::vector<SummaryLine>& lines, bool compact) {
+  const std::string_view gap = compact ? "\r" : "\r\r";
+  ShortString s("ТВОЯ РАБОТА:"_cp);
+  s += gap;
   s += CenterText("МЕТОД"_cp, 22, true).view();
   s += CenterText("ОШИБОК"_cp, 4, false).view();
   s += "  СТОИМОСТЬ"_cp;
-  s += "\r\r";
+  s += gap;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const MethodResultEntry& r = lines[i].result;
     if (i > 0) s += '\r';
@@ -91,17 +94,63 @@ std::vector<SummaryLine> PlanSummaryLines() {
   return lines;
 }
 
-ShortString RunSummaryText() {
-  const std::vector<SummaryLine> plans = PlanSummaryLines();
-  ShortString text = SummaryText(plans);
+std::vector<SummaryLine> ImproveSummaryLines() {
+  std::vector<SummaryLine> lines;
   for (const ImproveMethod& m : Methods().Improve)
-    if (const MethodResultEntry* r = ResultOf(m.info.key)) {
-      text += '\r';
-      text += ImproveSummaryLine({m.info.title, *r}).view();
+    if (const MethodResultEntry* r = ResultOf(m.info.key)) lines.push_back({m.info.title, *r});
+  return lines;
+}
+
+namespace {
+
+// The narrow form: each title, then its figures in words (an improvement's without a cost).
+ShortString NarrowSummaryText(const std::vector<SummaryLine>& plans, const std::vector<SummaryLine>& improve) {
+  ShortString s("ТВОЯ РАБОТА:"_cp);
+  for (const std::vector<SummaryLine>* group : {&plans, &improve})
+    for (const SummaryLine& l : *group) {
+      const MethodResultEntry& r = l.result;
+      s += "\r" + ShortString(l.title) + "\r";
+      if (!r.Ran) {
+        s += Trim(kNotRunMark).view();
+        continue;
+      }
+      s += ShortString("ошибок: "_cp) + NumberText(r.MethodErrors).view();
+      if (r.Cost >= 0 && group == &plans) s += ShortString("  стоимость: "_cp) + NumberText(r.Cost).view();
+      if (r.MethodUnfinished) s += " " + Trim(kUnfinishedMark);
     }
-  if (const ShortString h = HintsSummaryText(plans); !h.empty()) text += "\r\r" + h;
-  if (Variant().Number != 0) text += "\r\r" + VariantText();
-  return text;
+  return s;
+}
+
+}  // namespace
+
+std::vector<ShortString> RunSummaryForms(const std::vector<SummaryLine>& plans, const std::vector<SummaryLine>& improve,
+                                         std::string_view variant) {
+  const ShortString hints = HintsSummaryText(plans);
+  ShortString together = hints;
+  if (!hints.empty() && !variant.empty()) together += "   ";
+  together += variant;
+  std::vector<ShortString> forms;
+  for (int form = 0; form < 4; ++form) {
+    ShortString s = form == 3 ? NarrowSummaryText(plans, improve) : SummaryText(plans, form == 2);
+    if (form < 3)
+      for (const SummaryLine& l : improve) s += "\r" + ImproveSummaryLine(l);
+    const std::string_view gap = form == 0 ? "\r\r" : "\r";
+    if (form < 2) {
+      if (!hints.empty()) s += gap + hints;
+      if (!variant.empty()) s += gap + ShortString(variant);
+    } else if (!together.empty()) {
+      s += gap + together;
+    }
+    forms.push_back(s);
+  }
+  return forms;
+}
+
+ShortString RunSummaryText() {
+  const std::vector<ShortString> forms = RunSummaryForms(PlanSummaryLines(), ImproveSummaryLines(), VariantText().view());
+  for (const ShortString& s : forms)
+    if (BoxFitsScreen(MessageBoxText(s.view()).view(), kChoiceBoxExtra)) return s;
+  return forms.back();
 }
 
 void ShowRunSummary() { Prompts().MessageBox(kSummaryTitle, RunSummaryText().view()); }

@@ -49,14 +49,23 @@ struct SummaryLine {
   MethodResultEntry result;
 };
 // The initial-plan methods: titles centred in 22, errors right-aligned in 4, the cost of a
-// finished plan, the mark of an unfinished method or of one that did not run.
-ShortString SummaryText(const std::vector<SummaryLine>& lines);
+// finished plan, the mark of an unfinished method or of one that did not run. compact:
+// without the empty lines under the heading and the column names.
+ShortString SummaryText(const std::vector<SummaryLine>& lines, bool compact = false);
 // An improvement exercise's line, as the method lines are but without a cost.
 ShortString ImproveSummaryLine(const SummaryLine& line);
 // "Подсказок: 3", the F2 hints of the lines; empty when none was asked for.
 ShortString HintsSummaryText(const std::vector<SummaryLine>& lines);
 // Every initial-plan method of the table with its result, in the table's order.
 std::vector<SummaryLine> PlanSummaryLines();
-// The whole summary of the run, the variant last.
+// The improvement exercises that ran, with their results, in the table's order.
+std::vector<SummaryLine> ImproveSummaryLines();
+// The forms of the whole summary from the longest: with every empty line, then without those
+// before the hints and the variant, then compact with hints and variant on one line, at last
+// (a narrow screen) each title on a line of its own above its figures in words.
+std::vector<ShortString> RunSummaryForms(const std::vector<SummaryLine>& plans, const std::vector<SummaryLine>& improve,
+                                         std::string_view variant);
+// The whole summary of the run, the variant last: the first form whose box lies whole on
+// the screen.
 ShortString RunSummaryText();
 void ShowRunSummary();

@@ -36,11 +36,24 @@ FontScale TableFontStartScale(int getMaxY) {
   return {1, 1, static_cast<int>(std::lround(getMaxY / 2.0)), 87};
 }
 
+int InkWidth(const TableFont& font, std::string_view markup) {
+  int visible = 0;
+  for (char ch : markup) visible += ch != '~';
+  return font.TextWidth(markup) + visible + 2;
+}
+
+int NameGap(const TableFont& font) { return font.TextWidth(kMeasureDigit) / 2 + 2; }
+
 void MeasureTableLayout(TableLayout& t, int consumerCount, int supplierCount, const TableFont& font) {
-  Grow(t.LabelWidth, font.TextWidth(kTextDispatch));
-  Grow(t.StockWidth, font.TextWidth(kTextStocks));
+  Grow(t.LabelWidth, InkWidth(font, kTextDispatch));
+  Grow(t.StockWidth, InkWidth(font, kTextStocks));
   Grow(t.ColumnWidth, font.TextWidth(kMeasureColumn));
-  Grow(t.DestinationWidth, font.TextWidth(kTextDestinations));
+  Grow(t.DestinationWidth, InkWidth(font, kTextDestinations));
+  if (t.PotentialWidth > 0) {
+    const std::string digits(t.PotentialWidth, '9');
+    Grow(t.LabelWidth, font.TextWidth(std::string(kMeasureRowPotential) + digits) + 3 * NameGap(font));
+    Grow(t.ColumnWidth, font.TextWidth(std::string(kMeasureColumnPotential) + digits) + 3 * NameGap(font));
+  }
   Grow(t.CostBoxWidth, font.TextWidth(kMeasureDigit));
   Grow(t.DestinationWidth, consumerCount * t.ColumnWidth);
   t.TableWidth = static_cast<uint16_t>(t.LabelWidth + t.DestinationWidth + t.StockWidth);
@@ -183,13 +196,14 @@ std::vector<TableText> TableTexts(const TableLayout& t, const TransportProblem& 
   s = kTextDemands;
   v.push_back({xIn(0, lw, s) + 1, yIn(demandY, rh, s), s});
 
+  const int gap = NameGap(font);
   for (int r = 1; r <= p.SupplierCount; ++r) {
     s = ShortString(kTextRowPrefix) + std::to_string(r);
-    v.push_back({xIn(0, lw, s) + 1, yIn(rowY(r), rh, s), s});
+    v.push_back({t.PotentialWidth > 0 ? gap : xIn(0, lw, s) + 1, yIn(rowY(r), rh, s), s});
   }
   for (int c = 1; c <= p.ConsumerCount; ++c) {
     s = ShortString(kTextColumnPrefix) + std::to_string(c);
-    v.push_back({xIn(columnX(c), cw, s), yIn(rh, rh, s), s});
+    v.push_back({t.PotentialWidth > 0 ? columnX(c) + gap : xIn(columnX(c), cw, s), yIn(rh, rh, s), s});
   }
   for (int c = 1; c <= p.ConsumerCount; ++c) {
     s = PaddedNumber(p.Demand[c], nw);

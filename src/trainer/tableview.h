@@ -26,6 +26,10 @@ struct TableLayout {
   int16_t TableLeft = 3;
   int16_t TableTop = 2;
   uint8_t NumberWidth = 3;
+  // The potentials' exercise: the characters of its widest potential ("-12": 3); the names of
+  // rows and columns then stand at their cells' left so that "u=" and "v=" fit at the right.
+  // 0: no potentials.
+  uint8_t PotentialWidth = 0;
   bool operator==(const TableLayout&) const = default;
 };
 
@@ -41,6 +45,10 @@ inline constexpr std::string_view kTextNoPlan = "-";
 // Measured, never drawn: the width a column needs, and a cost digit.
 inline constexpr std::string_view kMeasureColumn = " 1234 7 ";
 inline constexpr std::string_view kMeasureDigit = "9";
+// A row's and a column's name with its potential, measured with as many digits as the
+// widest potential has.
+inline constexpr std::string_view kMeasureRowPotential = "A9 u=";
+inline constexpr std::string_view kMeasureColumnPotential = "B9 v=";
 
 // The table's background: the pattern BB EE (6 of 8 pixels) in blue; lines and texts yellow.
 inline constexpr uint8_t kTablePattern[8] = {0xBB, 0xEE, 0xBB, 0xEE, 0xBB, 0xEE, 0xBB, 0xEE};
@@ -84,6 +92,12 @@ TableLayout& Layout();
 // The five sizes every new problem starts from.
 void ResetTableSizes(TableLayout& t);
 
+// What a text covers when drawn: a scaled stroked glyph reaches about a pixel past its
+// advance, so the measured width gets one pixel a character and one on either side.
+int InkWidth(const TableFont& font, std::string_view markup);
+// The room kept between a name or a potential and the lines beside it (a glyph's reach
+// past its advance included).
+int NameGap(const TableFont& font);
 // Grows every field to what the current font needs, then derives width and height.
 void MeasureTableLayout(TableLayout& t, int consumerCount, int supplierCount, const TableFont& font);
 // Lays the table out for a client area of width w and height h. Returns the passes it took

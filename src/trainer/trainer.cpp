@@ -1,6 +1,7 @@
 #include "trainer/trainer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -70,7 +71,9 @@ void DefaultTrainerHotKeyAction(TrainerHotKey) {}
 TrainerState& Trainer() { return Current<Session>().trainer; }
 
 TrainerRect MainWindowRect(int getMaxX, int getMaxY) {
-  return {10, 10, getMaxX - 9, getMaxY > 200 ? getMaxY - 69 : getMaxY - 9};
+  // The room below is for boxes on the screens of 350 and 480 lines; a taller one has room
+  // enough over the table, and a band of desktop there would only waste it.
+  return {10, 10, getMaxX - 9, getMaxY > 200 && getMaxY <= 479 ? getMaxY - 69 : getMaxY - 9};
 }
 
 void InstallTrainerHotKeys() {
@@ -143,9 +146,30 @@ void WriteClosingScreenText() {
 
 void SelectMainWindow() { SelectWindow(Trainer().MainWindow); }
 
-ShortString MainStatusText() {
-  if (Variant().Number == 0) return ShortString(kMainWindowStatus);
-  return VariantText() + ". " + kMainWindowStatus;
+std::vector<ShortString> MainStatusForms(bool exerciseRuns) {
+  std::vector<ShortString> forms;
+  std::vector<std::string_view> keys{kMainWindowStatus};
+  keys.insert(keys.end(), std::begin(kMainWindowStatusShort), std::end(kMainWindowStatusShort));
+  for (std::string_view k : keys) {
+    ShortString s = VariantText();
+    const auto add = [&s](std::string_view part, std::string_view joint) {
+      if (!s.empty()) s += joint;
+      s += part;
+    };
+    if (!k.empty()) add(k, ". ");
+    if (exerciseRuns) add(kExerciseStatusKey, k.empty() ? ". " : ", ");
+    forms.push_back(s);
+  }
+  return forms;
+}
+
+ShortString MainStatusText(bool exerciseRuns) {
+  const std::vector<ShortString> forms = MainStatusForms(exerciseRuns);
+  const TrainerRect r = MainWindowRect(GetMaxX(), GetMaxY());
+  const int room = StatusTextRoom(r.left, r.right, false);
+  for (const ShortString& s : forms)
+    if (StatusTextWidth(s.view()) <= room) return s;
+  return forms.back();
 }
 
 void ReadScreenLockCode() {

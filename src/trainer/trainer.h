@@ -11,10 +11,14 @@
 #include "services/shortstr.h"
 
 inline constexpr std::string_view kMainWindowStatus = "Используй клавиши курсора для перемещения, Enter - Ввод числа"_cp;
+// Shorter forms of it, for status lines too narrow for the whole (the last says nothing of
+// the keys).
+inline constexpr std::string_view kMainWindowStatusShort[] = {"Стрелки - перемещение, Enter - ввод числа"_cp,
+                                                             "Enter - ввод числа"_cp, ""};
 inline constexpr uint16_t kMainWindowStyle = 2;
-// Added to the status line while an initial-plan exercise runs. Its letters stay within the
+// Named on the status line while an initial-plan exercise runs. Its letters stay within the
 // bar (no descender): the bar is drawn again without the frame under it.
-inline constexpr std::string_view kExerciseStatusHint = ", F2 - совет"_cp;
+inline constexpr std::string_view kExerciseStatusKey = "F2 - совет"_cp;
 inline constexpr std::string_view kTrainerYesText = "~Д~а"_cp;
 inline constexpr std::string_view kTrainerNoText = "~Н~ет"_cp;
 inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
@@ -92,8 +96,9 @@ struct TrainerState {
 TrainerState& Trainer();
 
 // The main window: 10 pixels in from the screen's sides and top, down to GetMaxY - 69 on
-// screens taller than 200 lines (room for the boxes below it), else 10 pixels from the
-// bottom: (10, 10)-(630, 190) at 640x200, (10, 10)-(310, 190) at 320x200.
+// screens of 350 and 480 lines (room for the boxes below it), else 10 pixels from the
+// bottom: (10, 10)-(630, 190) at 640x200, (10, 10)-(310, 190) at 320x200, (10, 10)-(1014,
+// 758) at 1024x768.
 TrainerRect MainWindowRect(int getMaxX, int getMaxY);
 
 // Set-up's first step for keys: the filter installed so far becomes the next one, and the
@@ -125,8 +130,11 @@ void WriteClosingScreenText();
 
 // The main window comes to the front and becomes the drawing target.
 void SelectMainWindow();
-// The main window's status line: the variant in front when there is one.
-ShortString MainStatusText();
+// The main window's status line: the variant in front when there is one, F2 named while an
+// exercise runs. When the whole does not fit the line, the keys are said shorter, at last
+// not at all; the variant and F2 always stay. The forms from the longest.
+std::vector<ShortString> MainStatusForms(bool exerciseRuns);
+ShortString MainStatusText(bool exerciseRuns = false);
 // Graphics, the shell's start-up, the main window, the hot keys and the key click: the
 // trainer's module start.
 void SetUpTrainer();

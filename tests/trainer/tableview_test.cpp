@@ -54,14 +54,42 @@ TEST_F(TableViewTest, MeasuringGrowsFieldsToTheirTexts) {
   g_font.charWidth = 12;
   g_font.height = 20;
   MeasureTableLayout(t, 4, 7, kFont);
-  EXPECT_EQ(t.LabelWidth, 11 * 12);
-  EXPECT_EQ(t.StockWidth, 80);         // 6 * 12 = 72
+  EXPECT_EQ(t.LabelWidth, 11 * 12 + 11 + 2);  // and a pixel a character and one each side
+  EXPECT_EQ(t.StockWidth, 80);                // 6 * 12 + 8 = 80
   EXPECT_EQ(t.ColumnWidth, 8 * 12);
   EXPECT_EQ(t.DestinationWidth, 4 * 96);
   EXPECT_EQ(t.CostBoxWidth, 12);
   EXPECT_EQ(t.CostBoxHeight, 22);
   EXPECT_EQ(t.RowHeight, 24);
   EXPECT_EQ(t.TableHeight, 10 * 24);
+}
+
+// With the potentials shown, a row's or column's name stands at its cell's left and its
+// potential at the right, a gap from either line and from each other.
+TEST_F(TableViewTest, ThePotentialsGetRoomBesideTheNames) {
+  g_font.charWidth = 12;
+  TableLayout t;
+  t.PotentialWidth = 3;  // "-12"
+  MeasureTableLayout(t, 4, 5, kFont);
+  const int gap = NameGap(kFont);
+  EXPECT_EQ(gap, 12 / 2 + 2);  // half a digit and two pixels
+  EXPECT_GE(t.ColumnWidth, FakeWidth("B9") + FakeWidth("v=-12") + 3 * gap);
+  EXPECT_GE(t.LabelWidth, FakeWidth("A9") + FakeWidth("u=-12") + 3 * gap);
+  TransportProblem p;
+  p.SupplierCount = 5;
+  p.ConsumerCount = 4;
+  for (const TableText& text : TableTexts(t, p, kFont)) {
+    if (text.text == ShortString("A5")) {
+      EXPECT_EQ(text.x, gap);
+    }
+    if (text.text == ShortString("B4")) {
+      EXPECT_EQ(text.x, t.LabelWidth + 3 * t.ColumnWidth + gap);
+    }
+  }
+  // Without them the names stay centred and the column as wide as " 1234 7 ".
+  TableLayout plain;
+  MeasureTableLayout(plain, 4, 5, kFont);
+  EXPECT_EQ(plain.ColumnWidth, 8 * 12);
 }
 
 TEST_F(TableViewTest, AFirstFitKeepsTheStartingScale) {
@@ -122,8 +150,8 @@ TEST_F(TableViewTest, EachFurtherPassScalesByAFactorShrinkingFrom18) {
   EXPECT_EQ(g_font.sizes[1][0], 265);  // 1060 div 4
   EXPECT_EQ(g_font.sizes[2][0], 251);  // 1007 div 4
   for (const auto& s : g_font.sizes) EXPECT_EQ(s[2], 75);
-  // The first divisor is the first measured width div 4: 11 * 400 + 5 * 3200 + 6 * 400.
-  EXPECT_EQ(g_font.sizes[0][1], (4400 + 16000 + 2400) / 4);
+  // The first divisor is the first measured width div 4: 11 * 400 + 13 + 5 * 3200 + 6 * 400 + 8.
+  EXPECT_EQ(g_font.sizes[0][1], (4400 + 13 + 16000 + 2400 + 8) / 4);
   EXPECT_EQ(g_font.sizes[0][3], (10 * 14) / 4);
 }
 

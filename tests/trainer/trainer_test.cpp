@@ -46,7 +46,7 @@ TEST_F(TrainerTest, TheMainWindowFillsTheScreenOfEverySize) {
   EXPECT_EQ(MainWindowRect(639, 201), (TrainerRect{10, 10, 630, 132}));
   EXPECT_EQ(MainWindowRect(639, 349), (TrainerRect{10, 10, 630, 280}));
   EXPECT_EQ(MainWindowRect(639, 479), (TrainerRect{10, 10, 630, 410}));
-  EXPECT_EQ(MainWindowRect(1023, 767), (TrainerRect{10, 10, 1014, 698}));
+  EXPECT_EQ(MainWindowRect(1023, 767), (TrainerRect{10, 10, 1014, 758}));  // no band of desktop below
 }
 
 TEST_F(TrainerTest, EveryKeyOfTheTableIsAHotKeyAndNoOther) {

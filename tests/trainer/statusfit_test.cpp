@@ -1,0 +1,171 @@
+// Every status line the trainer shows, and the run's summary box, measured against their room
+// on every screen the program draws on: nothing is cut, at most said shorter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dialogs/setbox.h"
+#include "graphics/bgi.h"
+#include "graphics/windowsl.h"
+#include "input/kbdevents.h"
+#include "support/trainertest.h"
+#include "trainer/exercise.h"
+#include "trainer/journal.h"
+#include "trainer/methods.h"
+#include "trainer/optimize.h"
+#include "trainer/problem.h"
+#include "trainer/prompts.h"
+#include "trainer/summary.h"
+#include "trainer/trainer.h"
+#include "trainer/variant.h"
+
+namespace {
+
+struct Screen {
+  std::vector<const char*> switches;
+  int maxX, maxY;
+};
+
+std::string S(std::string_view v) { return std::string(v); }
+
+// Whenever a key is read: the status text of the top window that has one, and its room.
+struct StatusSeen {
+  std::string text;
+  int width, room;
+};
+std::vector<StatusSeen> g_seen;
+KeyCode StatusProbe(KeyCode k) {
+  for (int i = WindowCount(); i >= 1; --i) {
+    const WindowRecord& w = *WindowRecordAt(i);
+    const ShortString s = WindowStatus(w);
+    if (s.empty()) continue;
+    g_seen.push_back({S(s.view()), StatusTextWidth(s.view()), StatusTextRoom(w.x1, w.x2, w.vert != nullptr)});
+    break;
+  }
+  return k;
+}
+
+class StatusFitTest : public support::TrainerTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  void SetUp() override {
+    support::TrainerTest::SetUp();
+    Boot();
+    std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "IBM8514.VRL", Host("IBM8514.VRL"));
+    std::vector<ShortString> switches;
+    for (const char* s : GetParam().switches) switches.emplace_back(s);
+    SetUpWith(switches);
+    ASSERT_EQ(GetMaxX(), GetParam().maxX);
+    ASSERT_EQ(GetMaxY(), GetParam().maxY);
+    g_seen.clear();
+  }
+  void Watch() {
+    next_ = Trainer().NextFilter;
+    Trainer().NextFilter = StatusProbe;
+  }
+  void TearDown() override {
+    if (next_) Trainer().NextFilter = next_;
+    support::TrainerTest::TearDown();
+  }
+  KeyFilterFunc next_ = nullptr;
+};
+
+TEST_P(StatusFitTest, TheMainStatusLineFitsWithTheVariantAndF2AlwaysThere) {
+  const TrainerRect r = MainWindowRect(GetMaxX(), GetMaxY());
+  const int room = StatusTextRoom(r.left, r.right, false);
+  for (int32_t variant : {0, 17, 99999}) {
+    Variant().Number = variant;
+    for (bool exercise : {false, true}) {
+      const ShortString s = MainStatusText(exercise);
+      EXPECT_LE(StatusTextWidth(s.view()), room) << S(s.view());
+      // Only whole forms: the longest that fits, never a cut one.
+      const std::vector<ShortString> forms = MainStatusForms(exercise);
+      const auto at = std::find(forms.begin(), forms.end(), s);
+      ASSERT_NE(at, forms.end()) << S(s.view());
+      if (at != forms.begin()) {
+        EXPECT_GT(StatusTextWidth(at[-1].view()), room) << S(at[-1].view());
+      }
+      EXPECT_EQ(s.view().find(kVariantLabel) != std::string_view::npos, variant != 0) << S(s.view());
+      EXPECT_EQ(s.view().find(kExerciseStatusKey) != std::string_view::npos, exercise) << S(s.view());
+    }
+  }
+  // Without a variant, at 640 across and more, the whole: the keys are said in full.
+  Variant().Number = 0;
+  if (GetMaxX() >= 639) {
+    EXPECT_EQ(MainStatusText(false), MainStatusForms(false).front());
+  }
+}
+
+TEST_P(StatusFitTest, EveryStatusLineOfAnExerciseAndItsPromptsFits) {
+  Variant().Number = 99999;
+  GenerateProblem();
+  Watch();
+  // The table in the exercise; the number prompt, then its note of a number too large; the
+  // name prompt.
+  Play("key Space\ntype 99999\nkey Enter\nkey Backspace\nkey Esc\nkey Enter\nkey Alt-F10\n");
+  RunPlanExercise(*FindPlanMethod("northwest"));
+  Play("type A\nkey Enter\n");
+  AskStudentName();
+  ASSERT_FALSE(g_seen.empty());
+  bool prompt = false, note = false, main = false, name = false;
+  for (const StatusSeen& s : g_seen) {
+    EXPECT_LE(s.width, s.room) << s.text.size() << " " << s.text;
+    prompt |= s.text == S(kNumberPromptStatus);
+    note |= s.text == S(kNumberOutOfRangeStatus);
+    main |= s.text.find(S(kExerciseStatusKey)) != std::string::npos;
+    name |= s.text == S(kNamePromptStatus);
+  }
+  EXPECT_TRUE(prompt && note && main && name);
+}
+
+TEST_P(StatusFitTest, TheSummaryBoxLiesWholeOnTheScreen) {
+  // The widest lines a summary has, and every line it can have: every method of the table,
+  // each improvement too, the hints and the variant.
+  std::vector<SummaryRecord>& records = Summary().Records;
+  records.clear();
+  const std::vector<MethodResultEntry> results = {
+      {999, false, true, 1234567, 99}, {999, true, true, -1, 99}, {999, false, true, 1234567, 99}, {}};
+  std::size_t i = 0;
+  for (const PlanMethod& m : Methods().Plan) records.push_back({&m.info, results[std::min(i++, results.size() - 1)]});
+  for (const ImproveMethod& m : Methods().Improve) records.push_back({&m.info, {999, true, true}});
+  Variant().Number = 99999;
+  const ShortString text = RunSummaryText();
+  EXPECT_TRUE(BoxFitsScreen(MessageBoxText(text.view()).view(), kChoiceBoxExtra));
+  // Every method is there.
+  for (const SummaryRecord& r : records) EXPECT_NE(text.view().find(r.method->title), std::string_view::npos);
+  EXPECT_NE(text.view().find("Вариант 99999"_cp), std::string_view::npos);
+  EXPECT_NE(text.view().find("Подсказок: 297"_cp), std::string_view::npos);
+  // On the screen: the box is not cut to the screen, and its button lies inside it.
+  Play("key Enter\n");
+  const int before = WindowCount();
+  struct Seen {
+    int x1, y1, x2, y2;
+  } box{};
+  static Seen* g_box;
+  g_box = &box;
+  next_ = Trainer().NextFilter;
+  Trainer().NextFilter = [](KeyCode k) {
+    const WindowRecord& w = *WindowRecordAt(WindowCount());
+    *g_box = {w.x1, w.y1, w.x2, w.y2};
+    return k;
+  };
+  Prompts().MessageBox(kSummaryTitle, text.view());
+  EXPECT_EQ(WindowCount(), before);
+  EXPECT_GE(box.x1, 0);
+  EXPECT_GE(box.y1, 0);
+  EXPECT_LE(box.x2, GetMaxX());
+  EXPECT_LE(box.y2, GetMaxY());
+  const BoxExtent need = BoxExtentFor(MessageBoxText(text.view()).view());
+  EXPECT_LE(need.height, GetMaxY());
+  EXPECT_EQ(box.y2 - box.y1, need.height + kChoiceBoxExtra);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, StatusFitTest,
+                         ::testing::Values(Screen{{"/CGA"}, 319, 199}, Screen{{"/CGA", "/HI"}, 639, 199},
+                                           Screen{{"/EGA"}, 639, 199}, Screen{{"/EGA", "/HI"}, 639, 349},
+                                           Screen{{}, 639, 349}, Screen{{"/VGA", "/HI"}, 639, 479},
+                                           Screen{{"/IBM8514"}, 639, 479}, Screen{{"/IBM8514", "/HI"}, 1023, 767}));
+
+}  // namespace
