@@ -2,20 +2,8 @@
 
 #include <string>
 
-#include "trainer/potentials.h"
+#include "trainer/bridge.h"
 #include "trainer/tableview.h"
-
-namespace {
-
-// Russian agrees the words with the number: 1 (21, 31 ...), 2-4 (22-24 ...), the rest.
-std::string_view FilledCellsWords(int n) {
-  const int tens = n % 100, units = n % 10;
-  if (units == 1 && tens != 11) return " заполненная клетка из "_cp;
-  if (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) return " заполненные клетки из "_cp;
-  return " заполненных клеток из "_cp;
-}
-
-}  // namespace
 
 ShortString NumberText(int32_t value) { return ShortString(std::to_string(value)); }
 
@@ -25,14 +13,22 @@ ShortString ColumnName(int column) { return ShortString(kTextColumnPrefix) + Num
 
 ShortString CellName(int row, int column) { return RowName(row) + "/" + ColumnName(column).view(); }
 
-int FilledCellCount(const TransportProblem& p) { return BasicCellCount(p); }
+int FilledCellCount(const TransportProblem& p) { return transport::FilledCellCount(AsProblem(p), AsPlan(p)); }
 
-int NeededCellCount(const TransportProblem& p) { return p.SupplierCount + p.ConsumerCount - 1; }
+int NeededCellCount(const TransportProblem& p) { return transport::NeededCellCount(AsProblem(p)); }
 
-bool PlanIsDegenerate(const TransportProblem& p) { return FilledCellCount(p) < NeededCellCount(p); }
+bool PlanIsDegenerate(const TransportProblem& p) { return transport::IsDegenerate(AsProblem(p), AsPlan(p)); }
 
 ShortString PlanCostText(const TransportProblem& p) {
   return ShortString("Стоимость плана: "_cp) + NumberText(PlanCost(p)).view();
+}
+
+std::string_view FilledCellsWords(int n) {
+  // Russian agrees the words with the number: 1 (21, 31 ...), 2-4 (22-24 ...), the rest.
+  const int tens = n % 100, units = n % 10;
+  if (units == 1 && tens != 11) return " заполненная клетка из "_cp;
+  if (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) return " заполненные клетки из "_cp;
+  return " заполненных клеток из "_cp;
 }
 
 ShortString DegeneracyText(const TransportProblem& p) {

@@ -29,6 +29,8 @@ int NeededCellCount(const TransportProblem& p);
 bool PlanIsDegenerate(const TransportProblem& p);
 // "Стоимость плана: 410".
 ShortString PlanCostText(const TransportProblem& p);
+// The words after a number of filled cells, agreed with it: " заполненная клетка из ".
+std::string_view FilledCellsWords(int n);
 // "План вырожденный: 8 заполненных клеток из 9"; empty for a plan that is not degenerate.
 ShortString DegeneracyText(const TransportProblem& p);
 

@@ -1,6 +1,8 @@
 #include "trainer/doublepref.h"
 
 #include "trainer/advice.h"
+#include "trainer/bridge.h"
+#include "transport/doublepref.h"
 
 bool DoublePreferenceCellDue(const TransportProblem& p, const PlanRun& run) {
   return IsCrossMinimum(p, run.CursorRow, run.CursorColumn);
@@ -18,8 +20,10 @@ WrongCellVerdict DoublePreferenceWrongCell(const TransportProblem& p, PlanRun& r
   return {fault, shape};
 }
 
-bool DoublePreferenceComplete(const TransportProblem& p, const PlanRun&) {
-  return AllDemandsMet(p) || AllStocksShipped(p);
+bool DoublePreferenceComplete(const TransportProblem& p, const PlanRun&) { return PlanComplete(p); }
+
+bool IsCrossMinimum(const TransportProblem& p, int row, int column) {
+  return transport::IsCrossMinimum(AsProblem(p), AsPlan(p), row, column);
 }
 
 AnswerVerdict DoublePreferenceAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted) {
@@ -42,28 +46,10 @@ ShortString DoublePreferenceRunExplain(const TransportProblem& p, const PlanRun&
   return DoublePreferenceCellExplain(p);
 }
 
-void DoublePreferenceOwnPlan(TransportProblem& p) {
-  RestoreAmounts(p);
-  PlanRun run;
-  for (bool placed = true; placed && !DoublePreferenceComplete(p, run);) {
-    placed = false;
-    for (int r = 1; r <= p.SupplierCount && !placed; ++r)
-      for (int c = 1; c <= p.ConsumerCount && !placed; ++c)
-        if (IsCrossMinimum(p, r, c)) {
-          run.CursorRow = static_cast<int16_t>(r);
-          run.CursorColumn = static_cast<int16_t>(c);
-          DoublePreferenceAnswer(p, run, LargestQuantity(p, r, c), false);
-          placed = true;
-        }
-  }
-}
+void DoublePreferenceOwnPlan(TransportProblem& p) { TakeOwnPlan(p, transport::DoublePreferencePlan); }
 
 std::vector<PlanCell> CrossMinimumCells(const TransportProblem& p) {
-  std::vector<PlanCell> cells;
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c)
-      if (IsCrossMinimum(p, r, c)) cells.push_back({r, c});
-  return cells;
+  return DueCells(p, transport::DoublePreferenceDueCells);
 }
 
 ShortString DoublePreferenceHint(const TransportProblem& p) {

@@ -39,6 +39,8 @@ inline constexpr MethodRules kDoublePreferenceRules = {
 // exercise.
 void DoublePreferenceOwnPlan(TransportProblem& p);
 
+// Open, and no open cell of its row or its column is cheaper (ties pass).
+bool IsCrossMinimum(const TransportProblem& p, int row, int column);
 // Every cross-minimum cell, row by row.
 std::vector<PlanCell> CrossMinimumCells(const TransportProblem& p);
 // The F2 hint: the cross-minimum cells with their quantities.

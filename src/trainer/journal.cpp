@@ -17,6 +17,7 @@
 #include "services/error.h"
 #include "services/strnum.h"
 #include "shell/settings.h"
+#include "trainer/bridge.h"
 #include "trainer/csvtext.h"
 #include "trainer/prompts.h"
 #include "trainer/session.h"

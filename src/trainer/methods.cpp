@@ -9,15 +9,20 @@
 #include "trainer/minelement.h"
 #include "trainer/northwest.h"
 #include "trainer/optimize.h"
-#include "trainer/potentials.h"
+#include "trainer/bridge.h"
 #include "trainer/session.h"
+#include "transport/potentials.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 
 namespace {
 
 // The optimum from the plan given; a few dozen iterations at most on these sizes.
-void PotentialsOptimum(TransportProblem& p) { OptimizePlan(p, 1000); }
+void PotentialsOptimum(TransportProblem& p) {
+  transport::Plan plan = AsPlan(p);
+  transport::OptimizePlan(AsProblem(p), plan, 1000);
+  TakePlan(p, plan);
+}
 
 // key, journal name, title, view label, help topic, own plan, starts from a plan; number,
 // greeting, rules.

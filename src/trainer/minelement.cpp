@@ -1,29 +1,23 @@
 #include "trainer/minelement.h"
 
 #include "trainer/advice.h"
+#include "trainer/bridge.h"
+#include "transport/minelement.h"
 
 int SmallestOpenCost(const TransportProblem& p) {
-  int least = -1;
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c)
-      if (IsOpenCell(p, r, c) && (least < 0 || p.Cost[r][c] < least)) least = p.Cost[r][c];
-  return least;
+  const std::optional<transport::Cost> least = transport::SmallestOpenCost(AsProblem(p), AsPlan(p));
+  return least ? least->units : -1;
 }
 
 bool IsMinimalElement(const TransportProblem& p, int row, int column) {
-  return IsOpenCell(p, row, column) && p.Cost[row][column] == SmallestOpenCost(p);
+  return transport::IsMinimalElement(AsProblem(p), AsPlan(p), row, column);
 }
 
 std::vector<PlanCell> MinimalElementCells(const TransportProblem& p) {
-  std::vector<PlanCell> cells;
-  const int least = SmallestOpenCost(p);
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c)
-      if (IsOpenCell(p, r, c) && p.Cost[r][c] == least) cells.push_back({r, c});
-  return cells;
+  return DueCells(p, transport::MinimalElementDueCells);
 }
 
-bool MinimalElementComplete(const TransportProblem& p) { return AllDemandsMet(p) || AllStocksShipped(p); }
+bool MinimalElementComplete(const TransportProblem& p) { return PlanComplete(p); }
 
 bool PlaceMinimalElement(TransportProblem& p, int row, int column) {
   if (!IsMinimalElement(p, row, column)) return false;
@@ -31,14 +25,7 @@ bool PlaceMinimalElement(TransportProblem& p, int row, int column) {
   return true;
 }
 
-void MinimalElementOwnPlan(TransportProblem& p) {
-  RestoreAmounts(p);
-  while (!MinimalElementComplete(p)) {
-    const std::vector<PlanCell> due = MinimalElementCells(p);
-    if (due.empty()) return;  // unbalanced amounts: nothing open is left
-    PlaceMinimalElement(p, due.front().row, due.front().column);
-  }
-}
+void MinimalElementOwnPlan(TransportProblem& p) { TakeOwnPlan(p, transport::MinimalElementPlan); }
 
 bool MinimalElementCellDue(const TransportProblem& p, const PlanRun& run) {
   return IsMinimalElement(p, run.CursorRow, run.CursorColumn);

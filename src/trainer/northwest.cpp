@@ -1,49 +1,47 @@
 #include "trainer/northwest.h"
 
 #include "trainer/advice.h"
+#include "trainer/bridge.h"
+#include "transport/northwest.h"
 
-bool NorthWestCellDue(const TransportProblem&, const PlanRun& run) {
-  return run.CursorRow == run.DueRow && run.CursorColumn == run.DueColumn;
+std::optional<PlanCell> NorthWestDueCell(const TransportProblem& p) {
+  const std::optional<transport::Cell> due = transport::NorthWestDueCell(AsProblem(p), AsPlan(p));
+  if (!due) return std::nullopt;
+  return CellOf(*due);
 }
 
-WrongCellVerdict NorthWestWrongCell(const TransportProblem&, PlanRun& run) {
+bool NorthWestCellDue(const TransportProblem& p, const PlanRun& run) {
+  return NorthWestDueCell(p) == PlanCell{run.CursorRow, run.CursorColumn};
+}
+
+WrongCellVerdict NorthWestWrongCell(const TransportProblem& p, PlanRun& run) {
   const int16_t errors = CountError(run);
-  const bool done = run.CursorColumn < run.DueColumn || run.CursorRow < run.DueRow;
+  const PlanCell due = NorthWestDueCell(p).value_or(PlanCell{p.SupplierCount + 1, p.ConsumerCount + 1});
+  const bool done = run.CursorColumn < due.column || run.CursorRow < due.row;
   return {done ? CellFault::AlreadyShipped : CellFault::NotYetDue, errors >= kNorthWestShapeErrors};
 }
 
-bool NorthWestComplete(const TransportProblem& p, const PlanRun& run) {
-  return run.DueColumn > p.ConsumerCount || run.DueRow > p.SupplierCount;
-}
+bool NorthWestComplete(const TransportProblem& p, const PlanRun&) { return PlanComplete(p); }
 
 AnswerVerdict NorthWestAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted) {
-  if (answer < 0 || aborted) return AnswerVerdict::Ignored;
-  const int r = run.DueRow, c = run.DueColumn;
-  const AnswerVerdict v = PlaceIfRight(p, run, r, c, answer);
+  const std::optional<PlanCell> due = NorthWestDueCell(p);
+  if (answer < 0 || aborted || !due) return AnswerVerdict::Ignored;
+  const AnswerVerdict v = PlaceIfRight(p, run, due->row, due->column, answer);
   if (v != AnswerVerdict::Accepted) return v;
-  // Both running out together moves the due cell diagonally: no zero shipment is placed.
-  if (p.Stock[r] == 0) ++run.DueRow;
-  if (p.Demand[c] == 0) ++run.DueColumn;
-  return PlacedVerdict(run, NorthWestComplete(p, run));
+  return PlacedVerdict(run, PlanComplete(p));
 }
 
-ShortString NorthWestRunHint(const TransportProblem& p, const PlanRun& run) {
-  return NorthWestHint(p, run.DueRow, run.DueColumn);
+ShortString NorthWestRunHint(const TransportProblem& p, const PlanRun&) {
+  const std::optional<PlanCell> due = NorthWestDueCell(p);
+  return due ? NorthWestHint(p, due->row, due->column) : ShortString();
 }
 
-ShortString NorthWestRunExplain(const TransportProblem& p, const PlanRun& run) {
-  return NorthWestCellExplain(p, run.DueRow, run.DueColumn);
+ShortString NorthWestRunExplain(const TransportProblem& p, const PlanRun&) {
+  const std::optional<PlanCell> due = NorthWestDueCell(p);
+  return due ? NorthWestCellExplain(p, due->row, due->column) : ShortString();
 }
 
-void NorthWestOwnPlan(TransportProblem& p) {
-  RestoreAmounts(p);
-  PlanRun run;
-  while (!NorthWestComplete(p, run)) {
-    run.CursorRow = run.DueRow;
-    run.CursorColumn = run.DueColumn;
-    NorthWestAnswer(p, run, LargestQuantity(p, run.DueRow, run.DueColumn), false);
-  }
-}
+void NorthWestOwnPlan(TransportProblem& p) { TakeOwnPlan(p, transport::NorthWestPlan); }
 
 ShortString NorthWestReason(const TransportProblem& p, int dueRow, int dueColumn) {
   // The step before the due cell lies above it, left of it or diagonally: the north-west

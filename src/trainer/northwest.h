@@ -3,6 +3,7 @@
 // column's demand is met, down when its row's stock is used up; only the due cell may be
 // filled, and only with the largest quantity it can take.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "services/shortstr.h"
@@ -16,12 +17,14 @@ inline constexpr std::string_view kNorthWestGreeting =
 // From this many errors on, every wrong cell selects the error shape.
 inline constexpr int16_t kNorthWestShapeErrors = 10;
 
+// The corner of what is still open; none when the plan is complete.
+std::optional<PlanCell> NorthWestDueCell(const TransportProblem& p);
 bool NorthWestCellDue(const TransportProblem& p, const PlanRun& run);
 // A cell left of or above the due one lies in a row or column already done.
 WrongCellVerdict NorthWestWrongCell(const TransportProblem& p, PlanRun& run);
 // At the due cell: a right quantity is placed and moves the due cell, any other is an error.
 AnswerVerdict NorthWestAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted);
-// Complete when the due cell has left the table.
+// Complete when nothing is open any more.
 bool NorthWestComplete(const TransportProblem& p, const PlanRun& run);
 ShortString NorthWestRunHint(const TransportProblem& p, const PlanRun& run);
 ShortString NorthWestRunExplain(const TransportProblem& p, const PlanRun& run);

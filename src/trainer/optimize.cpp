@@ -9,6 +9,7 @@
 #include "input/mouse.h"
 #include "services/strnum.h"
 #include "trainer/advice.h"
+#include "trainer/bridge.h"
 #include "trainer/events.h"
 #include "trainer/exercise.h"
 #include "trainer/prompts.h"
@@ -29,7 +30,7 @@ bool OnCell(const OptimizeRun& run) { return run.CursorRow > 0 && run.CursorColu
 void NextIteration(OptimizeRun& run) {
   ++run.Iterations;
   run.Step = OptimizeStep::Potentials;
-  run.Known = StartPotentials();
+  run.Known = transport::StartPotentials();
   run.Cycle.clear();
   run.Marked = 0;
 }
@@ -48,7 +49,7 @@ void ReadOptimizeSetting() {
 
 void NoteInitialPlan(const PlanMethod& method) {
   const TransportProblem& p = Transport();
-  if (!AllDemandsMet(p) || !AllStocksShipped(p)) return;
+  if (!PlanFinished(p)) return;
   Optimize().Finished = p;
   Optimize().FinishedMethod = method.info.key;
 }
@@ -94,30 +95,40 @@ OptimizeAction OptimizeActionOf(const OptimizeRun& run, KeyCode key) {
 OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, int value) {
   const bool row = OnRowHeader(run);
   const int index = row ? run.CursorRow : run.CursorColumn;
-  if (row ? run.Known.UKnown[index] : run.Known.VKnown[index]) return OptimizeVerdict::AlreadyKnown;
-  const std::optional<int> right =
-      FollowingPotential(p, run.Known, row ? PotentialSide::Row : PotentialSide::Column, index);
+  std::optional<transport::Cost>& potential = (row ? run.Known.u : run.Known.v)[index];
+  if (potential) return OptimizeVerdict::AlreadyKnown;
+  const transport::Problem q = AsProblem(p);
+  const std::optional<transport::Cost> right = transport::FollowingPotential(
+      q, AsPlan(p), run.Known, row ? transport::PotentialSide::Row : transport::PotentialSide::Column, index);
   if (!right) return OptimizeVerdict::CannotYet;
-  if (value != *right) {
+  if (transport::Cost(value) != *right) {
     ++run.Errors;
     return OptimizeVerdict::WrongPotential;
   }
-  (row ? run.Known.U : run.Known.V)[index] = static_cast<int16_t>(value);
-  (row ? run.Known.UKnown : run.Known.VKnown)[index] = true;
-  if (!AllPotentialsKnown(p, run.Known)) return OptimizeVerdict::Right;
+  potential = transport::Cost(value);
+  if (!transport::AllPotentialsKnown(q, run.Known)) return OptimizeVerdict::Right;
   run.Step = OptimizeStep::Estimates;
   return OptimizeVerdict::AllPotentials;
 }
 
 namespace {
 
-bool SameCell(const CycleCell& a, const PlanCell& b) { return a.row == b.row && a.column == b.column; }
+bool SameCell(const transport::CycleCell& a, const PlanCell& b) { return a.row == b.row && a.column == b.column; }
+
+// θ moved round the cycle in the table, the leaving cell emptied.
+void Shift(TransportProblem& p, const std::vector<transport::CycleCell>& cycle, PlanCell leaving) {
+  transport::Plan plan = AsPlan(p);
+  transport::ShiftAlongCycle(plan, cycle, AsCell(leaving));
+  TakePlan(p, plan);
+}
 
 // The cell that enters the basis: open, with a negative estimate; its cycle is to be marked.
 OptimizeVerdict PickEntering(const TransportProblem& p, OptimizeRun& run, PlanCell cell) {
-  if (IsBasicCell(p, cell.row, cell.column)) return OptimizeVerdict::BasicCell;
-  if (Estimate(p, run.Known, cell.row, cell.column) >= 0) return OptimizeVerdict::NotNegative;
-  run.Cycle = EnteringCycle(p, cell);
+  const transport::Problem q = AsProblem(p);
+  const transport::Plan plan = AsPlan(p);
+  if (transport::IsFilled(plan, cell.row, cell.column)) return OptimizeVerdict::BasicCell;
+  if (transport::Estimate(q, run.Known, cell.row, cell.column) >= transport::Cost(0)) return OptimizeVerdict::NotNegative;
+  run.Cycle = transport::EnteringCycle(q, plan, AsCell(cell));
   run.Marked = 1;
   run.Step = OptimizeStep::Cycle;
   return OptimizeVerdict::CycleStarted;
@@ -129,7 +140,7 @@ OptimizeVerdict MarkCycleCell(OptimizeRun& run, PlanCell cell) {
     if (SameCell(run.Cycle[i], cell)) return OptimizeVerdict::AlreadyMarked;
   // The second cell chooses the way round: along the row or along the column.
   if (run.Marked == 1) {
-    const std::vector<CycleCell> reversed = ReversedCycle(run.Cycle);
+    const std::vector<transport::CycleCell> reversed = transport::ReversedCycle(run.Cycle);
     if (SameCell(reversed[1], cell)) run.Cycle = reversed;
   }
   if (SameCell(run.Cycle[run.Marked], cell)) {
@@ -138,16 +149,16 @@ OptimizeVerdict MarkCycleCell(OptimizeRun& run, PlanCell cell) {
     run.Step = OptimizeStep::Theta;
     return OptimizeVerdict::CycleClosed;
   }
-  for (const CycleCell& c : run.Cycle)
+  for (const transport::CycleCell& c : run.Cycle)
     if (SameCell(c, cell)) return OptimizeVerdict::OutOfOrder;
   return OptimizeVerdict::NotOnCycle;
 }
 
 // Of several minus cells at 0, the one that leaves the basis; the plan is shifted.
 OptimizeVerdict PickLeaving(TransportProblem& p, OptimizeRun& run, PlanCell cell) {
-  for (const PlanCell& leaving : LeavingCells(p, run.Cycle))
+  for (const PlanCell& leaving : CellsOf(transport::LeavingCells(AsPlan(p), run.Cycle)))
     if (leaving == cell) {
-      ShiftAlongCycle(p, run.Cycle, cell);
+      Shift(p, run.Cycle, cell);
       NextIteration(run);
       return OptimizeVerdict::Shifted;
     }
@@ -170,22 +181,22 @@ OptimizeVerdict PickOptimizeCell(TransportProblem& p, OptimizeRun& run) {
 }
 
 OptimizeVerdict DeclareOptimal(const TransportProblem& p, OptimizeRun& run) {
-  if (PlanIsOptimal(p, run.Known)) return OptimizeVerdict::Optimal;
+  if (transport::PlanIsOptimal(AsProblem(p), AsPlan(p), run.Known)) return OptimizeVerdict::Optimal;
   ++run.Errors;
   return OptimizeVerdict::NotOptimal;
 }
 
 OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value) {
-  if (value != CycleTheta(p, run.Cycle)) {
+  if (value != transport::CycleTheta(AsPlan(p), run.Cycle)) {
     ++run.Errors;
     return OptimizeVerdict::WrongTheta;
   }
-  const std::vector<PlanCell> leaving = LeavingCells(p, run.Cycle);
+  const std::vector<PlanCell> leaving = CellsOf(transport::LeavingCells(AsPlan(p), run.Cycle));
   if (leaving.size() > 1) {
     run.Step = OptimizeStep::Leaving;
     return OptimizeVerdict::ChooseLeaving;
   }
-  ShiftAlongCycle(p, run.Cycle, leaving.front());
+  Shift(p, run.Cycle, leaving.front());
   NextIteration(run);
   return OptimizeVerdict::Shifted;
 }
@@ -220,18 +231,18 @@ void DrawOptimizeExtras(const TableLayout& t, const TransportProblem& p, const T
   const OptimizeRun& run = Optimize().Run;
   const int x0 = t.TableLeft, y0 = t.TableTop, lw = t.LabelWidth, cw = t.ColumnWidth, rh = t.RowHeight;
   auto yIn = [&](int top, const ShortString& s) { return y0 + top + CenterOffset(rh, font.TextHeight(s.view())); };
-  auto potential = [](char name, bool known, int value) {
-    return ShortString(std::string_view(&name, 1)) + "=" + (known ? NumberText(value).view() : "?");
+  auto potential = [](char name, const std::optional<transport::Cost>& value) {
+    return ShortString(std::string_view(&name, 1)) + "=" + (value ? TableCostText(*value).view() : "?");
   };
   // Right-aligned, as far from the line after them as the names are from the line before.
   const int gap = NameGap(font);
   SetColor(kPotentialColor);
   for (int r = 1; r <= p.SupplierCount; ++r) {
-    const ShortString s = potential('u', run.Known.UKnown[r], run.Known.U[r]);
+    const ShortString s = potential('u', run.Known.u[r]);
     grOutTextXY(x0 + lw - font.TextWidth(s.view()) - gap, yIn((r + 1) * rh, s), s.view());
   }
   for (int c = 1; c <= p.ConsumerCount; ++c) {
-    const ShortString s = potential('v', run.Known.VKnown[c], run.Known.V[c]);
+    const ShortString s = potential('v', run.Known.v[c]);
     grOutTextXY(x0 + lw + c * cw - font.TextWidth(s.view()) - gap, yIn(rh, s), s.view());
   }
   for (int r = 1; r <= p.SupplierCount; ++r)
@@ -246,10 +257,11 @@ void DrawOptimizeExtras(const TableLayout& t, const TransportProblem& p, const T
 
 // Room for the widest potential the plan's basis has ("?" before it is known).
 uint8_t WidestPotential(const TransportProblem& p) {
-  const Potentials all = SolvePotentials(p);
+  const transport::Potentials all = transport::SolvePotentials(AsProblem(p), AsPlan(p));
+  auto width = [](const std::optional<transport::Cost>& v) { return v ? TableCostText(*v).size() : std::size_t{1}; };
   std::size_t widest = 1;
-  for (int r = 1; r <= p.SupplierCount; ++r) widest = std::max(widest, NumberText(all.U[r]).size());
-  for (int c = 1; c <= p.ConsumerCount; ++c) widest = std::max(widest, NumberText(all.V[c]).size());
+  for (int r = 1; r <= p.SupplierCount; ++r) widest = std::max(widest, width(all.u[r]));
+  for (int c = 1; c <= p.ConsumerCount; ++c) widest = std::max(widest, width(all.v[c]));
   return static_cast<uint8_t>(widest);
 }
 
@@ -394,7 +406,7 @@ bool PlayOptimizeKey(const MethodInfo& self, TransportProblem& p, OptimizeState&
     case OptimizeAction::NotYet: Prompts().MessageBox(kOptimizeTitle, kPotentialsFirstText); return false;
     case OptimizeAction::StopSilently: EndExercise(self, run.Errors, ExerciseEnd::StoppedSilently); return true;
     case OptimizeAction::ConfirmStop:
-      return StopIfConfirmed(self, run.Errors, run.Iterations == 0 && run.Known == StartPotentials());
+      return StopIfConfirmed(self, run.Errors, run.Iterations == 0 && run.Known == transport::StartPotentials());
     default: break;
   }
   const std::optional<OptimizeVerdict> v = StepOf(action, key, p, run);
@@ -427,9 +439,12 @@ void RunOptimize(const ImproveMethod& self, const PlanMethod* last) {
   TransportProblem& p = Transport();
   OptimizeState& s = Optimize();
   TakeOptimizePlan(p, last);
-  const bool degenerate = !BasisIsSpanningTree(p);
+  const transport::Problem q = AsProblem(p);
+  transport::Plan plan = AsPlan(p);
+  const bool degenerate = !transport::BasisIsSpanningTree(q, plan);
   // The exercises only build plans without a cycle; any other is no basic plan to improve.
-  if (!AddBasicZeros(p)) return;
+  if (!transport::AddBasicZeros(q, plan)) return;
+  TakePlan(p, plan);
   s.Run = OptimizeRun{};
   Emit(ExerciseEventKind::Start, self.info);
   SetTrainerHelpTopic(self.info.helpTopic);

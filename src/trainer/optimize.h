@@ -12,9 +12,10 @@
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
 #include "trainer/teacherini.h"
-#include "trainer/potentials.h"
 #include "trainer/problem.h"
 #include "trainer/rules.h"
+#include "transport/basis.h"
+#include "transport/potentials.h"
 
 inline constexpr std::string_view kOptimizeTitle = "~ПОТЕНЦИАЛЫ~"_cp;
 // The teacher's setting and the switch that turn the exercise on.
@@ -94,8 +95,8 @@ struct OptimizeRun {
   int16_t Errors = 0;
   int16_t Iterations = 0;
   OptimizeStep Step = OptimizeStep::Potentials;
-  Potentials Known = StartPotentials();
-  std::vector<CycleCell> Cycle;  // the entering cell's cycle, in the direction being marked
+  transport::Potentials Known = transport::StartPotentials();
+  std::vector<transport::CycleCell> Cycle;  // the entering cell's cycle, in the direction being marked
   int Marked = 0;                // cells of Cycle marked so far
 };
 

@@ -1,7 +1,5 @@
 #include "trainer/problem.h"
 
-#include <algorithm>
-
 #include "platform/machine.h"
 #include "trainer/session.h"
 
@@ -73,57 +71,4 @@ void GenerateProblem() {
   SeedFromClock();
   Problem().Seed = TrainerRandom(9999);
   DrawAmounts(p.Demand, p.ConsumerCount, p.Total);
-}
-
-bool IsOpenCell(const TransportProblem& p, int row, int column) {
-  return p.Stock[row] > 0 && p.Demand[column] > 0;
-}
-
-bool IsCrossMinimum(const TransportProblem& p, int row, int column) {
-  int min = 32767;
-  for (int k = 1; k <= p.ConsumerCount; ++k)
-    if (p.Cost[row][k] < min && p.Stock[row] > 0 && p.Demand[k] > 0) min = p.Cost[row][k];
-  for (int k = 1; k <= p.SupplierCount; ++k)
-    if (p.Cost[k][column] < min && p.Stock[k] > 0 && p.Demand[column] > 0) min = p.Cost[k][column];
-  return p.Stock[row] > 0 && p.Demand[column] > 0 && p.Cost[row][column] == min;
-}
-
-bool IsCrossMinimum(int row, int column) { return IsCrossMinimum(Problem().Transport, row, column); }
-
-bool AllDemandsMet(const TransportProblem& p) {
-  for (int c = 1; c <= p.ConsumerCount; ++c)
-    if (p.Demand[c] > 0) return false;
-  return true;
-}
-
-bool AllDemandsMet() { return AllDemandsMet(Problem().Transport); }
-
-bool AllStocksShipped(const TransportProblem& p) {
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    if (p.Stock[r] > 0) return false;
-  return true;
-}
-
-bool AllStocksShipped() { return AllStocksShipped(Problem().Transport); }
-
-int16_t LargestQuantity(const TransportProblem& p, int row, int column) {
-  return std::min(p.Stock[row], p.Demand[column]);
-}
-
-int32_t PlanCost(const TransportProblem& p) {
-  int32_t sum = 0;
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c)
-      if (p.Plan[r][c] > 0) sum += p.Cost[r][c] * p.Plan[r][c];
-  return sum;
-}
-
-void RestoreAmounts(TransportProblem& p) {
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c) {
-      if (p.Plan[r][c] == kNoPlan) continue;
-      p.Stock[r] = static_cast<int16_t>(p.Stock[r] + p.Plan[r][c]);
-      p.Demand[c] = static_cast<int16_t>(p.Demand[c] + p.Plan[r][c]);
-      p.Plan[r][c] = kNoPlan;
-    }
 }

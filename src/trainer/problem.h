@@ -1,7 +1,7 @@
 #pragma once
-// The transport problem all trainer parts share, the trainer's own random source and the
-// problem generator. The cell tests of the exercises live here too, since they only read the
-// problem.
+// The transport problem all trainer parts share as the table shows it, the trainer's own
+// random source and the problem generator. What the table means is the transport library's
+// (trainer/bridge.h).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -84,20 +84,3 @@ void SeedFromClock();
 
 // A new random problem in Transport().
 void GenerateProblem();
-
-// Open: the row still has stock and the column still has demand.
-bool IsOpenCell(const TransportProblem& p, int row, int column);
-// Open, and no open cell of its row or its column is cheaper (ties pass).
-bool IsCrossMinimum(const TransportProblem& p, int row, int column);
-bool IsCrossMinimum(int row, int column);
-bool AllDemandsMet(const TransportProblem& p);
-bool AllDemandsMet();
-bool AllStocksShipped(const TransportProblem& p);
-bool AllStocksShipped();
-// The most a cell can take: the smaller of its row's stock and its column's demand.
-int16_t LargestQuantity(const TransportProblem& p, int row, int column);
-// The plan's cost: Σ cost × quantity over the filled cells.
-int32_t PlanCost(const TransportProblem& p);
-// The stocks and demands as generated, from what is left and what is placed; the plan
-// emptied.
-void RestoreAmounts(TransportProblem& p);

@@ -1,5 +1,7 @@
 #include "trainer/rules.h"
 
+#include "trainer/bridge.h"
+
 bool IsDigitKey(KeyCode key) { return key >= '0' && key <= '9'; }
 
 int DigitOf(KeyCode key) { return key - '0'; }

@@ -56,7 +56,6 @@ enum class ExerciseEnd { Completed, Stopped, StoppedSilently };
 struct PlanRun {
   int16_t CursorRow = 1, CursorColumn = 1;
   int16_t DrawnRow = 0, DrawnColumn = 0;  // DrawnRow 0: no highlight drawn
-  int16_t DueRow = 1, DueColumn = 1;      // north-west's due cell; the other methods leave it
   int16_t Errors = 0;
   int16_t Hints = 0;
   int16_t Placed = 0;     // cells filled so far

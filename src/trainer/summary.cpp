@@ -3,6 +3,7 @@
 #include "dialogs/setbox.h"
 #include "services/strnum.h"
 #include "trainer/advice.h"
+#include "trainer/bridge.h"
 #include "trainer/methods.h"
 #include "trainer/prompts.h"
 #include "trainer/session.h"

@@ -21,7 +21,8 @@ struct KnownKey {
 bool YesOrNo(std::string_view v) { return ParseYesNo(v).has_value(); }
 bool VariantNumber(std::string_view v) { return ParseVariantNumber(v).has_value(); }
 bool VariantRangeText(std::string_view v) { return ParseVariantRange(v).has_value(); }
-bool MethodList(std::string_view v) { return ParseNumberList(v, 1, kMethodsMax).has_value(); }
+// Only the form: which numbers name a method is the method table's to say.
+bool MethodList(std::string_view v) { return ParseNumberList(v, 1, 999999999).has_value(); }
 bool LockCode(std::string_view v) { return v.size() <= kScreenLockCodeMax && ScreenLockCodeTypable(v); }
 bool LoginName(std::string_view v) { return pc::CleanNetLogin(v) == UpCaseStr(v).view(); }
 
@@ -31,7 +32,7 @@ constexpr KnownKey kKnownKeys[] = {
     {kVariantKey, VariantNumber, "число от 1 до 99999"_cp},
     {kVariantRangeKey, VariantRangeText, "два числа от 1 до 99999 через минус, вроде 1-30"_cp},
     {kAskNameKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
-    {kMethodsKey, MethodList, "номера методов от 1 до 3 через запятую"_cp},
+    {kMethodsKey, MethodList, "номера методов через запятую"_cp},
     {kExplainKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
     {kOptimizeKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
     {kTeacherLoginKey, LoginName, "имя входа без пробелов, точек и знаков \\/:;,*?\"<>|[]=+~"_cp},

@@ -27,7 +27,6 @@ inline constexpr std::string_view kOptimizeKey = "Optimize";
 inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
 inline constexpr std::size_t kScreenLockCodeMax = 45;
 inline constexpr int32_t kVariantMin = 1, kVariantMax = 99999;
-inline constexpr int kMethodsMax = 3;  // the highest method number Methods may list
 inline constexpr std::string_view kCheckIniOption = "--check-ini";
 
 // The texts of the problems.

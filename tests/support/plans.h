@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "trainer/potentials.h"
 #include "trainer/problem.h"
+#include "transport/basis.h"
 
 namespace support {
 
@@ -47,9 +47,9 @@ inline std::string PlanString(const TransportProblem& p) {
   return s.str();
 }
 
-inline std::string CycleString(const std::vector<CycleCell>& cycle) {
+inline std::string CycleString(const std::vector<transport::CycleCell>& cycle) {
   std::ostringstream s;
-  for (const CycleCell& cell : cycle) s << (cell.plus ? '+' : '-') << cell.row << cell.column << ' ';
+  for (const transport::CycleCell& cell : cycle) s << (cell.plus ? '+' : '-') << cell.row << cell.column << ' ';
   return s.str();
 }
 

@@ -46,10 +46,8 @@ TEST(AdviceTest, ADegeneratePlanSaysHowManyCellsItFills) {
       {1, 2, 2, "План вырожденный: 1 заполненная клетка из 3"},
       {11, 7, 7, "План вырожденный: 11 заполненных клеток из 13"},
       {13, 7, 7, ""},
-      {21, 12, 12, "План вырожденный: 21 заполненная клетка из 23"},
-      {22, 12, 12, "План вырожденный: 22 заполненные клетки из 23"},
-      {12, 12, 12, "План вырожденный: 12 заполненных клеток из 23"},
-      {14, 12, 12, "План вырожденный: 14 заполненных клеток из 23"},
+      {12, 10, 10, "План вырожденный: 12 заполненных клеток из 19"},
+      {14, 10, 10, "План вырожденный: 14 заполненных клеток из 19"},
   };
   for (const DegeneracyCase& k : cases) {
     TransportProblem p = MakeProblem(std::vector<std::vector<int>>(k.rows, std::vector<int>(k.columns, 1)),
@@ -61,6 +59,11 @@ TEST(AdviceTest, ADegeneratePlanSaysHowManyCellsItFills) {
     EXPECT_EQ(PlanIsDegenerate(p), *k.text != 0) << k.text;
     EXPECT_EQ(S(DegeneracyText(p)), pc::Utf8ToCp866(k.text)) << k.text;
   }
+  // Past the tables' sizes the words still agree with the number.
+  for (const auto& [n, words] : std::vector<std::pair<int, const char*>>{
+           {21, " заполненная клетка из "}, {22, " заполненные клетки из "}, {24, " заполненные клетки из "},
+           {111, " заполненных клеток из "}, {112, " заполненных клеток из "}, {101, " заполненная клетка из "}})
+    EXPECT_EQ(S(FilledCellsWords(n)), pc::Utf8ToCp866(words)) << n;
 }
 
 // The worked example as a north-west run leaves it: each case fills the cells before the due one.

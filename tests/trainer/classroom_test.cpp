@@ -40,6 +40,7 @@
 #include "shell/settings.h"
 #include "shell/textbuf.h"
 #include "support/trainertest.h"
+#include "trainer/bridge.h"
 #include "trainer/csvtext.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"

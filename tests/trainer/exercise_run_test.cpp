@@ -34,6 +34,8 @@
 #include "shell/textbuf.h"
 #include "support/plans.h"
 #include "support/trainertest.h"
+#include "trainer/bridge.h"
+#include "transport/basis.h"
 #include "trainer/doublepref.h"
 #include "trainer/exercise.h"
 #include "trainer/journal.h"
@@ -543,7 +545,7 @@ TEST_F(ExerciseRunTest, APotentialsStopWithNothingDoneSaysSoAndItsBoxesCarryItsT
   const TransportProblem given = Transport();
   TransportProblem start = given;
   NorthWestOwnPlan(start);
-  ASSERT_FALSE(BasisIsSpanningTree(start));  // so the basic zeros are told
+  ASSERT_FALSE(transport::BasisIsSpanningTree(AsProblem(start), AsPlan(start)));  // so the basic zeros are told
   struct Case {
     std::string keys, verdict;
   };

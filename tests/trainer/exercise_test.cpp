@@ -9,6 +9,7 @@
 #include "trainer/northwest.h"
 #include "trainer/summary.h"
 #include "dialogs/setbox.h"
+#include "trainer/bridge.h"
 #include "support/plans.h"
 #include "support/sessiontest.h"
 #include "support/trainerprint.h"
@@ -19,6 +20,15 @@ namespace {
 using namespace support;
 
 // --- North-west ---------------------------------------------------------------------------
+
+// A 7 x 5 table whose north-west cell is (row, column): the rows above it shipped, the
+// columns left of it met.
+TransportProblem NorthWestDueAt(int row, int column) {
+  std::vector<int> stocks(7, 100), demands(5, 140);
+  for (int r = 0; r < row - 1; ++r) stocks[static_cast<std::size_t>(r)] = 0;
+  for (int c = 0; c < column - 1; ++c) demands[static_cast<std::size_t>(c)] = 0;
+  return MakeProblem(std::vector<std::vector<int>>(7, std::vector<int>(5, 1)), stocks, demands);
+}
 
 struct NwKeyCase {
   int cursorRow, cursorColumn;
@@ -42,11 +52,9 @@ TEST(NorthWestTest, KeysAskForWhatTheirCellAllows) {
   };
   for (const NwKeyCase& k : cases) {
     PlanRun run;
-    run.DueRow = 2;
-    run.DueColumn = 3;
     run.CursorRow = static_cast<int16_t>(k.cursorRow);
     run.CursorColumn = static_cast<int16_t>(k.cursorColumn);
-    EXPECT_EQ(ExerciseActionOf(kNorthWestRules, TransportProblem{}, run, k.key), k.expected)
+    EXPECT_EQ(ExerciseActionOf(kNorthWestRules, NorthWestDueAt(2, 3), run, k.key), k.expected)
         << "key " << k.key << " at " << k.cursorRow << "," << k.cursorColumn;
   }
   EXPECT_EQ(DigitOf('0'), 0);
@@ -76,10 +84,8 @@ TEST(NorthWestTest, WrongCellsCountAndSayWhichSideOfTheDueCellTheyAre) {
     PlanRun run;
     run.CursorRow = static_cast<int16_t>(k.cursorRow);
     run.CursorColumn = static_cast<int16_t>(k.cursorColumn);
-    run.DueRow = static_cast<int16_t>(k.dueRow);
-    run.DueColumn = static_cast<int16_t>(k.dueColumn);
     run.Errors = static_cast<int16_t>(k.errorsBefore);
-    WrongCellVerdict v = NorthWestWrongCell(TransportProblem{}, run);
+    WrongCellVerdict v = NorthWestWrongCell(NorthWestDueAt(k.dueRow, k.dueColumn), run);
     std::string at = std::to_string(k.cursorRow) + "," + std::to_string(k.cursorColumn) + " errors " +
                      std::to_string(k.errorsBefore);
     EXPECT_EQ(v.fault, k.fault) << at;
@@ -154,8 +160,7 @@ TEST(NorthWestTest, TheDueCellMovesDownRightOrDiagonally) {
     PlanRun run;
     int16_t q = LargestQuantity(p, 1, 1);
     EXPECT_EQ(NorthWestAnswer(p, run, q, false), AnswerVerdict::Accepted);
-    EXPECT_EQ(run.DueRow, k.dueRow) << k.stock << "/" << k.demand;
-    EXPECT_EQ(run.DueColumn, k.dueColumn) << k.stock << "/" << k.demand;
+    EXPECT_EQ(NorthWestDueCell(p), (PlanCell{k.dueRow, k.dueColumn})) << k.stock << "/" << k.demand;
     for (int r = 1; r <= 3; ++r)
       for (int c = 1; c <= 3; ++c)
         if (r != 1 || c != 1) {
@@ -169,8 +174,7 @@ TEST(NorthWestTest, TheLastPlacementCompletesThePlan) {
   PlanRun run;
   const int expected[][3] = {{1, 1, 100}, {2, 1, 50}, {2, 2, 150}};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(run.DueRow, expected[i][0]);
-    ASSERT_EQ(run.DueColumn, expected[i][1]);
+    ASSERT_EQ(NorthWestDueCell(p), (PlanCell{expected[i][0], expected[i][1]}));
     EXPECT_FALSE(NorthWestComplete(p, run));
     AnswerVerdict v = NorthWestAnswer(p, run, static_cast<int16_t>(expected[i][2]), false);
     EXPECT_EQ(v, i == 2 ? AnswerVerdict::Completed : AnswerVerdict::Accepted) << i;
@@ -187,8 +191,9 @@ TEST(NorthWestTest, AZeroStockLastSupplierNeverBecomesDue) {
   PlanRun run;
   AnswerVerdict v = AnswerVerdict::Accepted;
   while (v == AnswerVerdict::Accepted) {
-    ASSERT_LT(run.DueRow, 7);
-    v = NorthWestAnswer(p, run, LargestQuantity(p, run.DueRow, run.DueColumn), false);
+    const PlanCell due = NorthWestDueCell(p).value();
+    ASSERT_LT(due.row, 7);
+    v = NorthWestAnswer(p, run, LargestQuantity(p, due.row, due.column), false);
   }
   EXPECT_EQ(v, AnswerVerdict::Completed);
   for (int c = 1; c <= 5; ++c) EXPECT_EQ(p.Plan[7][c], kNoPlan);
@@ -280,10 +285,6 @@ TEST_F(DoublePreferenceSessionTest, ClosedCellsNeitherPassNorCountAsCheaper) {
   EXPECT_FALSE(IsCrossMinimum(p, 3, 1));  // 6 > 5 in its row
   p.Stock[2] = 0;
   EXPECT_TRUE(IsCrossMinimum(p, 3, 3));   // the only row left: 6 and 5, 5 is cheapest
-  // The other one reads the session's problem.
-  Transport() = TieProblem();
-  EXPECT_TRUE(IsCrossMinimum(1, 3));
-  EXPECT_FALSE(IsCrossMinimum(2, 2));
 }
 
 struct DpKeyCase {

@@ -12,6 +12,7 @@
 #include "platform/cp866.h"
 #include "support/trainertest.h"
 #include "trainer/advice.h"
+#include "trainer/bridge.h"
 #include "trainer/csvtext.h"
 #include "trainer/journal.h"
 #include "trainer/mainseq.h"

@@ -9,7 +9,8 @@
 
 #include "support/sessiontest.h"
 #include "support/plans.h"
-#include "trainer/potentials.h"
+#include "trainer/bridge.h"
+#include "transport/basis.h"
 #include "trainer/problem.h"
 
 namespace {
@@ -195,8 +196,8 @@ class GeneratedMinimalElementTest : public support::SessionTest {
       ASSERT_EQ(sum, generated.Demand[c]) << where << " column " << c;
     }
     // Each step closes a row or a column: at most m + n - 1 cells, and never a cycle.
-    ASSERT_LE(BasicCellCount(p), p.SupplierCount + p.ConsumerCount - 1) << where;
-    ASSERT_TRUE(BasisIsForest(p)) << where;
+    ASSERT_LE(transport::FilledCellCount(AsProblem(p), AsPlan(p)), p.SupplierCount + p.ConsumerCount - 1) << where;
+    ASSERT_TRUE(transport::BasisIsForest(AsProblem(p), AsPlan(p))) << where;
   }
 
   std::set<std::string> seen_;
@@ -222,7 +223,7 @@ TEST_F(GeneratedMinimalElementTest, EveryTieChoiceAndTheOwnPlanEndInACompleteFea
     }
     ASSERT_EQ(PlanString(own), PlanString(model)) << where;
     ExpectCompleteAndFeasible(own, generated, where);
-    degenerate += BasicCellCount(own) < own.SupplierCount + own.ConsumerCount - 1;
+    degenerate += transport::IsDegenerate(AsProblem(own), AsPlan(own));
 
     seen_.clear();
     ends_ = 0;

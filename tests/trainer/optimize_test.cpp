@@ -8,6 +8,7 @@
 #include "support/plans.h"
 #include "support/sessiontest.h"
 #include "support/trainerprint.h"
+#include "trainer/bridge.h"
 #include "trainer/doublepref.h"
 #include "trainer/methods.h"
 #include "trainer/northwest.h"
@@ -90,11 +91,11 @@ TEST(OptimizeTest, OneIterationWithAMistakeOfEachKind) {
        });
   EXPECT_EQ(run.Iterations, 1);
   EXPECT_EQ(run.Step, OptimizeStep::Potentials);
-  EXPECT_TRUE(run.Known == StartPotentials());
+  EXPECT_TRUE(run.Known == transport::StartPotentials());
   EXPECT_EQ(PlanCost(p), 410 - 3 * 20);
   EXPECT_EQ(p.Plan[2][2], kNoPlan);
   EXPECT_EQ(p.Plan[1][1], 0);  // the other minus cell at 0 stays a basic zero
-  EXPECT_TRUE(BasisIsSpanningTree(p));
+  EXPECT_TRUE(transport::BasisIsSpanningTree(AsProblem(p), AsPlan(p)));
 }
 
 TEST(OptimizeTest, TheCycleMayBeWalkedEitherWayAndShowsItsMarks) {
@@ -130,7 +131,9 @@ TEST(OptimizeTest, TheCycleMayBeWalkedEitherWayAndShowsItsMarks) {
 TEST(OptimizeTest, OptimalDeclaredAtTheOptimum) {
   TransportProblem p = Example();
   DoublePreferenceOwnPlan(p);
-  ASSERT_TRUE(AddBasicZeros(p));  // zero at (2,1); the plan costs 190, the least
+  transport::Plan zeros = AsPlan(p);
+  ASSERT_TRUE(transport::AddBasicZeros(AsProblem(p), zeros));  // zero at (2,1); the plan costs 190, the least
+  TakePlan(p, zeros);
   OptimizeRun run;
   Play(p, run,
        {

@@ -1,3 +1,4 @@
+#include "trainer/bridge.h"
 #include "trainer/problem.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "platform/machine.h"
 #include "support/sessiontest.h"
 #include "support/steppingclock.h"
+#include "trainer/doublepref.h"
 #include "trainer/northwest.h"
 #include "trainer/tableview.h"
 
@@ -45,10 +47,11 @@ std::vector<Placement> SolveNorthWest(TransportProblem& p) {
   PlanRun run;
   std::vector<Placement> placed;
   for (int guard = 0; guard < 100; ++guard) {
-    run.CursorRow = run.DueRow;
-    run.CursorColumn = run.DueColumn;
-    int16_t q = LargestQuantity(p, run.DueRow, run.DueColumn);
-    placed.push_back({run.DueRow, run.DueColumn, q});
+    const PlanCell due = NorthWestDueCell(p).value();
+    run.CursorRow = static_cast<int16_t>(due.row);
+    run.CursorColumn = static_cast<int16_t>(due.column);
+    int16_t q = LargestQuantity(p, due.row, due.column);
+    placed.push_back({due.row, due.column, q});
     AnswerVerdict v = NorthWestAnswer(p, run, q, false);
     EXPECT_TRUE(v == AnswerVerdict::Accepted || v == AnswerVerdict::Completed);
     if (v != AnswerVerdict::Accepted) break;
@@ -150,8 +153,7 @@ TEST_F(ProblemTest, KnownProblemHasTheWorkedOutNorthWestPlan) {
   for (int r = 1; r <= 7; ++r)
     for (int c = 1; c <= 5; ++c) placedCells += p.Plan[r][c] != kNoPlan;
   EXPECT_EQ(placedCells, 10);
-  EXPECT_TRUE(AllStocksShipped(p));
-  EXPECT_TRUE(AllDemandsMet(p));
+  EXPECT_TRUE(PlanFinished(p));
   EXPECT_EQ(p.Total, 1650);
 }
 
@@ -211,14 +213,14 @@ TEST_F(ProblemTest, InvariantsHoldOverManyClocks) {
           ASSERT_LT(pl.row, rows);
         }
       }
-      ASSERT_TRUE(AllDemandsMet(copy) && AllStocksShipped(copy));
+      ASSERT_TRUE(PlanFinished(copy));
 
       // Now and then (and always with a zero-stock row) the cross-minimum method too: while
       // cells are open one always passes, and the closed ones never do.
       if (zeroRow || base % (97 * 41) == 0) {
         copy = p;
         int placedQuantity = 0;
-        while (!AllDemandsMet(copy) && !AllStocksShipped(copy)) {
+        while (!PlanComplete(copy)) {
           int br = 0, bc = 0;
           for (int r = 1; r <= rows; ++r)
             for (int c = 1; c <= columns; ++c) {
@@ -237,7 +239,7 @@ TEST_F(ProblemTest, InvariantsHoldOverManyClocks) {
           ASSERT_EQ(SumStocks(copy), p.Total - placedQuantity);
           ASSERT_EQ(SumDemands(copy), p.Total - placedQuantity);
         }
-        ASSERT_TRUE(AllDemandsMet(copy) && AllStocksShipped(copy));
+        ASSERT_TRUE(PlanFinished(copy));
         ++solvedByPreference;
       }
     }
@@ -259,20 +261,22 @@ TEST_F(ProblemTest, AClockStandingStillNeverGivesAZeroLastStock) {
   }
 }
 
-TEST_F(ProblemTest, AllDemandsMetAndAllStocksShippedLookAtTheUsedRangeOnly) {
+TEST_F(ProblemTest, ATableIsFinishedAndCompleteByItsUsedRangeOnly) {
   TransportProblem& p = Transport();
   p.SupplierCount = 2;
   p.ConsumerCount = 2;
   p.Stock[3] = 100;  // outside the problem: not looked at
   p.Demand[3] = 100;
-  EXPECT_TRUE(AllDemandsMet());
-  EXPECT_TRUE(AllStocksShipped());
-  p.Demand[2] = 50;
-  EXPECT_FALSE(AllDemandsMet());
-  p.Demand[2] = -50;  // below zero counts as met
-  EXPECT_TRUE(AllDemandsMet());
-  p.Stock[1] = 1;
-  EXPECT_FALSE(AllStocksShipped());
+  EXPECT_TRUE(PlanFinished(p));
+  EXPECT_TRUE(PlanComplete(p));
+  p.Demand[2] = 50;  // a demand left with no stock to meet it: complete, not finished
+  EXPECT_FALSE(PlanFinished(p));
+  EXPECT_TRUE(PlanComplete(p));
+  p.Stock[1] = 50;
+  EXPECT_FALSE(PlanComplete(p));
+  EXPECT_TRUE(IsOpenCell(p, 1, 2));
+  EXPECT_FALSE(IsOpenCell(p, 1, 1));
+  EXPECT_EQ(LargestQuantity(p, 1, 2), 50);
 }
 
 using ProblemRangeDeathTest = support::SessionTest;
