@@ -103,7 +103,7 @@ void RunMainSequence() {
 }
 
 int RunOporplan(int argc, char** argv) {
-  if (const int code = CheckIniOption(argc, argv, stdout); code >= 0) return code;
+  if (const int code = CheckIniOption(argc, argv, stdout, BuiltInMethodListValid); code >= 0) return code;
   if (const int code = GnuOptions(argc, argv, stdout, stderr); code >= 0) return code;
   if (const int code = VariantOption(argc, argv, stderr); code >= 0) return code;
   MadeSession made = Session::FromEnvironment(argc > 0 ? argv[0] : "oporplan");

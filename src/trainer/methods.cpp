@@ -77,17 +77,29 @@ const MethodInfo* MethodOfJournalName(std::string_view name) {
   return nullptr;
 }
 
-bool ParseMethodList(std::string_view text, MethodSet& set) {
+bool ParseMethodList(std::string_view text, MethodSet& set) { return ParseMethodListOf(Methods().Plan, text, set); }
+
+bool MethodListValid(std::string_view text) {
+  MethodSet set;
+  return ParseMethodList(text, set);
+}
+
+bool BuiltInMethodListValid(std::string_view text) {
+  MethodSet set;
+  return ParseMethodListOf(BuiltInPlanMethods(), text, set);
+}
+
+bool ParseMethodListOf(std::span<const PlanMethod> table, std::string_view text, MethodSet& set) {
   MethodSet parsed;
   parsed.Numbers.clear();
   for (;;) {
     const std::size_t comma = text.find(',');
     const ShortString item = Trim(text.substr(0, comma));
     // Only a number as the table writes it: "01" is no method.
-    const auto named = std::find_if(Methods().Plan.begin(), Methods().Plan.end(), [&](const PlanMethod& m) {
+    const auto named = std::find_if(table.begin(), table.end(), [&](const PlanMethod& m) {
       return item.view() == std::to_string(m.number);
     });
-    if (named == Methods().Plan.end()) return false;
+    if (named == table.end()) return false;
     if (!parsed.Has(named->number)) parsed.Numbers.push_back(named->number);
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);

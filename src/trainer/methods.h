@@ -46,6 +46,11 @@ const MethodInfo* MethodOfJournalName(std::string_view name);
 // Numbers of the table separated by commas, blanks around them allowed, in any order, at
 // least one; false for anything else (and the set left as it was).
 bool ParseMethodList(std::string_view text, MethodSet& set);
+// The same against a table of methods.
+bool ParseMethodListOf(std::span<const PlanMethod> table, std::string_view text, MethodSet& set);
+// Whether Methods= can be read: against the session's table, against the built-in one.
+bool MethodListValid(std::string_view text);
+bool BuiltInMethodListValid(std::string_view text);
 // The teacher's Methods, or the default; a list that cannot be read goes to the error log
 // and the default stands.
 MethodSet ReadMethodsSetting();

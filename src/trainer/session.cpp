@@ -93,7 +93,9 @@ MadeSession Session::FromEnvironment(const char* argv0) {
   return {std::unique_ptr<Session>(new Session(std::move(machine))), {}, 0};
 }
 
-Session::Session(std::unique_ptr<pc::Machine> machine) : ShellPart(std::move(machine)) {}
+Session::Session(std::unique_ptr<pc::Machine> machine) : ShellPart(std::move(machine)) {
+  teacherIni.methodsValid = MethodListValid;
+}
 
 Session::~Session() {
   while (started_ > 0) {

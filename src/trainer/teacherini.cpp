@@ -21,18 +21,16 @@ struct KnownKey {
 bool YesOrNo(std::string_view v) { return ParseYesNo(v).has_value(); }
 bool VariantNumber(std::string_view v) { return ParseVariantNumber(v).has_value(); }
 bool VariantRangeText(std::string_view v) { return ParseVariantRange(v).has_value(); }
-// Only the form: which numbers name a method is the method table's to say.
-bool MethodList(std::string_view v) { return ParseNumberList(v, 1, 999999999).has_value(); }
 bool LockCode(std::string_view v) { return v.size() <= kScreenLockCodeMax && ScreenLockCodeTypable(v); }
 bool LoginName(std::string_view v) { return pc::CleanNetLogin(v) == UpCaseStr(v).view(); }
 
-// The keys of [Trainer]: a new setting is one line here.
+// The keys of [Trainer]: a new setting is one line here. No check: the method table's.
 constexpr KnownKey kKnownKeys[] = {
     {kScreenLockKey, LockCode, "не более 45 знаков, которые можно набрать"_cp},
     {kVariantKey, VariantNumber, "число от 1 до 99999"_cp},
     {kVariantRangeKey, VariantRangeText, "два числа от 1 до 99999 через минус, вроде 1-30"_cp},
     {kAskNameKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
-    {kMethodsKey, MethodList, "номера методов через запятую"_cp},
+    {kMethodsKey, nullptr, "номера методов через запятую"_cp},
     {kExplainKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
     {kOptimizeKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
     {kTeacherLoginKey, LoginName, "имя входа без пробелов, точек и знаков \\/:;,*?\"<>|[]=+~"_cp},
@@ -121,8 +119,10 @@ std::vector<Source> SourcesOf(pc::Dos& dos, const pc::MachineConfig& cfg) {
 
 // Reads each file once; a missing one is no problem.
 void ReadSources(pc::Dos& dos, const std::vector<Source>& sources, TeacherIniState& st) {
+  const TeacherValueCheck methods = st.methodsValid;
   st = {};
   st.loaded = true;
+  st.methodsValid = methods;
   for (const Source& s : sources) {
     st.files.push_back(s.dosName);
     st.keys.emplace_back();
@@ -132,7 +132,7 @@ void ReadSources(pc::Dos& dos, const std::vector<Source>& sources, TeacherIniSta
     TeacherIniText text;
     st.found.push_back(error == 0);
     if (error == 0)
-      text = ParseTeacherIni(TeacherIniCp866(bytes), cut);
+      text = ParseTeacherIni(TeacherIniCp866(bytes), cut, st.methodsValid);
     else if (s.named || (error != 2 && error != 3))
       AddProblem(text, 0, "", DosErrorText(error));
     st.keys.back() = std::move(text.entries);
@@ -181,22 +181,6 @@ std::optional<VariantRange> ParseVariantRange(std::string_view text) {
   return VariantRange{*a, *b};
 }
 
-std::optional<std::vector<int>> ParseNumberList(std::string_view text, int lo, int hi) {
-  std::vector<int> numbers;
-  for (;;) {
-    const std::size_t comma = text.find(',');
-    const ShortString item = Trim(text.substr(0, comma));
-    if (item.empty() || item.size() > 9 ||
-        !std::all_of(item.view().begin(), item.view().end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return std::nullopt;
-    const int n = std::stoi(item.str());
-    if (n < lo || n > hi) return std::nullopt;
-    numbers.push_back(n);
-    if (comma == std::string_view::npos) return numbers;
-    text.remove_prefix(comma + 1);
-  }
-}
-
 bool ScreenLockCodeTypable(std::string_view code) { return code.find(kTextMissingChar) == std::string_view::npos; }
 
 std::string TeacherIniCp866(std::string_view bytes) {
@@ -216,7 +200,7 @@ std::string TeacherIniCp866(std::string_view bytes) {
   return text.substr(0, text.find('\x1A'));
 }
 
-TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut) {
+TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, TeacherValueCheck methods) {
   TeacherIniText t;
   // A file cut at the bound ends with its last whole line.
   if (cut) cp866 = cp866.substr(0, cp866.rfind('\n') == std::string_view::npos ? 0 : cp866.rfind('\n') + 1);
@@ -266,7 +250,8 @@ TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut) {
       AddProblem(t, lineNo, key.view(), kIniRepeatedKey);
       continue;
     }
-    if (!value.empty() && !known->valid(value.view()))
+    const TeacherValueCheck check = known->valid != nullptr ? known->valid : methods;
+    if (!value.empty() && check != nullptr && !check(value.view()))
       AddProblem(t, lineNo, key.view(), ShortString(kIniBadValue) + known->wanted);
     t.entries.push_back({lineNo, upper, value});
   }
@@ -325,7 +310,7 @@ ShortString TeacherIniStatusText() {
   return text;
 }
 
-int CheckIniOption(int argc, const char* const* argv, std::FILE* out) {
+int CheckIniOption(int argc, const char* const* argv, std::FILE* out, TeacherValueCheck methods) {
   int at = 1;
   while (at < argc && std::string_view(argv[at]) != kCheckIniOption) ++at;
   if (at >= argc) return -1;
@@ -347,6 +332,7 @@ int CheckIniOption(int argc, const char* const* argv, std::FILE* out) {
     sources = SourcesOf(dos, env.cfg);
   }
   TeacherIniState st;
+  st.methodsValid = methods;
   ReadSources(dos, sources, st);
   PrintProblems(st.problems, out);
   if (!st.problems.empty()) return 1;

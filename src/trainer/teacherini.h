@@ -63,6 +63,10 @@ struct TeacherIniEntry {
   bool operator==(const TeacherIniEntry&) const = default;
 };
 
+// The check of a key whose values a higher unit knows: Methods= names the method table's
+// numbers. Without one the key's value is taken unchecked.
+using TeacherValueCheck = bool (*)(std::string_view value);
+
 // What one file says: its [Trainer] keys and its problems (file names still empty).
 struct TeacherIniText {
   std::vector<TeacherIniEntry> entries;
@@ -76,6 +80,7 @@ struct TeacherIniState {
   std::vector<bool> found;                          // per file: there and read
   std::vector<TeacherIniProblem> problems;
   bool startNotice = false;  // the main window's status line says what is wrong
+  TeacherValueCheck methodsValid = nullptr;  // the session puts the method table's in
 };
 
 TeacherIniState& TeacherIni();
@@ -85,7 +90,7 @@ TeacherIniState& TeacherIni();
 // the text ends at the DOS end-of-file mark.
 std::string TeacherIniCp866(std::string_view bytes);
 // Checks one file's text (CP866) against the table of known keys; cut: it was longer.
-TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut);
+TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, TeacherValueCheck methods);
 // The values' forms. Yes (Да) or No (Нет), any case, blanks around allowed.
 std::optional<bool> ParseYesNo(std::string_view text);
 // A variant: 1..99999 in decimal digits, nothing else.
@@ -96,9 +101,6 @@ struct VariantRange {
   bool operator==(const VariantRange&) const = default;
 };
 std::optional<VariantRange> ParseVariantRange(std::string_view text);
-// Numbers lo..hi in decimal digits separated by commas, blanks around them allowed, at
-// least one.
-std::optional<std::vector<int>> ParseNumberList(std::string_view text, int lo, int hi);
 // Whether every character of a code can come from the keyboard (CP866 has them all).
 bool ScreenLockCodeTypable(std::string_view code);
 
@@ -120,4 +122,4 @@ ShortString TeacherIniProblemText(const TeacherIniProblem& p, std::string_view f
 ShortString TeacherIniStatusText();
 // --check-ini [FILE]: each problem of the file (the teacher's files without one) on out,
 // exit code 1 when there is any, 0 when clean; -1 without the option.
-int CheckIniOption(int argc, const char* const* argv, std::FILE* out);
+int CheckIniOption(int argc, const char* const* argv, std::FILE* out, TeacherValueCheck methods);

@@ -97,7 +97,7 @@ TEST(TeacherIniText, KnownKeysAreTakenWithBlanksAndEveryMistakeIsReportedWithIts
        {{2, "ScreenLockCode"}}},
   };
   for (const Case& c : cases) {
-    const TeacherIniText t = ParseTeacherIni(c.text, false);
+    const TeacherIniText t = ParseTeacherIni(c.text, false, BuiltInMethodListValid);
     EXPECT_EQ(t.entries, c.entries) << c.text;
     std::vector<std::pair<int, std::string>> got;
     for (const TeacherIniProblem& p : t.problems) got.emplace_back(p.line, p.key.str());
@@ -106,7 +106,7 @@ TEST(TeacherIniText, KnownKeysAreTakenWithBlanksAndEveryMistakeIsReportedWithIts
 }
 
 TEST(TeacherIniText, AFileCutAtItsBoundKeepsItsWholeLinesAndSaysSo) {
-  const TeacherIniText t = ParseTeacherIni("[Trainer]\r\nVariant=5\r\nMethods=1,", true);
+  const TeacherIniText t = ParseTeacherIni("[Trainer]\r\nVariant=5\r\nMethods=1,", true, nullptr);
   EXPECT_EQ(t.entries, (std::vector<TeacherIniEntry>{{2, "VARIANT", "5"}}));
   ASSERT_EQ(t.problems.size(), 1u);
   EXPECT_EQ(t.problems[0].line, 0);
@@ -181,6 +181,23 @@ TEST_F(TeacherIniTest, MistakesGoToStandardErrorTheStatusLineAndTheClassView) {
   EXPECT_EQ(TeacherIniStatusText(), status);
 }
 
+// Methods= is checked against the session's method table: a line added there is a number
+// the teacher may give, and no other list of numbers stands in the way.
+TEST_F(TeacherIniTest, MethodsAreCheckedAgainstTheMethodTable) {
+  BootWith("[Trainer]\r\nMethods=1, 4\r\n", "");
+  LoadTeacherIni(nullptr);
+  ASSERT_EQ(TeacherIniProblems().size(), 1u);
+  EXPECT_EQ(TeacherIniProblems()[0].key, "Methods");
+  PlanMethod added = Methods().Plan.back();
+  added.number = 4;
+  Methods().Plan.push_back(added);
+  LoadTeacherIni(nullptr);
+  EXPECT_TRUE(TeacherIniProblems().empty());
+  MethodSet want;
+  want.Numbers = {1, 4};
+  EXPECT_EQ(ReadMethodsSetting(), want);
+}
+
 TEST_F(TeacherIniTest, ACleanFileLeavesTheStatusLineAsItWas) {
   BootWith("[Trainer]\r\nVariant=17\r\n", "");
   ChooseVariant();
@@ -212,12 +229,12 @@ TEST_F(TeacherIniTest, CheckIniPrintsEachProblemAndExitsNonZero) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     const char* argv[] = {"oporplan", "--check-ini", c.file.c_str()};
-    EXPECT_EQ(CheckIniOption(3, argv, out), c.code) << c.file;
+    EXPECT_EQ(CheckIniOption(3, argv, out, BuiltInMethodListValid), c.code) << c.file;
     EXPECT_EQ(ReadAll(out), c.out) << c.file;
     std::fclose(out);
   }
   const char* plain[] = {"oporplan", "/VGA"};
-  EXPECT_EQ(CheckIniOption(2, plain, stdout), -1);
+  EXPECT_EQ(CheckIniOption(2, plain, stdout, BuiltInMethodListValid), -1);
 }
 
 }  // namespace
