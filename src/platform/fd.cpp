@@ -4,8 +4,11 @@
 
 namespace pc {
 
-Fd::~Fd() {
+Fd::~Fd() { Reset(); }
+
+void Fd::Reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
 }
 
 }  // namespace pc

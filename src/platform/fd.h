@@ -9,6 +9,13 @@ class Fd {
   ~Fd();
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) Reset(other.release());
+    return *this;
+  }
+  // Closes the descriptor held and holds fd instead.
+  void Reset(int fd = -1);
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
   // Gives the descriptor up to the caller, who closes it.

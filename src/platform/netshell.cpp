@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -21,8 +20,7 @@
 #include "platform/cp866.h"
 #include "platform/fd.h"
 #include "platform/process.h"
-
-namespace fs = std::filesystem;
+#include "platform/sharedfile.h"
 
 namespace pc {
 
@@ -38,6 +36,12 @@ int ReopenDir(int dir) { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CL
 
 enum class Kind { Missing, File, Dir, Other };
 
+// Made by this user (where the file system tells users apart).
+bool OwnEntry(int dir, const std::string& name) {
+  struct stat sb;
+  return ::fstatat(dir, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && sb.st_uid == ::geteuid();
+}
+
 Kind KindAt(int dir, const std::string& name) {
   struct stat sb;
   if (::fstatat(dir, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return Kind::Missing;
@@ -48,11 +52,13 @@ Kind KindAt(int dir, const std::string& name) {
 
 // Up to max + 1 bytes of a plain file below dir, so the caller sees whether there is more.
 // A link, a FIFO or a device is not opened for reading (and a FIFO is never waited on).
-bool ReadBounded(int dir, const std::string& name, std::size_t max, std::string& out) {
+bool ReadBounded(int dir, const std::string& name, std::size_t max, std::string& out,
+                 uid_t* owner = nullptr) {
   out.clear();
   Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat sb;
   if (!fd.ok() || ::fstat(fd.get(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+  if (owner) *owner = sb.st_uid;
   out.resize(max + 1);
   std::size_t got = 0;
   while (got < out.size()) {
@@ -69,6 +75,7 @@ bool ReadBounded(int dir, const std::string& name, std::size_t max, std::string&
 struct ConnRecord {
   long pid = 0;
   std::string host, start, id, login;  // login in UTF-8
+  uid_t owner = 0;                     // who made the file
   bool ok = false;
 };
 
@@ -76,7 +83,7 @@ ConnRecord ReadConn(int connDir, const std::string& name) {
   ConnRecord r;
   std::string text;
   // Longer than any record the shell writes: not a record.
-  if (!ReadBounded(connDir, name, kNetRecordMax, text) || text.size() > kNetRecordMax) return r;
+  if (!ReadBounded(connDir, name, kNetRecordMax, text, &r.owner) || text.size() > kNetRecordMax) return r;
   std::istringstream f(text);
   std::string line;
   while (std::getline(f, line)) {
@@ -98,6 +105,8 @@ ConnRecord ReadConn(int connDir, const std::string& name) {
 bool WriteWhole(int dir, const std::string& name, std::string_view data) {
   int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  // Readable by the others (a record, a message to its receiver) whatever the umask.
+  ::fchmod(fd, 0644);
   const char* p = data.data();
   std::size_t left = data.size();
   while (left > 0) {
@@ -255,10 +264,9 @@ std::string NetLoginName(std::string_view loginUtf8) {
 
 NetShell::~NetShell() { Close(); }
 
-void NetShell::Skip(const std::string& what) {
+void NetShell::Skip(const std::string& what, const char* why) {
   ++st_.skipped;
-  std::fprintf(stderr, "oporplan: %s/%s is of the wrong kind: passed over\n",
-               st_.dir.c_str(), what.c_str());
+  std::fprintf(stderr, "oporplan: %s/%s %s: passed over\n", st_.dir.c_str(), what.c_str(), why);
   std::fflush(stderr);
 }
 
@@ -269,10 +277,13 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// A folder of the shared directory, made when missing; -1 when it is not a plain one.
-int SharedFolder(int root, const char* name) {
-  if (::mkdirat(root, name, 0777) != 0 && errno != EEXIST) return -1;
-  return OpenDirAt(root, name);
+// A folder of the shared directory, made when missing; -1 with errno when it is not a
+// plain one.
+int SharedFolder(int root, const char* name, SharedFolderKind kind) {
+  int error = 0;
+  const int fd = OpenSharedFolder(root, name, kind, true, error);
+  errno = error;
+  return fd;
 }
 
 }  // namespace
@@ -288,15 +299,13 @@ bool NetShell::Open(const std::string& hostDir, std::string_view loginUtf8) {
     st_.dir.clear();
     return false;
   };
-  std::error_code ec;
-  // The shared directory itself is the user's choice; what lies below it is not.
-  fs::create_directories(hostDir, ec);
-  if (ec) return fail(ec.message());
+  // The shared directory itself is the user's choice, and is never made: a mistyped name
+  // would give a class of one. What lies below it is made as the class needs it.
   Fd root(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root.ok()) return fail(std::strerror(errno));
-  st_.connFd = SharedFolder(root.get(), "conn");
+  st_.connFd = SharedFolder(root.get(), "conn", SharedFolderKind::Listed);
   if (st_.connFd < 0) return fail(std::string("conn: ") + std::strerror(errno));
-  st_.mailFd = SharedFolder(root.get(), "mail");
+  st_.mailFd = SharedFolder(root.get(), "mail", SharedFolderKind::Unlisted);
   if (st_.mailFd < 0) return fail(std::string("mail: ") + std::strerror(errno));
   st_.dir = hostDir;
   st_.login = NetLoginName(loginUtf8);
@@ -328,10 +337,21 @@ bool NetShell::Open(const std::string& hostDir, std::string_view loginUtf8) {
       if (!r.ok || r.host != host || !ProcessGone(r.pid, r.start)) continue;
       ::unlinkat(st_.connFd, name.c_str(), 0);
     }
-    // A mailbox that is not a plain directory is never written or emptied through.
+    // A mailbox that is not a plain directory is never written or emptied through; one of
+    // another user (its last holder) goes if it can, else the number is passed over.
     Kind box = KindAt(st_.mailFd, name);
-    if (box == Kind::Missing) ::mkdirat(st_.mailFd, name.c_str(), 0777);
-    Fd boxFd(box == Kind::File || box == Kind::Other ? -1 : OpenDirAt(st_.mailFd, name));
+    if (box == Kind::Dir && !OwnEntry(st_.mailFd, name)) {
+      ::unlinkat(st_.mailFd, name.c_str(), AT_REMOVEDIR);
+      box = KindAt(st_.mailFd, name);
+      if (box == Kind::Dir) {
+        Skip("mail/" + name, "belongs to another user");
+        continue;
+      }
+    }
+    int boxError = 0;
+    Fd boxFd(box == Kind::File || box == Kind::Other
+                 ? -1
+                 : OpenSharedFolder(st_.mailFd, name.c_str(), SharedFolderKind::Unlisted, true, boxError));
     if (!boxFd.ok()) {
       Skip("mail/" + name);
       continue;
@@ -358,6 +378,8 @@ void NetShell::Close() {
     ConnRecord r = ReadConn(st_.connFd, name);
     if (r.ok && r.id == st_.openError) {
       EmptyDir(st_.boxFd);
+      // The next holder of the number may be another user: the mailbox is theirs to make.
+      ::unlinkat(st_.mailFd, name.c_str(), AT_REMOVEDIR);
       ::unlinkat(st_.connFd, name.c_str(), 0);
     }
   }
@@ -422,7 +444,8 @@ uint8_t NetShell::Receive(std::string& text, uint8_t& sender) {
   constexpr std::size_t kHeaderMax = 16;
   for (const std::string& n : names) {
     std::string body;
-    bool read = ReadBounded(st_.boxFd, n, kHeaderMax + kNetMessageMax, body);
+    uid_t owner = 0;
+    bool read = ReadBounded(st_.boxFd, n, kHeaderMax + kNetMessageMax, body, &owner);
     // Links, FIFOs and the like go as entries (never what they point to); a directory stays.
     if (::unlinkat(st_.boxFd, n.c_str(), 0) != 0 || !read) continue;
     // "from N\n" then the text; a file without it did not come from a shell.
@@ -434,6 +457,7 @@ uint8_t NetShell::Receive(std::string& text, uint8_t& sender) {
     text = body.substr(nl + 1, kNetMessageMax);
     sender = static_cast<uint8_t>(from);
     st_.lastSender = sender;
+    st_.lastSenderOwner = owner;
     return kNetOk;
   }
   return kNetOk;
@@ -458,6 +482,42 @@ uint8_t NetShell::Info(uint8_t conn, std::string& name, uint32_t& objectId,
   objectId = ObjectIdOf(name);
   type = kNetObjectUser;
   return kNetOk;
+}
+
+namespace {
+
+// The user of a login of this system, tried as written and in lower case.
+bool SystemUser(const std::string& loginUtf8, uid_t& uid) {
+  std::string lower = loginUtf8;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const std::string& name : {loginUtf8, lower}) {
+    struct passwd pw {};
+    struct passwd* res = nullptr;
+    char buf[4096];
+    if (getpwnam_r(name.c_str(), &pw, buf, sizeof buf, &res) == 0 && res) {
+      uid = res->pw_uid;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool NetShell::LastSenderIs(std::string_view loginCp866) const {
+  if (!Present() || st_.lastSender == 0) return false;
+  const std::string want = CleanNetLogin(loginCp866);
+  if (want.empty()) return false;
+  const ConnRecord r = ReadConn(st_.connFd, ThreeDigits(st_.lastSender));
+  if (!r.ok || CleanNetLogin(Utf8ToCp866(r.login)) != want) return false;
+  // The message was made by whoever registered the connection...
+  if (st_.lastSenderOwner != r.owner) return false;
+  // ...and that is the login's user. Where the sender's files show as this user's own (a
+  // file system without owners, a class under one account) the owners tell nothing more.
+  if (r.owner == ::geteuid()) return true;
+  uid_t uid = 0;
+  return !SystemUser(Cp866ToUtf8(want), uid) || uid == r.owner;
 }
 
 void NetShell::Int21(NetRegs& r, const uint8_t* request, uint8_t* reply) {

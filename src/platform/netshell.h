@@ -10,7 +10,9 @@
 //
 // Every station writes there, so nothing below DIR is followed as a symbolic link, only
 // plain files and directories are opened (without waiting, so a FIFO never blocks), and
-// every read is bounded.
+// every read is bounded. DIR itself must exist; the folders below it are made as shared
+// folders (platform/sharedfile.h): sticky, the mailboxes' folders not listable by the
+// others, each mailbox its holder's own and removed when the number is given back.
 //
 // Without a directory there is no shell: version 0, and INT 21h leaves the shell's
 // functions alone.
@@ -51,6 +53,7 @@ struct NetShellState {
   std::string login;        // CP866, upper case
   uint8_t broadcastMode = 0;
   uint8_t lastSender = 0;   // who sent the message fetched last; 0 for none
+  unsigned lastSenderOwner = 0;  // the user who made that message's file
   uint32_t sendCount = 0;   // makes this shell's message names unique
   std::string openError;    // why the last Open failed
   // The shared folders, opened without following a link; -1 while closed.
@@ -65,7 +68,7 @@ class NetShell {
   NetShell(const NetShell&) = delete;
   NetShell& operator=(const NetShell&) = delete;
 
-  // Takes the lowest free connection in hostDir (created when missing), reclaiming those
+  // Takes the lowest free connection in hostDir (which must exist), reclaiming those
   // of processes of this host that are gone, and registers the login name (UTF-8; empty:
   // the user's login name). Characters a login name may not hold become '_'. False with
   // openError when the directory cannot be used or all 255 numbers are taken.
@@ -97,11 +100,15 @@ class NetShell {
   uint8_t Info(uint8_t conn, std::string& name, uint32_t& objectId, uint16_t& type) const;
   // The connection that sent the message fetched last (Receive or INT 21h), 0 for none.
   uint8_t LastSender() const { return st_.lastSender; }
+  // Whether the message fetched last came from a connection registered under login (CP866)
+  // and, where the file system tells users apart, was made by the user who registered it,
+  // the system's user of that login when there is one.
+  bool LastSenderIs(std::string_view loginCp866) const;
   const std::string& Login() const { return st_.login; }
   NetShellState& State() { return st_; }
 
  private:
-  void Skip(const std::string& what);
+  void Skip(const std::string& what, const char* why = "is of the wrong kind");
   NetShellState st_;
 };
 

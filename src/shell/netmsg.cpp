@@ -415,11 +415,13 @@ void PollNetworkMessages() {
     bool got = GetBroadcastMessage(message) == 0 && !message.empty();
     if (got) {
       int realSender = pc::PC().net.LastSender();
-      if (IsNetCode(message.view(), kNetHoldMark)) {
-        st.hold = true;
-        st.holdSinceMs = NowMs();
-      } else if (IsNetCode(message.view(), kNetReleaseMark)) {
-        st.hold = false;
+      const bool hold = IsNetCode(message.view(), kNetHoldMark);
+      const bool release = IsNetCode(message.view(), kNetReleaseMark);
+      if (hold || release) {
+        if (!st.teacherLogin.empty() && pc::PC().net.LastSenderIs(st.teacherLogin.view())) {
+          st.hold = hold;
+          if (hold) st.holdSinceMs = NowMs();
+        }
       } else if (!ShowMessage(message, realSender)) {
         break;
       }

@@ -45,6 +45,9 @@ struct NetMsgState {
   NetAskTextFunc askText = nullptr;       // nullptr: AskText
   NetHoldWaitFunc holdWait = nullptr;     // nullptr: the machine's Delay
   NetStatusFunc statusLine = nullptr;     // nullptr: the status bar
+  // The teacher's login (CP866): hold and release codes are obeyed only from the connection
+  // registered under it, and from none while it is empty.
+  ShortString teacherLogin;
 };
 
 NetMsgState& NetMsg();
@@ -82,7 +85,8 @@ ShortString AskText(std::string_view title, std::string_view prompt, std::string
 // Fetches a message and shows it; stays while the program is held. The shell runs it
 // among the idle procedures while a key is awaited. Only a message that is exactly ".36!"
 // holds the program (blanks around it aside), only one that is exactly ".37!" releases it,
-// so that no text a classmate types can freeze a program.
+// so that no text a classmate types can freeze a program; and only from the teacher
+// (teacherLogin): a code from anyone else is dropped unseen.
 void PollNetworkMessages();
 // The message is the code and nothing else.
 bool IsNetCode(std::string_view message, std::string_view code);

@@ -1,6 +1,7 @@
 #pragma once
-// GNU-style options beside the DOS switches: --help and --version answer on standard output
-// and end the program; any other word starting with "--" is an error.
+// GNU-style options beside the DOS switches: --help, --version and --check-class-dir DIR
+// answer on standard output and end the program; any other word starting with "--" is an
+// error.
 #include <cstdio>
 
 // The program's exit code when an option ends it before it starts, else -1.

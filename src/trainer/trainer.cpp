@@ -18,7 +18,9 @@
 #include "platform/machine.h"
 #include "services/files.h"
 #include "services/strnum.h"
+#include "platform/cp866.h"
 #include "shell/comface.h"
+#include "shell/netmsg.h"
 #include "shell/ini.h"
 #include "shell/settings.h"
 #include "shell/sysdlg.h"
@@ -151,11 +153,14 @@ std::vector<ShortString> MainStatusForms(bool exerciseRuns) {
   std::vector<std::string_view> keys{kMainWindowStatus};
   keys.insert(keys.end(), std::begin(kMainWindowStatusShort), std::end(kMainWindowStatusShort));
   for (std::string_view k : keys) {
-    ShortString s = VariantText();
+    ShortString s;
     const auto add = [&s](std::string_view part, std::string_view joint) {
       if (!s.empty()) s += joint;
       s += part;
     };
+    // A station that works on its own although a class was meant says so the whole run.
+    if (NetworkJoinFailed()) add(kNoNetworkStatus, ". ");
+    if (const ShortString variant = VariantText(); !variant.empty()) add(variant.view(), ". ");
     if (!k.empty()) add(k, ". ");
     if (exerciseRuns) add(kExerciseStatusKey, k.empty() ? ". " : ", ");
     forms.push_back(s);
@@ -221,6 +226,7 @@ void SetUpTrainer() {
   BeepSwitch();
   KbdEvents().KeyClickDuration = 1;
   KbdEvents().KeyClickFrequency = 180;
+  SetUpClassNetwork();
 }
 
 void StopTrainer() {
@@ -232,6 +238,22 @@ void StopTrainer() {
 }
 
 void ShowGreeting() { Prompts().InfoBox(kGreetingTitle, kGreetingText); }
+
+bool NetworkJoinFailed() {
+  pc::Machine& m = pc::PC();
+  return !m.Config().netDir.empty() && !m.net.Present();
+}
+
+void SetUpClassNetwork() {
+  NetMsg().teacherLogin = Trim(ReadTeacherSetting(kTeacherLoginKey, "").view());
+  if (!NetworkJoinFailed()) return;
+  // The reason names a host path: shown as it is, without the marks a box text takes.
+  std::string reason = pc::Utf8ToCp866(pc::PC().net.State().openError);
+  for (char& c : reason)
+    if (static_cast<uint8_t>(c) < 32 || c == '~') c = ' ';
+  if (reason.size() > kNoNetworkReasonMax) reason = "..." + reason.substr(reason.size() - kNoNetworkReasonMax + 3);
+  Prompts().MessageBox(kNoNetworkTitle, ShortString(kNoNetworkText) + reason + "\r" + kNoNetworkAfterText + "\r");
+}
 
 void ScreenLock() {
   VmmHandle saved = 0;

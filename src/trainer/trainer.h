@@ -26,6 +26,15 @@ inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
 inline constexpr std::string_view kUntypableLockCodeText =
     "Код блокировки экрана в OPORPLAN.INI содержит знаки, которых нет на клавиатуре: код не принят, действует прежний"_cp;
 
+// The teacher's login: only that station's hold and release codes are obeyed.
+inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
+// A station that was given a class's directory but could not join it says so.
+inline constexpr std::string_view kNoNetworkTitle = "~Нет сети!~"_cp;
+inline constexpr std::string_view kNoNetworkText = "Станция не подключилась к сети класса:\r"_cp;
+inline constexpr std::string_view kNoNetworkAfterText = "Работа идёт без сети, журнал пишется на этой станции."_cp;
+inline constexpr std::string_view kNoNetworkStatus = "Нет сети"_cp;
+inline constexpr std::size_t kNoNetworkReasonMax = 70;
+
 // The help file beside the program (its name with ".HLP") and the topics the trainer opens:
 // F1 shows the topic of where the student is.
 inline constexpr std::string_view kHelpFileExt = ".HLP";
@@ -148,6 +157,11 @@ void LoadTrainerHelp();
 void SetTrainerHelpTopic(uint32_t topic);
 // The greeting box (F1, or Shift-F1 with help).
 void ShowGreeting();
+// Whether the station was given a class's directory (OPORPLAN_NET_DIR) and could not join.
+bool NetworkJoinFailed();
+// The teacher's login for the network's codes; and, when the station could not join, a box
+// that says why (the status line says so for the whole run).
+void SetUpClassNetwork();
 // Alt-H: the screen is saved and blanked until the code is typed on the console.
 void ScreenLock();
 // The text-mode closing screen; ends the program with exit code 0.

@@ -67,6 +67,7 @@ class NetE2eTest : public ::testing::Test {
     fs::create_directories(root_ / "prog");
     fs::create_directories(root_ / "temp");
     fs::create_directories(root_ / "shots");
+    fs::create_directories(root_ / "net");
     const fs::path exe(OPORPLAN_EXE);
     fs::copy_file(exe, root_ / "prog" / "oporplan");
     for (const auto& e : fs::directory_iterator(exe.parent_path()))

@@ -26,6 +26,7 @@ class NetShellTest : public ::testing::Test {
     std::random_device rd;
     dir_ = fs::temp_directory_path() /
            ("oporplan-net-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    fs::create_directories(dir_);  // the shared directory is made by whoever sets up the class
   }
   void TearDown() override {
     shells_.clear();
@@ -121,13 +122,39 @@ TEST_F(NetShellTest, AllNumbersTakenMeansNoShell) {
   EXPECT_NE(s.State().openError.find("no free connection"), std::string::npos);
 }
 
-TEST_F(NetShellTest, ADirectoryThatCannotBeMadeMeansNoShell) {
-  fs::create_directories(dir_);
+// A mistyped directory would give a class of one: it is an error, and nothing is made.
+TEST_F(NetShellTest, AMissingDirectoryMeansNoShellAndIsNotMade) {
   std::ofstream(dir_ / "file") << "x";
-  pc::NetShell s;
-  EXPECT_FALSE(s.Open((dir_ / "file" / "net").string(), "a"));
-  EXPECT_FALSE(s.Present());
-  EXPECT_FALSE(s.State().openError.empty());
+  for (const fs::path& p : {dir_ / "file" / "net", dir_ / "misspelt"}) {
+    pc::NetShell s;
+    EXPECT_FALSE(s.Open(p.string(), "a"));
+    EXPECT_FALSE(s.Present());
+    EXPECT_EQ(s.State().openError.find(p.string() + ": "), 0u) << s.State().openError;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "misspelt"));
+}
+
+// The next holder of a number may be another user: the mailbox goes with the number, and
+// one that another user left behind (and this one cannot remove) is never used.
+TEST_F(NetShellTest, AMailboxGoesWithItsNumberAndAnotherUsersIsPassedOver) {
+  {
+    pc::NetShell& s = Open("first");
+    ASSERT_EQ(s.Connection(), 1);
+    EXPECT_TRUE(fs::is_directory(dir_ / "mail" / "001"));
+    s.Close();
+    EXPECT_FALSE(fs::exists(dir_ / "mail" / "001"));
+  }
+  if (::geteuid() != 0) {
+    std::printf("not root: no mailbox of another user to try\n");
+    return;
+  }
+  fs::create_directories(dir_ / "mail" / "001");
+  std::ofstream(dir_ / "mail" / "001" / "theirs.msg") << "from 1\nkept";
+  ASSERT_EQ(::chown((dir_ / "mail" / "001").c_str(), 4242, 4242), 0);
+  pc::NetShell& s = Open("second");
+  EXPECT_EQ(s.Connection(), 2);
+  EXPECT_EQ(s.State().skipped, 1);
+  EXPECT_TRUE(fs::exists(dir_ / "mail" / "001" / "theirs.msg"));
 }
 
 struct LoginCase {

@@ -4,6 +4,7 @@
 #include "platform/sharedfile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -172,5 +173,119 @@ TEST_F(SharedFileTest, AReadStopsAtItsLimitAndSaysSo) {
     EXPECT_EQ(cut, c.cut) << c.limit;
   }
 }
+
+namespace class_dir {
+
+mode_t ModeOf(const fs::path& p) {
+  struct stat sb;
+  return ::lstat(p.c_str(), &sb) == 0 ? sb.st_mode & 07777 : 0;
+}
+
+// Folders and files for a class of separate logins, whatever the umask: a folder is sticky
+// and grants the others what the directory above grants them (the mailboxes' folders no
+// read), a journal file is 0644; a folder of this user made under the umask by an older
+// program gets what the class needs.
+TEST_F(SharedFileTest, SharedFoldersAreStickyAndFilesReadableWhateverTheUmask) {
+  const mode_t oldMask = ::umask(077);
+  struct Case {
+    mode_t top;
+    mode_t listed, unlisted;
+  };
+  const Case cases[] = {
+      {01777, 01777, 01733},
+      {03770, 03770, 03730},
+      {0755, 01755, 01711},
+  };
+  for (const Case& c : cases) {
+    const fs::path top = root_ / ("top" + std::to_string(c.top));
+    fs::create_directory(top);
+    ::chmod(top.c_str(), c.top);
+    ASSERT_EQ(pc::AppendWholeRecord(top.string(), "journal", "A.csv", "h\r\n", "1\r\n"), 0);
+    EXPECT_EQ(ModeOf(top / "journal"), c.listed) << std::oct << c.top;
+    EXPECT_EQ(ModeOf(top / "journal" / "A.csv"), 0644u) << std::oct << c.top;
+    int error = 0;
+    const int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    const int mail = pc::OpenSharedFolder(fd, "mail", pc::SharedFolderKind::Unlisted, true, error);
+    EXPECT_GE(mail, 0) << error;
+    EXPECT_EQ(ModeOf(top / "mail"), c.unlisted) << std::oct << c.top;
+    ::close(mail);
+    ::close(fd);
+  }
+  // An older program's folder of this user, made under umask 022.
+  fs::create_directory(root_ / "old");
+  ::chmod((root_ / "old").c_str(), 01777);
+  fs::create_directory(root_ / "old" / "journal");
+  ::chmod((root_ / "old" / "journal").c_str(), 0755);
+  ASSERT_EQ(pc::AppendWholeRecord((root_ / "old").string(), "journal", "B.csv", "", "1\r\n"), 0);
+  EXPECT_EQ(ModeOf(root_ / "old" / "journal"), 01777u);
+  ::umask(oldMask);
+}
+
+// A second hard link may lead out of the shared directory: such a file is neither read nor
+// appended to, and the file it shares its data with stays as it was.
+TEST_F(SharedFileTest, AFileWithASecondHardLinkIsRefused) {
+  fs::create_directories(root_ / "journal");
+  std::ofstream(root_ / "outside.txt") << "keep\n";
+  fs::create_hard_link(root_ / "outside.txt", root_ / "journal" / "ZED.csv");
+  EXPECT_EQ(pc::AppendWholeRecord(root_.string(), "journal", "ZED.csv", "h\r\n", "r\r\n"), EMLINK);
+  std::string out;
+  bool cut = false;
+  EXPECT_EQ(pc::ReadPlainFile(root_.string(), "journal", "ZED.csv", 100, out, cut), EMLINK);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(Read(root_ / "outside.txt"), "keep\n");
+}
+
+// What the admin is told about a class's directory, one line a fault.
+TEST_F(SharedFileTest, TheClassDirectoryCheckNamesEachFault) {
+  struct Entry {
+    std::string path;  // below the directory; "" the directory itself
+    mode_t mode;       // 0: a file "x" instead of a folder; 1: missing
+  };
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    std::vector<std::string> said;  // parts of the lines, in order; empty: ready
+  };
+  const std::vector<Case> cases = {
+      {"ready, the group's",
+       {{"", 03770}, {"conn", 03770}, {"journal", 03770}, {"mail", 03730}, {"OPORPLAN.INI", 0644}},
+       {}},
+      {"ready, everyone's", {{"", 01777}, {"conn", 01777}, {"journal", 01777}, {"mail", 01733}}, {}},
+      {"folders missing", {{"", 01777}, {"conn", 1}, {"journal", 1}, {"mail", 1}},
+       {"conn: missing", "journal: missing", "mail: missing"}},
+      {"made under a umask",
+       {{"", 0777}, {"conn", 0755}, {"journal", 0777}, {"mail", 01777}, {"OPORPLAN.INI", 0666}},
+       {"without the sticky bit: a student can rename", "conn: mode 0755, the students cannot add",
+        "conn: mode 0755 without the sticky bit", "journal: mode 0777 without the sticky bit",
+        "mail: mode 1777, the students can list it", "OPORPLAN.INI: mode 0666, the students can change"}},
+      {"unreachable, and a file for a folder",
+       {{"", 0700}, {"conn", 0}, {"journal", 01777}, {"mail", 01733}},
+       {"the students cannot reach it", "conn: not a directory"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = root_ / "class";
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    for (const Entry& e : c.entries) {
+      const fs::path p = e.path.empty() ? dir : dir / e.path;
+      if (e.mode == 1) continue;
+      if (e.mode == 0 || e.path == "OPORPLAN.INI") {
+        std::ofstream(p) << "x";
+        if (e.mode != 0) ::chmod(p.c_str(), e.mode);
+        continue;
+      }
+      fs::create_directories(p);
+      ::chmod(p.c_str(), e.mode);
+    }
+    const std::vector<std::string> said = pc::CheckClassDir(dir.string());
+    ASSERT_EQ(said.size(), c.said.size()) << c.name << ": " << ::testing::PrintToString(said);
+    for (std::size_t i = 0; i < said.size(); ++i)
+      EXPECT_NE(said[i].find(c.said[i]), std::string::npos) << c.name << ": " << said[i];
+    ::chmod(dir.c_str(), 0755);
+  }
+  EXPECT_EQ(pc::CheckClassDir((root_ / "nowhere").string()).size(), 1u);
+}
+
+}  // namespace class_dir
 
 }  // namespace

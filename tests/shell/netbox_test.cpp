@@ -2,6 +2,8 @@
 // played keys, with a station beside the program on one shared directory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -45,6 +47,7 @@ class NetBoxTest : public BoxTest {
  protected:
   void SetUp() override {
     const std::string dir = (box_.Root() / "net").string();
+    std::filesystem::create_directories(dir);
     BoxOptions o;
     o.configure = [dir](pc::MachineConfig& cfg) {
       cfg.netDir = dir;

@@ -1,6 +1,7 @@
 // Network messages on stations sharing a temporary directory: the program's machine runs
 // the unit, the other stations are shells opened beside it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -93,6 +94,7 @@ class NetMsgTest : public shelltest::ShellTest {
   }
   pc::NetShell& Station(std::string_view login) {
     stations_.push_back(std::make_unique<pc::NetShell>());
+    fs::create_directories(NetDir());
     EXPECT_TRUE(stations_.back()->Open(NetDir().string(), login));
     return *stations_.back();
   }
@@ -378,6 +380,7 @@ TEST_F(NetMsgTest, SendingCutsNothingItselfButTheShellLimitsTheMessage) {
 TEST_F(NetMsgTest, HoldKeepsThePollUntilReleaseAndNeitherIsShown) {
   pc::NetShell& a = Station("anna");
   StartProgram("me");
+  NetMsg().teacherLogin = "anna";
   a.Send(2, ".36!");
   ui_.holdWait = [&] {
     if (ui_.holdWaits == 1) a.Send(2, "[1]while held");
@@ -406,6 +409,67 @@ TEST_F(NetMsgTest, OnlyAMessageThatIsExactlyACodeHoldsOrReleases) {
   EXPECT_FALSE(IsNetCode(".36! .37!", kNetHoldMark));
 }
 
+// Hold and release codes are obeyed from the teacher's connection alone; a station with no
+// teacher's login obeys none. Where users can be told apart (root in CI gives the files other
+// owners), the message must be made by whoever registered the connection, and that must be
+// the system's user of the teacher's login when there is one.
+TEST_F(NetMsgTest, OnlyTheTeachersConnectionHoldsAndReleases) {
+  struct Case {
+    const char* name;
+    const char* teacher;   // the teacher's login this station knows
+    const char* sender;    // the login the sending station registered
+    int recordOwner;       // -1: as made; else the uid its connection record gets
+    int messageOwner;      // -1: as made; else the uid the message file gets
+    bool obeyed;
+  };
+  const bool root = ::geteuid() == 0;
+  constexpr int kOther = 4242, kAnother = 4343;
+  std::vector<Case> cases = {
+      {"no teacher's login", "", "teacher", -1, -1, false},
+      {"a classmate", "teacher", "boris", -1, -1, false},
+      {"the teacher", "Teacher", "TEACHER", -1, -1, true},
+  };
+  if (root) {
+    cases.push_back({"another user's file in the teacher's name", "zzteacher", "zzteacher", kOther, kAnother, false});
+    cases.push_back({"the teacher of another user, all files theirs", "zzteacher", "zzteacher", kOther, kOther, true});
+    // "root" is a login of the system: a station of another user under that name is not it.
+    cases.push_back({"a system login registered by another user", "root", "root", kOther, kOther, false});
+  } else {
+    std::printf("not root: the cases with files of other users are skipped\n");
+  }
+  for (const Case& c : cases) {
+    for (const char* code : {".36!", ".37!"}) {
+      TearDown();
+      ui_ = Ui{};
+      SetUp();
+      pc::NetShell& a = Station(c.sender);
+      StartProgram("me");
+      NetMsg().teacherLogin = c.teacher;
+      NetMsg().statusLine = [](std::string_view) {};
+      // A release is tried on a held station.
+      const bool release = std::string_view(code) == ".37!";
+      NetMsg().hold = release;
+      NetMsg().holdSinceMs = M().clock.MonotonicMs();
+      ASSERT_EQ(a.Send(2, code), pc::kNetOk);
+      if (c.recordOwner >= 0) ASSERT_EQ(::chown((NetDir() / "conn" / "001").c_str(), c.recordOwner, 0), 0);
+      if (c.messageOwner >= 0)
+        for (const auto& e : fs::directory_iterator(NetDir() / "mail" / "002"))
+          ASSERT_EQ(::chown(e.path().c_str(), c.messageOwner, 0), 0);
+      // A held station waits: the same station releases it, and should that be ignored
+      // too, the time runs out.
+      ui_.holdWait = [&] {
+        a.Send(2, ".37!");
+        M().clock.Advance(kNetHoldTimeoutMs);
+      };
+      PollNetworkMessages();
+      EXPECT_EQ(ui_.holdWaits > 0, release ? !c.obeyed : c.obeyed) << c.name << " " << code;
+      EXPECT_FALSE(NetMsg().hold) << c.name << " " << code;
+      EXPECT_TRUE(ui_.choices.empty()) << c.name << " " << code;  // never shown as a message
+      NetMsg().hold = false;
+    }
+  }
+}
+
 std::vector<std::string> g_status;
 void RecordStatus(std::string_view text) { g_status.emplace_back(text); }
 
@@ -414,6 +478,7 @@ TEST_F(NetMsgTest, AHoldWithoutReleaseEndsAfterTenMinutesOnTheStatusLine) {
   StartProgram("me");
   g_status.clear();
   NetMsg().statusLine = RecordStatus;
+  NetMsg().teacherLogin = "Anna";
   a.Send(2, ".36!");
   int64_t heldFor = 0;
   const int64_t start = M().clock.MonotonicMs();

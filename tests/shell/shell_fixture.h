@@ -50,6 +50,7 @@ class ShellTest : public support::SessionTest {
     s.mouse = o.mouse;
     s.xmsKb = 0;
     s.upTo = "Xms";
+    if (!o.netDir.empty()) fs::create_directories(o.netDir);
     s.configure = [o](pc::MachineConfig& cfg) {
       cfg.netDir = o.netDir;
       cfg.login = o.login;

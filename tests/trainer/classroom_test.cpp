@@ -406,6 +406,7 @@ TEST_F(ClassroomTest, AJournalThatCannotBeWrittenIsReportedAndNothingElseIsLost)
 
 TEST_F(ClassroomTest, WithTheNetworkEachStudentHasAFileInTheSharedJournalFolder) {
   const fs::path net = box_.Prog() / "net";
+  fs::create_directories(net);
   const auto configure = [&](pc::MachineConfig& cfg) {
     cfg.netDir = net.string();
     cfg.login = "anna";
