@@ -20,7 +20,7 @@
 #include "platform/cp866.h"
 #include "platform/fd.h"
 #include "platform/process.h"
-#include "platform/sharedfile.h"
+#include "platform/sharedfolder.h"
 
 namespace pc {
 

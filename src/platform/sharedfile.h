@@ -3,7 +3,8 @@
 // directory) and that are read back as untrusted input. Below the given directory nothing
 // is followed as a symbolic link, only plain files are opened (never waiting on a FIFO),
 // every read is bounded, and a record goes to its file whole in one write, so records of
-// stations appending together never interleave.
+// stations appending together never interleave. A file with a second hard link is refused:
+// that link may lead to a file outside.
 //
 // Every call returns 0 or an errno value; names are host names (UTF-8) of one component.
 #include <cstddef>
@@ -18,19 +19,6 @@ namespace pc {
 // How long an append waits for another station's lock before it writes all the same.
 inline constexpr int kAppendLockWaitMs = 2000;
 
-// A class where every student has a login of their own: a station adds entries of its own
-// to the shared folders and can change no other's. A folder the program makes is sticky
-// and grants the group and the others what the folder above grants them, the mailboxes'
-// folders without read, so that the others can write into them but not list them; a file
-// it makes is 0644. A folder of this user that lacks the sticky bit or the class's write
-// gets them; nothing of another user is ever changed. A file with more than one hard link
-// is refused: a link to a file outside is no file of the class.
-enum class SharedFolderKind { Listed, Unlisted };
-
-// The folder name below the directory dir as a descriptor, never through a link; made when
-// missing if create. -1 with the errno value in error. Without read access to it (another
-// user's mailbox) the descriptor only serves to reach names inside it.
-int OpenSharedFolder(int dir, const char* name, SharedFolderKind kind, bool create, int& error);
 
 // Appends record to hostDir/folder/name ("" folder: hostDir itself). The folder is made
 // when missing (as a shared folder) and must be a directory itself, not a link; the file is
@@ -62,10 +50,6 @@ int ReadPlainFile(const std::string& hostDir, std::string_view folder, std::stri
 
 // The users of this host by their login as the network shell registers it (CP866).
 std::map<std::string, uint32_t> HostLoginUids();
-
-// What is wrong with dir as a class's shared directory, one line each for the admin who
-// prepares it; empty when nothing is.
-std::vector<std::string> CheckClassDir(const std::string& dir);
 
 // The host's name for records of who wrote them ("localhost" when it has none).
 std::string StationHostName();

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sharedfile.h"
+#include "platform/sharedfolder.h"
 
 #include "usage.h"
 

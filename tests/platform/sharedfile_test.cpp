@@ -2,6 +2,7 @@
 // nothing below the directory followed as a link, opened when not a plain file, or read
 // past its limit.
 #include "platform/sharedfile.h"
+#include "platform/sharedfolder.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -451,10 +451,13 @@ TEST_F(NetMsgTest, OnlyTheTeachersConnectionHoldsAndReleases) {
       NetMsg().hold = release;
       NetMsg().holdSinceMs = M().clock.MonotonicMs();
       ASSERT_EQ(a.Send(2, code), pc::kNetOk);
-      if (c.recordOwner >= 0) ASSERT_EQ(::chown((NetDir() / "conn" / "001").c_str(), c.recordOwner, 0), 0);
-      if (c.messageOwner >= 0)
+      if (c.recordOwner >= 0) {
+        ASSERT_EQ(::chown((NetDir() / "conn" / "001").c_str(), c.recordOwner, 0), 0);
+      }
+      if (c.messageOwner >= 0) {
         for (const auto& e : fs::directory_iterator(NetDir() / "mail" / "002"))
           ASSERT_EQ(::chown(e.path().c_str(), c.messageOwner, 0), 0);
+      }
       // A held station waits: the same station releases it, and should that be ignored
       // too, the time runs out.
       ui_.holdWait = [&] {

@@ -439,6 +439,7 @@ TEST_F(ClassroomTest, WithTheNetworkEachStudentHasAFileInTheSharedJournalFolder)
 // logins were recorded) are still read; whatever is passed over is counted by its reason.
 TEST_F(ClassroomTest, TheViewTrustsARecordOnlyInItsOwnLoginsFile) {
   const fs::path net = box_.Prog() / "net";
+  fs::create_directories(net);
   const auto configure = [&](pc::MachineConfig& cfg) {
     cfg.netDir = net.string();
     cfg.login = "teacher";
