@@ -479,6 +479,7 @@ TEST_F(ClassroomTest, TheViewTrustsARecordOnlyInItsOwnLoginsFile) {
 // the files are still being read, through the normal end.
 TEST_F(ClassroomTest, SigtermEndsTheViewWhileItIsStillReading) {
   const fs::path net = box_.Prog() / "net";
+  fs::create_directories(net);
   const auto configure = [&](pc::MachineConfig& cfg) {
     cfg.netDir = net.string();
     cfg.login = "teacher";
