@@ -3,8 +3,10 @@
 // buffers, and the poll that shows and answers messages. A message or a name never adds
 // lines or buttons to the box. The shared directory is also prepared as a hostile station
 // would: links to a folder elsewhere, to a file, to nothing and to /dev/zero, FIFOs,
-// directories and huge sparse files under any names; whatever lies there, nothing outside
-// the shared directory changes and nothing blocks.
+// directories and huge sparse files under any names, journal files forged for another login
+// and hard links to files outside; whatever lies there, nothing outside the shared
+// directory changes, nothing blocks, a journal record goes only into a plain file of one
+// link, and the teacher's view takes no record from a forged or hard-linked file.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
 
@@ -21,6 +23,9 @@
 #include "shell/comface.h"
 #include "shell/ini.h"
 #include "shell/netmsg.h"
+#include "platform/sharedfile.h"
+#include "trainer/journal.h"
+#include "trainer/journalview.h"
 
 namespace {
 
@@ -76,6 +81,32 @@ bool PlainDirs(const fuzz::fs::path& base, const fuzz::fs::path& rel) {
   return true;
 }
 
+// One journal record of the login, as a station writes it.
+std::string RecordFor(std::string_view login) {
+  std::vector<ShortString> f(kJournalColumns);
+  f[kJcDate] = "2026-12-22";
+  f[kJcTime] = "09:00:00";
+  f[kJcName] = login;
+  f[kJcStation] = "pc/1";
+  f[kJcVariant] = "17";
+  f[kJcMethod] = JournalMethodName(1);
+  f[kJcErrors] = "0";
+  f[kJcWrongCells] = "0";
+  f[kJcWrongQuantities] = "0";
+  f[kJcState] = kStateFinished;
+  f[kJcSeconds] = "1";
+  f[kJcPlanCost] = "1";
+  f[kJcMethodPlanCost] = "1";
+  f[kJcSamePlan] = kYes;
+  f[kJcHints] = "0";
+  f[kJcLogin] = login;
+  return JournalRecordText(f);
+}
+
+// Logins of the journal files the tree may hold: FORGED.csv carries ANNA's records and
+// LINKED.csv is a hard link to a journal outside, so neither may show in the view.
+constexpr const char* kJournalNames[] = {"ANNA.csv", "FORGED.csv", "LINKED.csv", "FUZZ.csv"};
+
 std::string SafeName(FuzzedDataProvider& in) {
   std::string n;
   for (char c : in.ConsumeRandomLengthString(12))
@@ -98,7 +129,8 @@ bool PlantHostileTree(FuzzedDataProvider& in, const fuzz::fs::path& net) {
     char num[8];
     std::snprintf(num, sizeof num, "%03d", in.ConsumeIntegralInRange(1, 6));
     fs::path rel;
-    switch (in.ConsumeIntegralInRange(0, 7)) {
+    switch (in.ConsumeIntegralInRange(0, 8)) {
+      case 8: rel = fs::path("journal") / kJournalNames[in.ConsumeIntegralInRange(0, 3)]; break;
       case 0: rel = in.ConsumeBool() ? "conn" : "mail"; break;
       case 1: rel = "conn/.lock"; break;
       case 2: rel = fs::path("conn") / num; break;
@@ -111,7 +143,10 @@ bool PlantHostileTree(FuzzedDataProvider& in, const fuzz::fs::path& net) {
     if (!PlainDirs(net, rel.parent_path())) continue;
     const fs::path at = net / rel;
     if (fs::exists(fs::symlink_status(at, ec))) continue;
-    const int kind = in.ConsumeIntegralInRange(0, 7);
+    int kind = in.ConsumeIntegralInRange(0, 7);
+    // The forged and the linked journal are what their names say.
+    if (rel.filename() == "FORGED.csv") kind = 8;
+    if (rel.filename() == "LINKED.csv") kind = 9;
     if (rel == "conn" || rel == "mail" || (rel == "conn/.lock" && (kind == 1 || kind == 3)))
       mayFail = true;
     switch (kind) {
@@ -122,6 +157,11 @@ bool PlantHostileTree(FuzzedDataProvider& in, const fuzz::fs::path& net) {
       case 4: fs::create_symlink(Outside() / "target.txt", at, ec); break;
       case 5: fs::create_symlink(Outside() / "created", at, ec); break;
       case 6: fs::create_symlink("/dev/zero", at, ec); break;
+      case 8: support::WriteHostFile(at, JournalHeaderText() + RecordFor("ANNA")); break;
+      case 9:
+        support::WriteHostFile(Outside() / "linked.csv", JournalHeaderText() + RecordFor("LINKED"));
+        fs::create_hard_link(Outside() / "linked.csv", at, ec);
+        break;
       default:
         support::WriteHostFile(at, "");
         fs::resize_file(at, 3ull << 30, ec);
@@ -209,6 +249,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reply[0] = static_cast<uint8_t>(room & 0xFF);
     reply[1] = static_cast<uint8_t>(room >> 8);
     shell.Int21(r, request.data(), reply.data());
+  }
+
+  // A station's record for any of the journal names goes in whole or not at all, never
+  // through a link; the view reads the folder as the teacher's does.
+  if (shell.Present()) {
+    const std::string name = kJournalNames[in.ConsumeIntegralInRange(0, 3)];
+    const std::string login = name.substr(0, name.size() - 4);
+    pc::AppendWholeRecord(net.string(), "journal", name, JournalHeaderText(), RecordFor(login));
+    LoadClassJournal();
+    const bool annaReal = fuzz::fs::is_regular_file(fuzz::fs::symlink_status(net / "journal" / "ANNA.csv", ec)) &&
+                          fuzz::fs::hard_link_count(net / "journal" / "ANNA.csv", ec) == 1;
+    for (const ClassLine& l : JournalView().Lines) {
+      if (l.Login == "LINKED") fuzz::Fail("the view read a hard-linked journal");
+      if (l.Login == "ANNA" && !annaReal) fuzz::Fail("the view took a forged record");
+    }
   }
 
   shell.Close();
