@@ -26,8 +26,6 @@ inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
 inline constexpr std::string_view kUntypableLockCodeText =
     "Код блокировки экрана в OPORPLAN.INI содержит знаки, которых нет на клавиатуре: код не принят, действует прежний"_cp;
 
-// The teacher's login: only that station's hold and release codes are obeyed.
-inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
 // A station that was given a class's directory but could not join it says so.
 inline constexpr std::string_view kNoNetworkTitle = "~Нет сети!~"_cp;
 inline constexpr std::string_view kNoNetworkText = "Станция не подключилась к сети класса:\r"_cp;
