@@ -406,7 +406,11 @@ uint8_t NetShell::Send(uint8_t conn, std::string_view text) {
   const std::string box = ThreeDigits(conn);
   ConnRecord r = ReadConn(st_.connFd, box);
   if (!r.ok) return kNetBadConnection;
-  Fd dir(conn == st_.connection ? ReopenDir(st_.boxFd) : OpenDirAt(st_.mailFd, box));
+  // Another station's mailbox can be written into, not read (nor counted: its holder keeps
+  // the limit when it fetches).
+  int error = 0;
+  Fd dir(conn == st_.connection ? ReopenDir(st_.boxFd)
+                                : OpenSharedFolder(st_.mailFd, box.c_str(), SharedFolderKind::Unlisted, false, error));
   if (!dir.ok()) {
     Skip("mail/" + box);
     return kNetFailure;
