@@ -26,11 +26,6 @@ namespace pc {
 
 namespace {
 
-// A directory below dir, never reached through a link.
-int OpenDirAt(int dir, const std::string& name) {
-  return ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
 // A new descriptor of the same directory, with a read position of its own.
 int ReopenDir(int dir) { return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
