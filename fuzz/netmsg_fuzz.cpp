@@ -26,6 +26,7 @@
 #include "platform/sharedfile.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
+#include "trainer/methods.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ std::string RecordFor(std::string_view login) {
   f[kJcName] = login;
   f[kJcStation] = "pc/1";
   f[kJcVariant] = "17";
-  f[kJcMethod] = JournalMethodName(1);
+  f[kJcMethod] = BuiltInPlanMethods().front().info.journalName;
   f[kJcErrors] = "0";
   f[kJcWrongCells] = "0";
   f[kJcWrongQuantities] = "0";
