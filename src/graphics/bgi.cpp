@@ -1060,7 +1060,7 @@ void Line(int x1, int y1, int x2, int y2) {
   const Stroke k = MakeStroke();
   if (S().writeMode == XORPut) DrawLine<true>(k, x1, y1, x2, y2);
   else DrawLine<false>(k, x1, y1, x2, y2);
-  Touched(std::min(y1, y2) - k.t, std::max(y1, y2) + k.t);
+  Touched(std::max(std::min(y1, y2) - k.t, k.c.y1), std::min(std::max(y1, y2) + k.t, k.c.y2));
 }
 
 void LineTo(int x, int y) {
@@ -1077,7 +1077,7 @@ void Rectangle(int x1, int y1, int x2, int y2) {
   const Stroke k = MakeStroke();
   if (S().writeMode == XORPut) DrawFrame<true>(k, x1, y1, x2, y2);
   else DrawFrame<false>(k, x1, y1, x2, y2);
-  Touched(std::min(y1, y2) - k.t, std::max(y1, y2) + k.t);
+  Touched(std::max(std::min(y1, y2) - k.t, k.c.y1), std::min(std::max(y1, y2) + k.t, k.c.y2));
 }
 
 void Bar(int x1, int y1, int x2, int y2) {

@@ -197,7 +197,8 @@ void Console::GotoXY(int x, int y) {
   if (x < 1 || y < 1 || st_.winX1 + x - 1 > st_.winX2 || st_.winY1 + y - 1 > st_.winY2) return;
   st_.curX = x;
   st_.curY = y;
-  m_.display.Touch();
+  // The caret shows on the text screen only: a graphics picture is not presented again.
+  if (!m_.display.InGraphics()) m_.display.Touch();
 }
 
 void Console::Window(int x1, int y1, int x2, int y2) {
