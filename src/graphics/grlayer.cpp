@@ -450,18 +450,43 @@ void grOutTextXY(int x, int y, std::string_view s) {
   bool highlight = false;
   double pen = x;
   const FontRole role = RoleForText(st.CurrentFont);
+  // Characters go where each alone would go. A run of them in one colour in a proportional
+  // font, written across from the left, is one text: each of its characters lands there.
+  std::size_t runStart = 0, runLength = 0;
+  int runColor = 0;
+  auto flush = [&] {
+    if (runLength == 0) return;
+    const std::string_view run = s.substr(runStart, runLength);
+    runLength = 0;
+    TextSettingsType t;
+    GetTextSettings(t);
+    if (role.proportional && t.direction == HorizDir && t.horiz == LeftText) {
+      OutTextXY(static_cast<int>(std::lround(pen)), y, run);
+      pen += TextWidth(run);
+      return;
+    }
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      const std::string_view ch = run.substr(i, 1);
+      const double advance = role.proportional
+                                 ? TextWidth(ch)
+                                 : static_cast<double>(role.nominalWidth) * role.multx / role.divx;
+      OutTextXY(static_cast<int>(std::lround(pen)), y, ch);
+      pen += advance;
+    }
+  };
   WalkMarkup(
       s,
       [&](std::size_t i) {
-        SetColor(highlight ? st.HighlightColor : plainColor);
-        const std::string_view ch = s.substr(i, 1);
-        const double advance = role.proportional
-                                   ? TextWidth(ch)
-                                   : static_cast<double>(role.nominalWidth) * role.multx / role.divx;
-        OutTextXY(static_cast<int>(std::lround(pen)), y, ch);
-        pen += advance;
+        const int color = highlight ? st.HighlightColor : plainColor;
+        if (runLength > 0 && color != runColor) flush();
+        if (runLength == 0) {
+          SetColor(color);
+          runStart = i, runColor = color;
+        }
+        ++runLength;
       },
       [&](uint8_t kind, uint8_t value) {
+        flush();
         if (kind == 1) {
           plainColor = value;
           SetColor(value);
@@ -469,7 +494,11 @@ void grOutTextXY(int x, int y, std::string_view s) {
           grSetTextStyle(value, 0, 0);
         }
       },
-      [&] { highlight = !highlight; });
+      [&] {
+        flush();
+        highlight = !highlight;
+      });
+  flush();
   SetColor(remembered);
   MoveTo(static_cast<int>(std::lround(pen)), penY);
   ShowMouse();
@@ -493,8 +522,34 @@ int16_t grTextWidth(std::string_view s) {
   return static_cast<int16_t>(w);
 }
 
+namespace {
+
+// The text settings are those a saved state brings back (the role's font across at the
+// user size the layer keeps), so that saving and restoring the state would change nothing.
+bool StateAsRestored() {
+  const GrLayerState& st = L();
+  const FontRole* r = FindFontRole(st.CurrentFont);
+  TextSettingsType t;
+  GetTextSettings(t);
+  const BgiState& b = Bgi();
+  const ViewRect& v = st.view;
+  return b.result == grOk && b.writeMode == st.writeMode && v.x1 == b.view.x1 &&
+         v.y1 == b.view.y1 && v.x2 == b.view.x2 && v.y2 == b.view.y2 &&
+         st.viewClip == b.view.clip &&
+         t.font == (r ? r->bgiFont : st.CurrentFont) && t.direction == HorizDir &&
+         t.charSize == UserCharSize && b.multX == st.multx && b.multY == st.multy &&
+         b.divX == (st.divx == 0 ? 100 : st.divx) && b.divY == (st.divy == 0 ? 100 : st.divy);
+}
+
+}  // namespace
+
 double grTextHeight(std::string_view s) {
   const FontRole role = RoleForText(L().CurrentFont);
+  if (!role.proportional) return static_cast<double>(role.nominalHeight) * role.multy / role.divy;
+  // A text that changes no font, in a state the copy below would leave as it is, is
+  // measured as it stands.
+  if (s.find('\x01') == std::string_view::npos && StateAsRestored())
+    return static_cast<double>(TextHeight(s));
   // The measure runs on a copy of the drawing state, which then comes back whole: the text
   // may change the font, and the state comes back as this layer keeps it (font role, user
   // scale, write mode), whatever was set beside it. The copy needs no block of the heap.

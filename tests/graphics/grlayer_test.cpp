@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -453,6 +456,102 @@ TEST_F(GrLayerTest, TextHeightAppliesFontSequencesAndPutsTheSettingsBack) {
   TextSettingsType t;
   GetTextSettings(t);
   EXPECT_EQ(t.font, DefaultFont);
+}
+
+// Texts as the layer drew them a character at a time, each at the rounded pen: runs of one
+// colour drawn whole must put every pixel, the pen and the settings where that put them.
+void DrawEachCharacter(int x, int y, std::string_view s) {
+  GrLayerState& st = GrLayer();
+  const int remembered = GetColor(), penY = GetY();
+  int plainColor = remembered;
+  bool highlight = false;
+  double pen = x;
+  FontRole role = *FindFontRole(st.CurrentFont);
+  if (role.divx == 0) role.divx = 100;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(s[i]);
+    if (c == '~') {
+      highlight = !highlight;
+    } else if (c == 1 && i + 2 < s.size()) {
+      const uint8_t kind = static_cast<uint8_t>(s[i + 1]), value = static_cast<uint8_t>(s[i + 2]);
+      if (kind == 1) plainColor = value, SetColor(value);
+      if (kind == 2) grSetTextStyle(value, 0, 0);
+      i += 2;
+    } else {
+      SetColor(highlight ? st.HighlightColor : plainColor);
+      const std::string_view ch = s.substr(i, 1);
+      const double advance = role.proportional ? TextWidth(ch)
+                                               : static_cast<double>(role.nominalWidth) * role.multx / role.divx;
+      OutTextXY(static_cast<int>(std::lround(pen)), y, ch);
+      pen += advance;
+    }
+  }
+  SetColor(remembered);
+  MoveTo(static_cast<int>(std::lround(pen)), penY);
+}
+
+TEST_F(GrLayerTest, RunsOfOneColourDrawWhereEachCharacterAloneWould) {
+  std::mt19937 rng(7);
+  auto rand = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  GrLayer().HighlightColor = 12;
+  for (int step = 0; step < 400 && !HasFailure(); ++step) {
+    std::string s;
+    for (int n = rand(0, 14); n > 0; --n) {
+      const int r = rand(0, 19);
+      if (r == 0) s += '~';
+      else if (r == 1) s += std::string("\x01\x01") + static_cast<char>(rand(1, 15));
+      else if (r == 2) s += std::string("\x01\x02") + static_cast<char>(rand(0, 2));
+      else s += static_cast<char>(r < 12 ? rand('0', 'z') : rand(0x80, 0xEF));
+    }
+    const int role = rand(0, 2), horiz = rand(0, 2), dir = rand(0, 5) == 0 ? VertDir : HorizDir;
+    FontRole* r = FindFontRole(role);
+    ASSERT_NE(r, nullptr);
+    r->proportional = static_cast<uint8_t>(rand(0, 3) != 0);
+    const int x = rand(-20, 600), y = rand(-10, 460), color = rand(1, 15);
+    auto setUp = [&] {
+      grSelectFont(role);
+      grSetUserCharSize(rand(50, 300), 100, rand(50, 300), 100);
+      TextSettingsType t;
+      GetTextSettings(t);
+      SetTextStyle(t.font, dir, 0);
+      SetTextJustify(horiz, TopText);
+      SetColor(color);
+      MoveTo(3, 9);
+    };
+    const std::mt19937 at = rng;
+    setUp();
+    FillScreen(0);
+    grOutTextXY(x, y, s);
+    const std::vector<uint8_t> got = Screen();
+    const int gotX = GetX(), gotY = GetY(), gotColor = GetColor(), gotFont = GrLayer().CurrentFont;
+    rng = at;
+    setUp();
+    FillScreen(0);
+    DrawEachCharacter(x, y, s);
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + std::to_string(s.size()) + " bytes, role " +
+                 std::to_string(role) + " justify " + std::to_string(horiz) + " direction " + std::to_string(dir));
+    EXPECT_EQ(got, Screen());
+    EXPECT_EQ(gotX, GetX());
+    EXPECT_EQ(gotY, GetY());
+    EXPECT_EQ(gotColor, GetColor());
+    EXPECT_EQ(gotFont, GrLayer().CurrentFont);
+  }
+}
+
+// Measuring a plain text leaves every setting as measuring it through a saved state did.
+TEST_F(GrLayerTest, TextHeightOfAPlainTextChangesNoSetting) {
+  for (int role : {0, 1, 2}) {
+    grSelectFont(role);
+    grSetUserCharSize(150, 100, 120, 100);
+    MoveTo(7, 11);
+    GraphicsState before;
+    grGetState(before);
+    const double h = grTextHeight("Ab12");
+    GraphicsState after;
+    grGetState(after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << role;
+    EXPECT_DOUBLE_EQ(h, TextHeight("Ab12")) << role;
+  }
 }
 
 // ---- fonts ----
