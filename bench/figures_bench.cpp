@@ -340,8 +340,30 @@ void TrainerFigures() {
   rows.ratio = rows.op / rows.base;
   rows.maxRatio = 0.1;
   g_figures.push_back(rows);
+  // A quantity placed in the top-left cell and taken back, in turns: the cell, its row's
+  // stock and its column's demand are drawn again.
+  TransportProblem& p = Transport();
+  const TransportProblem before = p;
+  bool placed = false;
   Measure(
-      "DrawTransportTable", "frame copy", [] { DrawTransportTable(); }, frameCopy, 0, 40);
+      "A placed quantity in an exercise: its cell, stock and demand drawn again", "frame copy",
+      [&] {
+        placed = !placed;
+        const int16_t q = placed ? 50 : 0;
+        p.Plan[1][1] = placed ? q : before.Plan[1][1];
+        p.Stock[1] = static_cast<int16_t>(before.Stock[1] - q);
+        p.Demand[1] = static_cast<int16_t>(before.Demand[1] - q);
+        DrawTransportTable();
+      },
+      frameCopy, 0, 10);
+  p = before;
+  Measure(
+      "DrawTransportTable, the whole table", "frame copy",
+      [] {
+        TableView().Drawn.valid = false;
+        DrawTransportTable();
+      },
+      frameCopy, 0, 40);
   WinsMan().SaveBack = true;
   WinsMan().RedrawAll = false;
   WinsMan().UsePages = false;

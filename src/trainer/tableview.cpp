@@ -167,59 +167,91 @@ ShortString PlanText(int16_t value, int width) {
   return value < 0 ? ShortString(kTextNoPlan) : PaddedNumber(value, width);
 }
 
+namespace {
+
+// Where each text of the table goes: TableTexts lists them in this order, and drawing the
+// changed ones again finds them by it.
+struct TextPlaces {
+  int S, C;
+  std::size_t Cost(int r, int c) const { return static_cast<std::size_t>((r - 1) * C + c - 1); }
+  std::size_t Headers() const { return static_cast<std::size_t>(S * C); }
+  std::size_t RowLabel(int r) const { return Headers() + 5 + static_cast<std::size_t>(r - 1); }
+  std::size_t ColumnLabel(int c) const { return RowLabel(S + 1) + static_cast<std::size_t>(c - 1); }
+  std::size_t Demand(int c) const { return ColumnLabel(C + 1) + static_cast<std::size_t>(c - 1); }
+  std::size_t Stock(int r) const { return Demand(C + 1) + static_cast<std::size_t>(r - 1); }
+  std::size_t Plan(int r, int c) const { return Stock(S + 1) + Cost(r, c); }
+  std::size_t Total() const { return Plan(S, C) + 1; }
+};
+
+TextPlaces PlacesOf(const TransportProblem& p) { return {p.SupplierCount, p.ConsumerCount}; }
+
+// The texts of the table's fields, each centred in its field.
+struct FieldTexts {
+  const TableLayout& t;
+  const TransportProblem& p;
+  const TableFont& font;
+  int ColumnX(int c) const { return t.LabelWidth + (c - 1) * t.ColumnWidth; }
+  int RowY(int r) const { return (r + 1) * t.RowHeight; }
+  int StockX() const { return t.TableWidth - t.StockWidth; }
+  int DemandY() const { return t.TableHeight - t.RowHeight; }
+  // s centred in the field across from x (fieldW wide) and down from y (fieldH high).
+  TableText In(int x, int fieldW, int y, int fieldH, ShortString s) const {
+    const int w = font.TextWidth(s), h = font.TextHeight(s);
+    return {x + CenterOffset(fieldW, w), y + CenterOffset(fieldH, h), std::move(s), w, h};
+  }
+  TableText Moved(TableText s, int dx, int dy) const {
+    s.x += dx, s.y += dy;
+    return s;
+  }
+  TableText Cost(int r, int c) const {
+    const int xr = t.LabelWidth + c * t.ColumnWidth - t.CostBoxWidth;
+    return Moved(In(xr, t.CostBoxWidth, RowY(r), t.CostBoxHeight, ShortString(std::to_string(p.Cost[r][c]))), 0, -2);
+  }
+  TableText Demand(int c) const {
+    return In(ColumnX(c), t.ColumnWidth, DemandY(), t.RowHeight, PaddedNumber(p.Demand[c], t.NumberWidth));
+  }
+  TableText Stock(int r) const {
+    return In(StockX(), t.StockWidth, RowY(r), t.RowHeight, PaddedNumber(p.Stock[r], t.NumberWidth));
+  }
+  TableText Plan(int r, int c) const {
+    return Moved(In(ColumnX(c), t.ColumnWidth, RowY(r), t.RowHeight, PlanText(p.Plan[r][c], t.NumberWidth)), 0, -1);
+  }
+  TableText Total() const {
+    return In(StockX(), t.StockWidth, DemandY(), t.RowHeight, PaddedNumber(p.Total, t.NumberWidth));
+  }
+};
+
+}  // namespace
+
 std::vector<TableText> TableTexts(const TableLayout& t, const TransportProblem& p, const TableFont& font) {
+  const FieldTexts f{t, p, font};
   const int lw = t.LabelWidth, cw = t.ColumnWidth, rh = t.RowHeight;
-  const int stockX = t.TableWidth - t.StockWidth;
-  const int demandY = t.TableHeight - rh;
-  const int nw = t.NumberWidth;
   std::vector<TableText> v;
-  auto xIn = [&](int start, int field, const ShortString& s) { return start + CenterOffset(field, font.TextWidth(s)); };
-  auto yIn = [&](int start, int field, const ShortString& s) { return start + CenterOffset(field, font.TextHeight(s)); };
-  auto columnX = [&](int c) { return lw + (c - 1) * cw; };
-  auto rowY = [&](int r) { return (r + 1) * rh; };
-
+  v.reserve(PlacesOf(p).Total() + 1);
   for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c) {
-      ShortString s(std::to_string(p.Cost[r][c]));
-      int xr = lw + c * cw - t.CostBoxWidth;
-      v.push_back({xIn(xr, t.CostBoxWidth, s), yIn(rowY(r), t.CostBoxHeight, s) - 2, s});
-    }
-
-  ShortString s(kTextPoints);
-  v.push_back({xIn(0, lw, s) + 1, yIn(0, rh, s) + 1, s});
-  s = kTextDispatch;
-  v.push_back({xIn(0, lw, s) + 1, yIn(rh, rh, s), s});
-  s = kTextDestinations;
-  v.push_back({xIn(lw, t.DestinationWidth, s) + 1, yIn(0, rh, s), s});
-  s = kTextStocks;
-  v.push_back({xIn(stockX, t.StockWidth, s), yIn(0, 2 * rh, s) + 1, s});
-  s = kTextDemands;
-  v.push_back({xIn(0, lw, s) + 1, yIn(demandY, rh, s), s});
-
+    for (int c = 1; c <= p.ConsumerCount; ++c) v.push_back(f.Cost(r, c));
+  v.push_back(f.Moved(f.In(0, lw, 0, rh, ShortString(kTextPoints)), 1, 1));
+  v.push_back(f.Moved(f.In(0, lw, rh, rh, ShortString(kTextDispatch)), 1, 0));
+  v.push_back(f.Moved(f.In(lw, t.DestinationWidth, 0, rh, ShortString(kTextDestinations)), 1, 0));
+  v.push_back(f.Moved(f.In(f.StockX(), t.StockWidth, 0, 2 * rh, ShortString(kTextStocks)), 0, 1));
+  v.push_back(f.Moved(f.In(0, lw, f.DemandY(), rh, ShortString(kTextDemands)), 1, 0));
+  // With potentials the names stand at their cells' left.
   const int gap = NameGap(font);
   for (int r = 1; r <= p.SupplierCount; ++r) {
-    s = ShortString(kTextRowPrefix) + std::to_string(r);
-    v.push_back({t.PotentialWidth > 0 ? gap : xIn(0, lw, s) + 1, yIn(rowY(r), rh, s), s});
+    TableText s = f.Moved(f.In(0, lw, f.RowY(r), rh, ShortString(kTextRowPrefix) + std::to_string(r)), 1, 0);
+    if (t.PotentialWidth > 0) s.x = gap;
+    v.push_back(s);
   }
   for (int c = 1; c <= p.ConsumerCount; ++c) {
-    s = ShortString(kTextColumnPrefix) + std::to_string(c);
-    v.push_back({t.PotentialWidth > 0 ? columnX(c) + gap : xIn(columnX(c), cw, s), yIn(rh, rh, s), s});
+    TableText s = f.In(f.ColumnX(c), cw, rh, rh, ShortString(kTextColumnPrefix) + std::to_string(c));
+    if (t.PotentialWidth > 0) s.x = f.ColumnX(c) + gap;
+    v.push_back(s);
   }
-  for (int c = 1; c <= p.ConsumerCount; ++c) {
-    s = PaddedNumber(p.Demand[c], nw);
-    v.push_back({xIn(columnX(c), cw, s), yIn(demandY, rh, s), s});
-  }
-  for (int r = 1; r <= p.SupplierCount; ++r) {
-    s = PaddedNumber(p.Stock[r], nw);
-    v.push_back({xIn(stockX, t.StockWidth, s), yIn(rowY(r), rh, s), s});
-  }
+  for (int c = 1; c <= p.ConsumerCount; ++c) v.push_back(f.Demand(c));
+  for (int r = 1; r <= p.SupplierCount; ++r) v.push_back(f.Stock(r));
   for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c) {
-      s = PlanText(p.Plan[r][c], nw);
-      v.push_back({xIn(columnX(c), cw, s), yIn(rowY(r), rh, s) - 1, s});
-    }
-  s = PaddedNumber(p.Total, nw);
-  v.push_back({xIn(stockX, t.StockWidth, s), yIn(demandY, rh, s), s});
+    for (int c = 1; c <= p.ConsumerCount; ++c) v.push_back(f.Plan(r, c));
+  v.push_back(f.Total());
   return v;
 }
 
@@ -276,45 +308,70 @@ void LayOutTable(TableLayout& t, const TransportProblem& p, int w, int h, FontSc
   CenterTable(t, w, h);
 }
 
-// Background, frame, lines and texts of a laid-out table.
-void PaintTable(const TableLayout& t, const TransportProblem& p, const TableFont& measure) {
-  SetLineStyle(SolidLn, 0xFFFF, NormWidth);
-  const int x0 = t.TableLeft, y0 = t.TableTop;
-
-  // With two or four colours the pattern turns white under the numbers: a plain black
-  // ground with lines and texts in the brightest colour instead.
-  const bool fewColors = GetMaxColor() < 15;
+// The table's colours: with two or four colours the pattern turns white under the numbers,
+// so a plain black ground with lines and texts in the brightest colour instead.
+void SetTableFill() {
+  if (GetMaxColor() < 15) {
+    SetFillStyle(SolidFill, 0);
+    return;
+  }
   FillPatternType pattern;
   std::copy(std::begin(kTablePattern), std::end(kTablePattern), pattern.begin());
-  if (fewColors)
-    SetFillStyle(SolidFill, 0);
-  else
-    SetFillPattern(pattern, kTablePatternColor);
+  SetFillPattern(pattern, kTablePatternColor);
+}
+int TableLineColor() { return GetMaxColor() < 15 ? GetMaxColor() : kTableLineColor; }
+
+// An area of the table, corners included, in the table's coordinates.
+struct TableArea {
+  int x1, y1, x2, y2;
+  bool Meets(const TableArea& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
+};
+// Where a text's pixels may go: its measured box and the pixel a stroke may reach beyond.
+TableArea TextArea(const TableText& s) { return {s.x - 2, s.y - 2, s.x + s.width + 1, s.y + s.height + 1}; }
+TableArea LineArea(const TableLine& l) {
+  return {std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2), std::max(l.y1, l.y2)};
+}
+
+// Background, frame, lines and texts of a laid-out table with its corner at (x0, y0) of the
+// viewport; only what meets the area when one is given (the viewport is then that area).
+void PaintTable(const TableLayout& t, const TransportProblem& p, const std::vector<TableText>& texts, int x0, int y0,
+                const TableArea* area = nullptr) {
+  SetLineStyle(SolidLn, 0xFFFF, NormWidth);
+  SetTableFill();
   const TableLine back = TableBackground(t);
   grBar(x0 + back.x1, y0 + back.y1, x0 + back.x2, y0 + back.y2);
 
-  SetColor(fewColors ? GetMaxColor() : kTableLineColor);
+  SetColor(TableLineColor());
   const TableLine frame = TableFrame(t);
   Rectangle(x0 + frame.x1, y0 + frame.y1, x0 + frame.x2, y0 + frame.y2);
   for (const TableLine& l : TableLines(t, p.ConsumerCount, p.SupplierCount))
-    grLine(x0 + l.x1, y0 + l.y1, x0 + l.x2, y0 + l.y2);
-  for (const TableText& s : TableTexts(t, p, measure)) grOutTextXY(x0 + s.x, y0 + s.y, s.text.view());
+    if (!area || area->Meets(LineArea(l))) grLine(x0 + l.x1, y0 + l.y1, x0 + l.x2, y0 + l.y2);
+  for (const TableText& s : texts)
+    if (!area || area->Meets(TextArea(s))) grOutTextXY(x0 + s.x, y0 + s.y, s.text.view());
 }
 
-// The table in the current viewport, which is its window's client area.
-void DrawTableInView() {
-  TableLayout& t = Layout();
-  const TransportProblem& p = Transport();
-  const int w = grViewMaxX(), h = grViewMaxY();
-  const TableFontRole font = SelectTableFont();
-  HideMouse();
-  grClearView();
-  const TableFont measure = LayerTableFont();
-  LayOutTable(t, p, w, h, font.start, measure);
-  PaintTable(t, p, measure);
-  if (TableView().DrawExtras) TableView().DrawExtras(t, p, measure);
-  ShowMouse();
-  grDeleteFontRole(font.role);
+FontScale CurrentCharSize() {
+  const BgiState& b = Bgi();
+  return {b.multX, b.divX, b.multY, b.divY};
+}
+
+// The fields whose numbers differ from those on the screen, with their new texts.
+std::vector<std::pair<std::size_t, TableText>> ChangedTexts(const TableLayout& t, const TransportProblem& p,
+                                                            const TransportProblem& shown, const TableFont& measure) {
+  const FieldTexts f{t, p, measure};
+  const TextPlaces at = PlacesOf(p);
+  std::vector<std::pair<std::size_t, TableText>> v;
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c) {
+      if (p.Cost[r][c] != shown.Cost[r][c]) v.emplace_back(at.Cost(r, c), f.Cost(r, c));
+      if (p.Plan[r][c] != shown.Plan[r][c]) v.emplace_back(at.Plan(r, c), f.Plan(r, c));
+    }
+  for (int c = 1; c <= p.ConsumerCount; ++c)
+    if (p.Demand[c] != shown.Demand[c]) v.emplace_back(at.Demand(c), f.Demand(c));
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    if (p.Stock[r] != shown.Stock[r]) v.emplace_back(at.Stock(r), f.Stock(r));
+  if (p.Total != shown.Total) v.emplace_back(at.Total(), f.Total());
+  return v;
 }
 
 void InvertCell(int row, int column) {
@@ -322,12 +379,81 @@ void InvertCell(int row, int column) {
   grInvertRect(r.x, r.y, r.width, r.height);
 }
 
+// The fields that changed drawn again, each area as the whole drawing would leave it: the
+// viewport narrowed to the area, the client area cleared, then the table in the order of
+// the whole drawing, of it only what meets the area. False when too much changed.
+bool RedrawChangedFields(const TableLayout& t, const TransportProblem& p, const TableFont& measure, DrawnTable& d) {
+  const std::vector<std::pair<std::size_t, TableText>> changed = ChangedTexts(t, p, d.shown, measure);
+  if (changed.size() > kMaxChangedTexts) return false;
+  // The whole drawing leaves no highlight: it is inverted back first.
+  TableViewState& view = TableView();
+  if (view.HighlightRow >= 0) InvertCell(view.HighlightRow, view.HighlightColumn);
+  std::vector<TableArea> areas;
+  for (const auto& [i, s] : changed) {
+    const TableArea o = TextArea(d.texts[i]), n = TextArea(s);
+    areas.push_back({std::min(o.x1, n.x1), std::min(o.y1, n.y1), std::max(o.x2, n.x2), std::max(o.y2, n.y2)});
+    d.texts[i] = s;
+  }
+  ViewPortType v;
+  GetViewSettings(v);
+  for (const TableArea& a : areas) {
+    const int x1 = std::max(v.x1, v.x1 + t.TableLeft + a.x1), y1 = std::max(v.y1, v.y1 + t.TableTop + a.y1);
+    const int x2 = std::min(v.x2, v.x1 + t.TableLeft + a.x2), y2 = std::min(v.y2, v.y1 + t.TableTop + a.y2);
+    if (x1 > x2 || y1 > y2) continue;
+    grSetViewPort(x1, y1, x2, y2, ClipOn);
+    grClearView();
+    PaintTable(t, p, d.texts, v.x1 + t.TableLeft - x1, v.y1 + t.TableTop - y1, &a);
+  }
+  grSetViewPort(v.x1, v.y1, v.x2, v.y2, v.clip);
+  // The settings as the whole drawing leaves them.
+  SetLineStyle(SolidLn, 0xFFFF, NormWidth);
+  SetTableFill();
+  SetColor(TableLineColor());
+  MoveTo(d.cpX, d.cpY);
+  return true;
+}
+
+// The table in the current viewport, which is its window's client area: the fields whose
+// numbers changed when the layout is the one on the screen, else the whole table.
+void DrawTableInView(bool wholeOnly) {
+  TableLayout& t = Layout();
+  const TransportProblem& p = Transport();
+  const int w = grViewMaxX(), h = grViewMaxY();
+  const TableFontRole font = SelectTableFont();
+  HideMouse();
+  const TableFont measure = LayerTableFont();
+  LayOutTable(t, p, w, h, font.start, measure);
+  ViewPortType v;
+  GetViewSettings(v);
+  DrawnTable& d = TableView().Drawn;
+  const bool same = !wholeOnly && d.valid && !TableView().DrawExtras && d.layout == t &&
+                    d.scale == CurrentCharSize() && d.viewX1 == v.x1 && d.viewY1 == v.y1 && d.viewX2 == v.x2 &&
+                    d.viewY2 == v.y2 && d.page == Bgi().activePage && d.shown.SupplierCount == p.SupplierCount &&
+                    d.shown.ConsumerCount == p.ConsumerCount;
+  if (!same || !RedrawChangedFields(t, p, measure, d)) {
+    grClearView();
+    d.texts = TableTexts(t, p, measure);
+    PaintTable(t, p, d.texts, t.TableLeft, t.TableTop);
+    d.layout = t;
+    d.scale = CurrentCharSize();
+    d.viewX1 = v.x1, d.viewY1 = v.y1, d.viewX2 = v.x2, d.viewY2 = v.y2;
+    d.page = Bgi().activePage;
+    d.cpX = GetX(), d.cpY = GetY();
+    if (TableView().DrawExtras) TableView().DrawExtras(t, p, measure);
+  }
+  d.shown = p;
+  // Marks drawn over the table are not among the fields: the next drawing is whole.
+  d.valid = !TableView().DrawExtras;
+  ShowMouse();
+  grDeleteFontRole(font.role);
+}
+
 }  // namespace
 
 void DrawTransportTable() {
   grPushState();
   SelectWindow(TableView().Window);
-  DrawTableInView();
+  DrawTableInView(false);
   TableView().TableDrawn = true;
   TableView().HighlightRow = TableView().HighlightColumn = -1;
 }
@@ -346,9 +472,11 @@ void PaintMainWindow(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
   // A box closed over the status line, or the whole window cleared, takes the frame too.
   RedrawFrame(region);
   if (!TableView().TableDrawn) {
+    TableView().Drawn.valid = false;
     grClearView();
     return;
   }
-  DrawTableInView();
+  // The window manager paints what was lost under a box: the whole table.
+  DrawTableInView(true);
   if (TableView().HighlightRow >= 0) InvertCell(TableView().HighlightRow, TableView().HighlightColumn);
 }

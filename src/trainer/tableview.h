@@ -3,6 +3,7 @@
 // the table fills the main window, and where every line, text and the cell cursor go.
 // Measuring goes through a small table of functions, so the arithmetic stands apart from
 // the graphics layer that draws it.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -77,6 +78,37 @@ inline constexpr int kMaxFitPasses = 40;
 inline constexpr double kFitStartFactor = 1.8;
 inline constexpr double kFitShrink = 0.95;
 
+// Coordinates of lines, rectangles and texts are relative to the table's top-left corner
+// (TableLeft, TableTop).
+struct TableLine {
+  int x1, y1, x2, y2;
+  bool operator==(const TableLine&) const = default;
+};
+struct TableRect {
+  int x, y, width, height;
+  bool operator==(const TableRect&) const = default;
+};
+struct TableText {
+  int x, y;
+  ShortString text;
+  int width = 0, height = 0;  // as measured for centring it
+  bool operator==(const TableText&) const = default;
+};
+
+// What the table's window shows since it was last drawn whole or in part: the next drawing
+// with the same layout draws again only the texts whose numbers changed.
+struct DrawnTable {
+  bool valid = false;  // false: draw the whole table next time
+  TableLayout layout;
+  FontScale scale{};
+  int viewX1 = 0, viewY1 = 0, viewX2 = 0, viewY2 = 0, page = 0;
+  int cpX = 0, cpY = 0;  // where the whole drawing leaves the pen
+  TransportProblem shown;
+  std::vector<TableText> texts;  // as TableTexts gives them
+};
+// More changed texts than this and the whole table is quicker.
+inline constexpr std::size_t kMaxChangedTexts = 8;
+
 struct TableViewState {
   WindowHandle Window = 0;  // the window the table is drawn in: the trainer's main window
   TableLayout Layout;
@@ -84,6 +116,7 @@ struct TableViewState {
   int16_t HighlightRow = -1, HighlightColumn = -1;  // the inverted cell; row -1: none (0 is a header)
   // Drawn over the finished table in its font (an exercise's own marks); none by default.
   void (*DrawExtras)(const TableLayout& t, const TransportProblem& p, const TableFont& font) = nullptr;
+  DrawnTable Drawn;
 };
 
 TableViewState& TableView();
@@ -128,21 +161,6 @@ void CenterTable(TableLayout& t, int w, int h);
 // (field - text) div 2; text wider than its field starts at the field's start.
 int CenterOffset(int field, int text);
 
-// Coordinates below are relative to the table's top-left corner (TableLeft, TableTop).
-struct TableLine {
-  int x1, y1, x2, y2;
-  bool operator==(const TableLine&) const = default;
-};
-struct TableRect {
-  int x, y, width, height;
-  bool operator==(const TableRect&) const = default;
-};
-struct TableText {
-  int x, y;
-  ShortString text;
-  bool operator==(const TableText&) const = default;
-};
-
 // The area filled with the blue pattern, corners (-3, -2) and (TableWidth + 3, TableHeight + 1).
 TableLine TableBackground(const TableLayout& t);
 // The yellow frame, corners (0, 0) and (TableWidth - 1, TableHeight - 1).
@@ -167,9 +185,10 @@ TableRect HighlightRect(const TableLayout& t, int row, int column);
 
 // The fit loop's view of the graphics layer's current font.
 TableFont LayerTableFont();
-// Lays out and draws the whole table of the problem in its window (brought to the front and
-// left selected): background pattern, frame, lines, cost boxes and every text. The
-// highlight is the exercises' to draw.
+// Lays out and draws the table of the problem in its window (brought to the front and left
+// selected): background pattern, frame, lines, cost boxes and every text. When the layout is
+// the one on the screen, only the fields whose numbers changed are drawn again, each to the
+// same pixels as the whole drawing. The highlight is taken away; it is the exercises' to draw.
 void DrawTransportTable();
 // Inverts the cursor rectangle of a cell in the table's window, which is the one selected;
 // twice restores it.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <sstream>
 #include <vector>
 
 #include "dialogs/gredstr.h"
@@ -174,6 +177,54 @@ TEST_P(TableDrawTest, DrawingAgainGivesTheSamePicture) {
   DrawTransportTable();
   const std::vector<uint8_t> second(p, p + W() * (GetMaxY() + 1));
   EXPECT_EQ(first, second);
+}
+
+// Random steps of an exercise and more: numbers placed, taken back, stocks and demands
+// changed, costs, wide numbers, the highlight here and there. Each drawing of only what
+// changed gives the picture a whole drawing gives, and touches fewer rows than it.
+TEST_P(TableDrawTest, DrawingTheChangedFieldsGivesTheWholeDrawingsPicture) {
+  std::mt19937 rng(GetParam().maxY);
+  auto rand = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  TransportProblem& p = Transport();
+  const int rows = Layout().TableHeight;
+  int cellDrawings = 0;
+  for (int step = 0; step < 300 && !HasFailure(); ++step) {
+    const int changes = rand(0, 3);
+    std::ostringstream what;
+    what << "step " << step << ":";
+    for (int k = 0; k < changes; ++k) {
+      const int r = rand(1, p.SupplierCount), c = rand(1, p.ConsumerCount);
+      const int value = rand(0, 9) < 8 ? rand(-1, 999) : rand(-1, 32000);
+      switch (rand(0, 4)) {
+        case 0: p.Stock[r] = static_cast<int16_t>(std::max(value, 0)), what << " stock " << r; break;
+        case 1: p.Demand[c] = static_cast<int16_t>(std::max(value, 0)), what << " demand " << c; break;
+        case 2: p.Cost[r][c] = static_cast<uint8_t>(rand(1, 99)), what << " cost " << r << "," << c; break;
+        default: p.Plan[r][c] = static_cast<int16_t>(value), what << " plan " << r << "," << c; break;
+      }
+      what << "=" << value;
+    }
+    if (rand(0, 2) == 0) {
+      ToggleCellHighlight(rand(1, p.SupplierCount), rand(1, p.ConsumerCount));
+      what << " highlight";
+    }
+    M().display.ClearDirty();
+    DrawTransportTable();
+    const std::vector<uint8_t> cells = Screen();
+    const pc::DisplayState& shown = M().display.State();
+    int touched = shown.allDirty ? H() : 0;
+    for (int y = 0; y < H() && !shown.allDirty; ++y) touched += shown.dirtyRows[y];
+    if (changes > 0 && touched < rows) ++cellDrawings;
+    EXPECT_EQ(TableView().HighlightRow, -1) << what.str();
+    TableView().Drawn.valid = false;
+    DrawTransportTable();
+    const std::vector<uint8_t> whole = Screen();
+    if (cells != whole) {
+      std::size_t i = 0;
+      while (cells[i] == whole[i]) ++i;
+      ADD_FAILURE() << what.str() << ": first difference at (" << i % W() << ", " << i / W() << ")";
+    }
+  }
+  EXPECT_GT(cellDrawings, 150) << "the changed fields were drawn alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableDrawTest, ::testing::Values(DrawCase{VGAMed, 349}, DrawCase{VGAHi, 479}),
