@@ -265,8 +265,10 @@ std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProble
 }
 
 TableRect HighlightRect(const TableLayout& t, int row, int column) {
+  // A cell's highlight stops short of its cost box, which stays as drawn; a header has none.
+  const int width = row >= 1 && column >= 1 ? t.ColumnWidth - t.CostBoxWidth - 3 : t.ColumnWidth - 4;
   return {t.TableLeft + t.LabelWidth + (column - 1) * t.ColumnWidth + 2, t.TableTop + (row + 1) * t.RowHeight + 1,
-          t.ColumnWidth - 4, t.RowHeight - 3};
+          width, t.RowHeight - 3};
 }
 
 // ---- drawing ----

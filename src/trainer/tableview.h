@@ -178,7 +178,7 @@ ShortString PlanText(int16_t value, int width);
 // window; none elsewhere.
 std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProblem& p, int x, int y);
 // The inverted cursor rectangle of a cell, in client-area coordinates (TableLeft, TableTop
-// included).
+// included): the cell less its borders and its cost box (a header's less its borders).
 TableRect HighlightRect(const TableLayout& t, int row, int column);
 
 // --- Drawing --------------------------------------------------------------------------------

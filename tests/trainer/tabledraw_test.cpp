@@ -154,21 +154,23 @@ TEST_P(TableDrawTest, TheHighlightInvertsItsRectangleAndTwiceRestoresIt) {
   const int row = 2, column = 3;
   const int x = t.LabelWidth + (column - 1) * t.ColumnWidth + 2;
   const int y = (row + 1) * t.RowHeight + 1;
-  const int w = t.ColumnWidth - 4, h = t.RowHeight - 3;
+  // Up to two pixels before the cost box's left line; the box itself stays as drawn.
+  const int w = t.ColumnWidth - t.CostBoxWidth - 3, h = t.RowHeight - 3;
+  const int cellRight = t.LabelWidth + column * t.ColumnWidth - 1;
   std::vector<uint8_t> before;
   for (int yy = y - 1; yy <= y + h; ++yy)
-    for (int xx = x - 1; xx <= x + w; ++xx) before.push_back(T(xx, yy));
+    for (int xx = x - 1; xx <= cellRight; ++xx) before.push_back(T(xx, yy));
   ToggleCellHighlight(row, column);
   std::size_t i = 0;
   for (int yy = y - 1; yy <= y + h; ++yy)
-    for (int xx = x - 1; xx <= x + w; ++xx, ++i) {
+    for (int xx = x - 1; xx <= cellRight; ++xx, ++i) {
       const bool inside = xx >= x && xx < x + w && yy >= y && yy < y + h;
       EXPECT_EQ(T(xx, yy), inside ? (before[i] ^ 15) : before[i]) << xx << "," << yy;
     }
   ToggleCellHighlight(row, column);
   i = 0;
   for (int yy = y - 1; yy <= y + h; ++yy)
-    for (int xx = x - 1; xx <= x + w; ++xx, ++i) ASSERT_EQ(T(xx, yy), before[i]) << xx << "," << yy;
+    for (int xx = x - 1; xx <= cellRight; ++xx, ++i) ASSERT_EQ(T(xx, yy), before[i]) << xx << "," << yy;
 }
 
 TEST_P(TableDrawTest, DrawingAgainGivesTheSamePicture) {

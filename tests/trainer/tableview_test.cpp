@@ -287,13 +287,17 @@ TEST_F(TableViewTest, TextsAreCentredInTheirFields) {
   EXPECT_EQ(at("900"), (std::vector<int>{350 + 18, 160 + 5}));     // total
 }
 
-TEST_F(TableViewTest, TheHighlightIsTheCellLessItsBorders) {
+TEST_F(TableViewTest, TheHighlightIsTheCellLessItsBordersAndItsCostBox) {
   TableLayout t = RoundLayout();
-  EXPECT_EQ(HighlightRect(t, 1, 1), (TableRect{3 + 100 + 2, 2 + 40 + 1, 46, 17}));
-  EXPECT_EQ(HighlightRect(t, 6, 5), (TableRect{3 + 300 + 2, 2 + 140 + 1, 46, 17}));
+  // The cost box's left line is at 50 - 12 of the cell: the highlight ends two pixels before.
+  EXPECT_EQ(HighlightRect(t, 1, 1), (TableRect{3 + 100 + 2, 2 + 40 + 1, 35, 17}));
+  EXPECT_EQ(HighlightRect(t, 6, 5), (TableRect{3 + 300 + 2, 2 + 140 + 1, 35, 17}));
+  // The potentials' headers have no cost box.
+  EXPECT_EQ(HighlightRect(t, 0, 2), (TableRect{3 + 150 + 2, 2 + 20 + 1, 46, 17}));
+  EXPECT_EQ(HighlightRect(t, 3, 0), (TableRect{3 + 50 + 2, 2 + 80 + 1, 46, 17}));
   t.TableLeft = 0;
   t.TableTop = 0;
-  EXPECT_EQ(HighlightRect(t, 2, 3), (TableRect{202, 61, 46, 17}));
+  EXPECT_EQ(HighlightRect(t, 2, 3), (TableRect{202, 61, 35, 17}));
 }
 
 }  // namespace
