@@ -51,6 +51,7 @@ ShortString CellFaultText(CellFault fault) {
     case CellFault::ClosedRow: return NoStockChoiceText();
     case CellFault::ClosedColumn: return WhereToChoiceText();
     case CellFault::NotMinimum: return kNotMinimumText;
+    case CellFault::NotLeastEstimate: return kNotLeastEstimateText;
   }
   return {};
 }

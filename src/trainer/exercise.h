@@ -28,6 +28,7 @@ inline constexpr std::string_view kNoStockItems[4] = {"~И~з кармана"_cp
 inline constexpr std::string_view kWhereToQuestion = "Куда будете перевозить ?"_cp;
 inline constexpr std::string_view kWhereToItems[4] = {"на~л~ево"_cp, "на~п~раво"_cp, "за ~б~угор"_cp, "на ~Л~уну"_cp};
 inline constexpr std::string_view kNotMinimumText = "Это не минимум\rстоимости!"_cp;
+inline constexpr std::string_view kNotLeastEstimateText = "Оценка этой клетки\rне наименьшая!"_cp;
 
 // The cursor shape the mouse takes after too many wrong cells.
 inline constexpr int kErrorCursorShape = 3;

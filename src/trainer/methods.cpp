@@ -10,6 +10,7 @@
 #include "trainer/northwest.h"
 #include "trainer/optimize.h"
 #include "trainer/bridge.h"
+#include "trainer/russell.h"
 #include "trainer/session.h"
 #include "transport/potentials.h"
 #include "trainer/teacherini.h"
@@ -35,6 +36,8 @@ const PlanMethod kPlanMethods[] = {
     {{"minelement", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ"_cp, kMinimalElementTitle, "МЭ"_cp, kHelpMinimalElementTopic,
       MinimalElementOwnPlan, false},
      3, kMinimalElementGreeting, kMinimalElementRules},
+    {{"russell", "МЕТОД РАССЕЛА"_cp, kRussellTitle, "МР"_cp, kHelpRussellTopic, RussellOwnPlan, false},
+     5, kRussellGreeting, kRussellRules},
 };
 
 const ImproveMethod kImproveMethods[] = {

@@ -41,6 +41,7 @@ enum class CellFault {
   ClosedRow,       // double preference: the row's stock is used up
   ClosedColumn,    // double preference: the column's demand is met
   NotMinimum,      // double preference: not the cheapest of its row and column
+  NotLeastEstimate,  // Russell: another open cell has a smaller estimate
 };
 
 struct WrongCellVerdict {

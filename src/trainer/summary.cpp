@@ -86,10 +86,19 @@ ShortString HintsSummaryText(const std::vector<SummaryLine>& lines) {
   return ShortString("Подсказок: "_cp) + NumberText(hints).view();
 }
 
+namespace {
+
+// The methods the program had from the start are listed even when left out ("не
+// выполнялся"); a later one only once it ran, so a run without it keeps its summary.
+constexpr int kAlwaysListedMethods = 3;
+
+}  // namespace
+
 std::vector<SummaryLine> PlanSummaryLines() {
   std::vector<SummaryLine> lines;
   for (const PlanMethod& m : Methods().Plan) {
     const MethodResultEntry* r = ResultOf(m.info.key);
+    if (r == nullptr && m.number > kAlwaysListedMethods) continue;
     lines.push_back({m.info.title, r ? *r : MethodResultEntry{}});
   }
   return lines;

@@ -56,7 +56,8 @@ ShortString SummaryText(const std::vector<SummaryLine>& lines, bool compact = fa
 ShortString ImproveSummaryLine(const SummaryLine& line);
 // "Подсказок: 3", the F2 hints of the lines; empty when none was asked for.
 ShortString HintsSummaryText(const std::vector<SummaryLine>& lines);
-// Every initial-plan method of the table with its result, in the table's order.
+// The initial-plan methods of the table with their results, in the table's order: the first
+// three always, a later one when it ran.
 std::vector<SummaryLine> PlanSummaryLines();
 // The improvement exercises that ran, with their results, in the table's order.
 std::vector<SummaryLine> ImproveSummaryLines();

@@ -171,7 +171,7 @@ TEST(CsvText, ABrokenLineCostsOnlyItself) {
 ShortString MethodColumn(int method) {
   if (method == 0) return ShortString(kSummaryMethod);
   const std::span<const PlanMethod> plan = BuiltInPlanMethods();
-  if (method > static_cast<int>(plan.size())) return ShortString(BuiltInImproveMethods()[0].info.journalName);
+  if (method == 4) return ShortString(BuiltInImproveMethods()[0].info.journalName);
   return ShortString(plan[static_cast<std::size_t>(method - 1)].info.journalName);
 }
 
@@ -573,8 +573,8 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   EXPECT_EQ(boris.Methods[0].PlanCost, 800);
   EXPECT_EQ(boris.Methods[1].Errors, -1);
   EXPECT_EQ(boris.Methods[1].State, kStateStopped);
-  EXPECT_EQ(boris.Methods[3].Errors, 3);
-  EXPECT_EQ(boris.Methods[3].PlanCost, 700);
+  EXPECT_EQ(boris.Methods[4].Errors, 3);  // the potentials, after Russell's column
+  EXPECT_EQ(boris.Methods[4].PlanCost, 700);
   EXPECT_EQ(ClassLineHints(boris), 3);
   EXPECT_EQ(ClassLineState(boris), kStateStopped);
   EXPECT_EQ(ClassLineSeconds(boris), 20);
@@ -582,8 +582,8 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   const std::vector<ShortString> shown = ClassViewLines(lines, view.Skips);
   ASSERT_EQ(shown.size(), 7u);
   EXPECT_EQ(shown[2], ShortString(kSkippedLinesText) + "6");
-  EXPECT_EQ(shown[6], ShortString("  BORIS                BORIS           17   2   -   -   3     3  "_cp) +
-                          kStateStopped + "   0:20 800/-/-/700");
+  EXPECT_EQ(shown[6], ShortString("  BORIS                BORIS           17   2   -   -   -   3     3  "_cp) +
+                          kStateStopped + "   0:20 800/-/-/-/700");
   // The header stands over the columns.
   EXPECT_EQ(shown[0].view().find("СОСТОЯНИЕ"_cp), shown[6].view().find(kStateStopped));
   EXPECT_EQ(shown[0].view().find("ПТ"_cp) + 1, shown[6].view().find(" 3 ") + 1);
@@ -591,8 +591,8 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   EXPECT_EQ(csv.bad, 0);
   ASSERT_EQ(csv.rows.size(), 4u);
   EXPECT_EQ(csv.rows[0].size(), 3u + 3 * ClassMethods().size() + 2);
-  const std::vector<std::string> row = {"BORIS", "BORIS", "17", "2", "", "", "3", "1", "2", "", "0",
-                                        pc::Cp866ToUtf8(kStateStopped), "20", "800", "", "", "700"};
+  const std::vector<std::string> row = {"BORIS", "BORIS", "17", "2", "", "", "", "3", "1", "2", "", "", "0",
+                                        pc::Cp866ToUtf8(kStateStopped), "20", "800", "", "", "", "700"};
   EXPECT_EQ(csv.rows[3], row);
 }
 
