@@ -1,5 +1,7 @@
 #include "trainer/summary.h"
 
+#include <optional>
+
 #include "dialogs/setbox.h"
 #include "services/strnum.h"
 #include "trainer/advice.h"
@@ -133,34 +135,53 @@ ShortString NarrowSummaryText(const std::vector<SummaryLine>& plans, const std::
 
 }  // namespace
 
-std::vector<ShortString> RunSummaryForms(const std::vector<SummaryLine>& plans, const std::vector<SummaryLine>& improve,
+std::vector<std::string> RunSummaryForms(const std::vector<SummaryLine>& plans, const std::vector<SummaryLine>& improve,
                                          std::string_view variant) {
   const ShortString hints = HintsSummaryText(plans);
   ShortString together = hints;
   if (!hints.empty() && !variant.empty()) together += "   ";
   together += variant;
-  std::vector<ShortString> forms;
+  std::vector<std::string> forms;
   for (int form = 0; form < 4; ++form) {
-    ShortString s = form == 3 ? NarrowSummaryText(plans, improve) : SummaryText(plans, form == 2);
+    std::string s((form == 3 ? NarrowSummaryText(plans, improve) : SummaryText(plans, form == 2)).view());
     if (form < 3)
-      for (const SummaryLine& l : improve) s += "\r" + ImproveSummaryLine(l);
+      for (const SummaryLine& l : improve) s += "\r" + std::string(ImproveSummaryLine(l).view());
     const std::string_view gap = form == 0 ? "\r\r" : "\r";
     if (form < 2) {
-      if (!hints.empty()) s += gap + hints;
-      if (!variant.empty()) s += gap + ShortString(variant);
+      if (!hints.empty()) (s += gap) += hints.view();
+      if (!variant.empty()) (s += gap) += variant;
     } else if (!together.empty()) {
-      s += gap + together;
+      (s += gap) += together.view();
     }
     forms.push_back(s);
   }
   return forms;
 }
 
-ShortString RunSummaryText() {
-  const std::vector<ShortString> forms = RunSummaryForms(PlanSummaryLines(), ImproveSummaryLines(), VariantText().view());
-  for (const ShortString& s : forms)
-    if (BoxFitsScreen(MessageBoxText(s.view()).view(), kChoiceBoxExtra)) return s;
-  return forms.back();
+namespace {
+
+// The first form a box holds whole and on the screen; none when no form does.
+std::optional<ShortString> FittingForm(const std::vector<std::string>& forms) {
+  for (const std::string& s : forms)
+    if (s.size() <= ShortString::kMax && BoxFitsScreen(MessageBoxText(s).view(), kChoiceBoxExtra)) return ShortString(s);
+  return std::nullopt;
 }
 
-void ShowRunSummary() { Prompts().MessageBox(kSummaryTitle, RunSummaryText().view()); }
+}  // namespace
+
+std::vector<ShortString> RunSummaryPages() {
+  const std::vector<SummaryLine> plans = PlanSummaryLines(), improve = ImproveSummaryLines();
+  const ShortString variant = VariantText();
+  const std::vector<std::string> whole = RunSummaryForms(plans, improve, variant.view());
+  if (const std::optional<ShortString> s = FittingForm(whole)) return {*s};
+  const std::vector<std::string> first = RunSummaryForms(plans, {}, "");
+  std::vector<ShortString> pages = {FittingForm(first).value_or(ShortString(first.back()))};
+  if (improve.empty() && variant.empty()) return pages;
+  const std::vector<std::string> rest = RunSummaryForms({}, improve, variant.view());
+  pages.push_back(FittingForm(rest).value_or(ShortString(rest.back())));
+  return pages;
+}
+
+void ShowRunSummary() {
+  for (const ShortString& page : RunSummaryPages()) Prompts().MessageBox(kSummaryTitle, page.view());
+}

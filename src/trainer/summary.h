@@ -3,6 +3,7 @@
 // box at the end of the run with every initial-plan method of the table (those that did not
 // run marked so), the improvement exercises that ran, the hints and the variant.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,9 +65,11 @@ std::vector<SummaryLine> ImproveSummaryLines();
 // The forms of the whole summary from the longest: with every empty line, then without those
 // before the hints and the variant, then compact with hints and variant on one line, at last
 // (a narrow screen) each title on a line of its own above its figures in words.
-std::vector<ShortString> RunSummaryForms(const std::vector<SummaryLine>& plans, const std::vector<SummaryLine>& improve,
+// Each form whole, so a form longer than a box's text can be seen as such.
+std::vector<std::string> RunSummaryForms(const std::vector<SummaryLine>& plans, const std::vector<SummaryLine>& improve,
                                          std::string_view variant);
-// The whole summary of the run, the variant last: the first form whose box lies whole on
-// the screen.
-ShortString RunSummaryText();
+// The whole summary of the run, the variant last, as the boxes that show it: the first form
+// that a box holds whole on the screen; when none does (many methods ran), the initial plans
+// with the hints in one box and the improvements with the variant in the next.
+std::vector<ShortString> RunSummaryPages();
 void ShowRunSummary();

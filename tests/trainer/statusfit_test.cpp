@@ -131,35 +131,44 @@ TEST_P(StatusFitTest, TheSummaryBoxLiesWholeOnTheScreen) {
   for (const PlanMethod& m : Methods().Plan) records.push_back({&m.info, results[std::min(i++, results.size() - 1)]});
   for (const ImproveMethod& m : Methods().Improve) records.push_back({&m.info, {999, true, true}});
   Variant().Number = 99999;
-  const ShortString text = RunSummaryText();
-  EXPECT_TRUE(BoxFitsScreen(MessageBoxText(text.view()).view(), kChoiceBoxExtra));
+  // So many lines take more than one box; each box holds its text whole.
+  const std::vector<ShortString> pages = RunSummaryPages();
+  std::string text;
+  for (const ShortString& page : pages) {
+    EXPECT_LT(page.size(), ShortString::kMax);
+    EXPECT_TRUE(BoxFitsScreen(MessageBoxText(page.view()).view(), kChoiceBoxExtra));
+    text += page.view();
+  }
   // Every method is there.
-  for (const SummaryRecord& r : records) EXPECT_NE(text.view().find(r.method->title), std::string_view::npos);
-  EXPECT_NE(text.view().find("Вариант 99999"_cp), std::string_view::npos);
-  EXPECT_NE(text.view().find("Подсказок: 297"_cp), std::string_view::npos);
-  // On the screen: the box is not cut to the screen, and its button lies inside it.
-  Play("key Enter\n");
-  const int before = WindowCount();
-  struct Seen {
-    int x1, y1, x2, y2;
-  } box{};
-  static Seen* g_box;
-  g_box = &box;
-  next_ = Trainer().NextFilter;
-  Trainer().NextFilter = [](KeyCode k) {
-    const WindowRecord& w = *WindowRecordAt(WindowCount());
-    *g_box = {w.x1, w.y1, w.x2, w.y2};
-    return k;
-  };
-  Prompts().MessageBox(kSummaryTitle, text.view());
-  EXPECT_EQ(WindowCount(), before);
-  EXPECT_GE(box.x1, 0);
-  EXPECT_GE(box.y1, 0);
-  EXPECT_LE(box.x2, GetMaxX());
-  EXPECT_LE(box.y2, GetMaxY());
-  const BoxExtent need = BoxExtentFor(MessageBoxText(text.view()).view());
-  EXPECT_LE(need.height, GetMaxY());
-  EXPECT_EQ(box.y2 - box.y1, need.height + kChoiceBoxExtra);
+  for (const SummaryRecord& r : records) EXPECT_NE(text.find(r.method->title), std::string::npos);
+  EXPECT_NE(text.find("Вариант 99999"_cp), std::string::npos);
+  EXPECT_NE(text.find("Подсказок: 297"_cp), std::string::npos);
+  // On the screen: each box is not cut to the screen, and its button lies inside it.
+  for (const ShortString& page : pages) {
+    Play("key Enter\n");
+    const int before = WindowCount();
+    struct Seen {
+      int x1, y1, x2, y2;
+    } box{};
+    static Seen* g_box;
+    g_box = &box;
+    next_ = Trainer().NextFilter;
+    Trainer().NextFilter = [](KeyCode k) {
+      const WindowRecord& w = *WindowRecordAt(WindowCount());
+      *g_box = {w.x1, w.y1, w.x2, w.y2};
+      return k;
+    };
+    Prompts().MessageBox(kSummaryTitle, page.view());
+    EXPECT_EQ(WindowCount(), before);
+    EXPECT_GE(box.x1, 0);
+    EXPECT_GE(box.y1, 0);
+    EXPECT_LE(box.x2, GetMaxX());
+    EXPECT_LE(box.y2, GetMaxY());
+    const BoxExtent need = BoxExtentFor(MessageBoxText(page.view()).view());
+    EXPECT_LE(need.height, GetMaxY());
+    EXPECT_EQ(box.y2 - box.y1, need.height + kChoiceBoxExtra);
+    Trainer().NextFilter = next_;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, StatusFitTest,
