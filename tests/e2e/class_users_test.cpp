@@ -61,8 +61,13 @@ struct User {
   gid_t gid = 0;
 };
 
-constexpr const char* kGroup = "opclass";
-const char* const kUsers[] = {"opteach", "opanna", "opboris"};
+// Names of this run's own, so that runs of several builds at once never share users.
+std::string RunSuffix() { return std::to_string(::getpid() % 100000); }
+const std::string kGroup = "opc" + RunSuffix();
+const std::string kUsers[] = {"opt" + RunSuffix(), "opa" + RunSuffix(), "opb" + RunSuffix()};
+
+// A user's login as the network shell registers it and the journal's file is named.
+std::string LoginOf(const std::string& user) { return pc::Cp866ToUtf8(pc::CleanNetLogin(user)); }
 
 class ClassUsersTest : public ::testing::Test {
  protected:
@@ -71,10 +76,10 @@ class ClassUsersTest : public ::testing::Test {
     if (std::system("command -v useradd groupadd userdel groupdel install >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "useradd, groupadd or install is missing";
     RemoveUsers();
-    ASSERT_EQ(std::system((std::string("groupadd ") + kGroup).c_str()), 0);
-    for (const char* u : kUsers) {
-      ASSERT_EQ(std::system((std::string("useradd -M -N -g ") + kGroup + " -s /bin/false " + u).c_str()), 0) << u;
-      const passwd* pw = ::getpwnam(u);
+    ASSERT_EQ(std::system(("groupadd " + kGroup).c_str()), 0);
+    for (const std::string& u : kUsers) {
+      ASSERT_EQ(std::system(("useradd -M -N -g " + kGroup + " -s /bin/false " + u).c_str()), 0) << u;
+      const passwd* pw = ::getpwnam(u.c_str());
       ASSERT_NE(pw, nullptr) << u;
       users_.push_back({u, pw->pw_uid, pw->pw_gid});
     }
@@ -85,11 +90,12 @@ class ClassUsersTest : public ::testing::Test {
     net_ = root_ / "class";
     // The admin's one command from the README.
     const std::string n = net_.string();
-    const std::string prepare = "install -d -o opteach -g opclass -m 3770 " + n + " " + n + "/conn " + n +
-                                "/journal && install -d -o opteach -g opclass -m 3730 " + n + "/mail";
+    const std::string owner = " -o " + kUsers[0] + " -g " + kGroup;
+    const std::string prepare = "install -d" + owner + " -m 3770 " + n + " " + n + "/conn " + n +
+                                "/journal && install -d" + owner + " -m 3730 " + n + "/mail";
     ASSERT_EQ(std::system(prepare.c_str()), 0);
     const fs::path ini = net_ / "OPORPLAN.INI";
-    std::ofstream(ini) << "[Trainer]\r\nTeacherLogin=opteach\r\n";
+    std::ofstream(ini) << "[Trainer]\r\nTeacherLogin=" << kUsers[0] << "\r\n";
     ASSERT_EQ(::chown(ini.c_str(), Teacher().uid, Teacher().gid), 0);
     ::chmod(ini.c_str(), 0644);
     const fs::path exe(OPORPLAN_EXE);
@@ -110,9 +116,9 @@ class ClassUsersTest : public ::testing::Test {
     RemoveUsers();
   }
   static void RemoveUsers() {
-    for (const char* u : kUsers)
-      if (::getpwnam(u)) std::system((std::string("userdel ") + u + " 2>/dev/null").c_str());
-    if (::getgrnam(kGroup)) std::system((std::string("groupdel ") + kGroup + " 2>/dev/null").c_str());
+    for (const std::string& u : kUsers)
+      if (::getpwnam(u.c_str())) std::system(("userdel " + u + " 2>/dev/null").c_str());
+    if (::getgrnam(kGroup.c_str())) std::system(("groupdel " + kGroup + " 2>/dev/null").c_str());
   }
 
   const User& Teacher() const { return users_[0]; }
@@ -196,18 +202,20 @@ TEST_F(ClassUsersTest, EveryStudentReachesTheTeacherAndNobodyForgesOrFreezesAnot
   const std::string view = Source("teacher.script");
   ASSERT_EQ(Run(Teacher(), view, "2026-12-22T12:00:00", {"/JOURNAL"}), 0) << Err(Teacher());
   const std::string table = ClassCsv();
-  EXPECT_NE(table.find("\nOPANNA,"), std::string::npos) << table;
-  EXPECT_NE(table.find("\nOPBORIS,"), std::string::npos) << table;
+  EXPECT_NE(table.find("\n" + LoginOf(Anna().name) + ","), std::string::npos) << table;
+  EXPECT_NE(table.find("\n" + LoginOf(Boris().name) + ","), std::string::npos) << table;
   fs::rename(Shot(Teacher(), "journal.png"), Shot(Teacher(), "journal-before.png"));
 
   // Boris forges a journal in the teacher's login from his own records: the file is his,
   // not the teacher's, so the view skips it, counts it in its title, and the table stays.
-  const std::string own = ReadText(net_ / "journal" / "OPBORIS.csv");
+  const std::string borisLogin = LoginOf(Boris().name), teacherLogin = LoginOf(Teacher().name);
+  const std::string own = ReadText(net_ / "journal" / (borisLogin + ".csv"));
   ASSERT_EQ(AsUser(Boris(), [&] {
               std::string forged = own;
-              for (std::size_t at; (at = forged.find("OPBORIS")) != std::string::npos;) forged.replace(at, 7, "OPTEACH");
-              std::ofstream(net_ / "journal" / "OPTEACH.csv", std::ios::binary) << forged;
-              return fs::exists(net_ / "journal" / "OPTEACH.csv") ? 0 : 1;
+              for (std::size_t at; (at = forged.find(borisLogin)) != std::string::npos;)
+                forged.replace(at, borisLogin.size(), teacherLogin);
+              std::ofstream(net_ / "journal" / (teacherLogin + ".csv"), std::ios::binary) << forged;
+              return fs::exists(net_ / "journal" / (teacherLogin + ".csv")) ? 0 : 1;
             }),
             0);
   ASSERT_EQ(Run(Teacher(), view, "2026-12-22T12:00:00", {"/JOURNAL"}), 0) << Err(Teacher());
@@ -246,7 +254,7 @@ TEST_F(ClassUsersTest, EveryStudentReachesTheTeacherAndNobodyForgesOrFreezesAnot
       boris.Receive(text, from);
       return !text.empty();
     });
-    std::ofstream(root_ / "opboris" / "answer.txt") << int(from) << "\n" << text << "\n";
+    std::ofstream(root_ / Boris().name / "answer.txt") << int(from) << "\n" << text << "\n";
     // Waits for Anna's next picture before the hold.
     WaitFor([&] { return fs::exists(Shot(Anna(), "answered.png")); });
     if (boris.Send(1, ".36!") != pc::kNetOk) return 4;
@@ -255,7 +263,7 @@ TEST_F(ClassUsersTest, EveryStudentReachesTheTeacherAndNobodyForgesOrFreezesAnot
   });
   EXPECT_EQ(sent, 0);
   {
-    std::istringstream in(ReadText(root_ / "opboris" / "answer.txt"));
+    std::istringstream in(ReadText(root_ / Boris().name / "answer.txt"));
     in >> answerFrom;
     in.ignore();
     std::getline(in, answer);
