@@ -18,6 +18,7 @@
 #include "services/lists.h"
 #include "memory/vmm.h"
 #include "memory/xms.h"
+#include "platform/cp866.h"
 #include "platform/machine.h"
 #include "services/error.h"
 #include "services/exitchain.h"
@@ -38,6 +39,7 @@
 #include "trainer/prompts.h"
 #include "trainer/session.h"
 #include "trainer/summary.h"
+#include "trainer/task.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
@@ -49,12 +51,34 @@ void SelectPointingHand() {
   SelectMouseShape(kMouseHand, previous);
 }
 
-// Before the first exercise: the name, and with AskName the greeting and the prompt.
+// Before the first exercise: the name, and with AskName the greeting and the prompt. A
+// problem from outside is greeted too, so the student sees which one it is.
 void IdentifyStudent() {
   BeginJournalRun(DefaultStudentName());
-  if (!AskNameWanted()) return;
+  if (!AskNameWanted()) {
+    if (Task().loaded) ShowGreeting();
+    return;
+  }
   ShowGreeting();
   SetStudentName(CleanStudentName(AskStudentName().view()));
+}
+
+// The mistakes the box lists; standard error gets them all.
+constexpr std::size_t kBoxMistakes = 8;
+
+// A problem file that cannot be used: named with its mistakes on standard error and in a
+// box, and nothing starts on it.
+[[noreturn]] void RefuseTask(const TaskRefusal& refusal) {
+  for (const ShortString& l : refusal.lines) std::fprintf(stderr, "oporplan: %s\n", pc::Cp866ToUtf8(l.view()).c_str());
+  std::fflush(stderr);
+  std::string text = std::string(kTaskCannotUse) + "\r" + refusal.file.str();
+  for (std::size_t i = 0; i < refusal.lines.size() && i < kBoxMistakes; ++i) text += "\r" + refusal.lines[i].str();
+  if (refusal.lines.size() > kBoxMistakes) text += "\r" + std::string(kTaskMoreMistakes) + std::to_string(refusal.lines.size());
+  Prompts().MessageBox(kTaskTitle, text);
+  CloseAllWindows();
+  ResetMouse();
+  WriteClosingScreenText();
+  pc::PC().runtime.Halt(1);
 }
 
 }  // namespace
@@ -79,6 +103,7 @@ void RunMainSequence() {
     RunJournalView();
     ShowClosingScreen();
   }
+  if (const std::optional<TaskRefusal> refused = ChooseTask()) RefuseTask(*refused);
   ListenToExercisesOfRun();
   IdentifyStudent();
   // The teacher's choice of exercises; they run in the order of the method table.
@@ -112,6 +137,7 @@ int RunOporplan(int argc, char** argv) {
     std::fflush(stderr);
     return made.exitCode;
   }
+  made.session->task.switchFile = TaskSwitchValue(argc, argv);
   made.session->StartToolkit();
   // The strings unit's start begins with no parameters; the switches are read from the
   // trainer's start on.

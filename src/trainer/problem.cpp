@@ -47,6 +47,7 @@ void GenerateProblem() {
   TransportProblem& p = Problem().Transport;
   p.ConsumerCount = 4;
   p.SupplierCount = 5;
+  p.Dummy = transport::Dummy::None;
 
   SeedFromClock();
   p.SupplierCount = static_cast<uint8_t>(TrainerRandom(2) + 6);
@@ -57,7 +58,7 @@ void GenerateProblem() {
 
   SeedFromClock();
   for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c) p.Cost[r][c] = static_cast<uint8_t>(TrainerRandom(8) + 1);
+    for (int c = 1; c <= p.ConsumerCount; ++c) p.Cost[r][c] = static_cast<int16_t>(TrainerRandom(8) + 1);
 
   for (int r = 1; r <= p.SupplierCount; ++r)
     for (int c = 1; c <= p.ConsumerCount; ++c) p.Plan[r][c] = kNoPlan;

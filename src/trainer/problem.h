@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "services/shortstr.h"
+#include "transport/problem.h"
 
 // An index outside 1..36 of the problem arrays ends the program with run-time error 201.
 [[noreturn]] void ProblemRangeError();
@@ -39,9 +40,10 @@ struct TransportProblem {
   uint8_t SupplierCount = 0;
   RangeArray<int16_t, 1, kMaxPoints> Stock;    // still to ship from each supplier
   RangeArray<int16_t, 1, kMaxPoints> Demand;   // still to receive by each consumer
-  RangeArray<RangeArray<uint8_t, 1, kMaxPoints>, 1, kMaxPoints> Cost;
+  RangeArray<RangeArray<int16_t, 1, kMaxPoints>, 1, kMaxPoints> Cost;
   RangeArray<RangeArray<int16_t, 1, kMaxPoints>, 1, kMaxPoints> Plan;
   uint16_t Total = 0;                          // sum of stocks at generation; never changes
+  transport::Dummy Dummy = transport::Dummy::None;  // the last row or column added to balance
 };
 
 // A cell of the table, row and column from 1.

@@ -16,6 +16,7 @@
 #include "trainer/prompts.h"
 #include "trainer/summary.h"
 #include "trainer/tableview.h"
+#include "trainer/task.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
@@ -71,6 +72,7 @@ class Session final : public ShellPart {
   EventsState events;
   SummaryState summary;
   TeacherIniState teacherIni;
+  TaskState task;
 
  private:
   explicit Session(std::unique_ptr<pc::Machine> machine);

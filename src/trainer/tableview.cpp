@@ -237,13 +237,18 @@ std::vector<TableText> TableTexts(const TableLayout& t, const TransportProblem& 
   v.push_back(f.Moved(f.In(0, lw, f.DemandY(), rh, ShortString(kTextDemands)), 1, 0));
   // With potentials the names stand at their cells' left.
   const int gap = NameGap(font);
+  const bool dummyRow = p.Dummy == transport::Dummy::Supplier, dummyColumn = p.Dummy == transport::Dummy::Consumer;
   for (int r = 1; r <= p.SupplierCount; ++r) {
-    TableText s = f.Moved(f.In(0, lw, f.RowY(r), rh, ShortString(kTextRowPrefix) + std::to_string(r)), 1, 0);
+    const ShortString name =
+        dummyRow && r == p.SupplierCount ? ShortString(kTextDummyLine) : ShortString(kTextRowPrefix) + std::to_string(r);
+    TableText s = f.Moved(f.In(0, lw, f.RowY(r), rh, name), 1, 0);
     if (t.PotentialWidth > 0) s.x = gap;
     v.push_back(s);
   }
   for (int c = 1; c <= p.ConsumerCount; ++c) {
-    TableText s = f.In(f.ColumnX(c), cw, rh, rh, ShortString(kTextColumnPrefix) + std::to_string(c));
+    const ShortString name = dummyColumn && c == p.ConsumerCount ? ShortString(kTextDummyLine)
+                                                                 : ShortString(kTextColumnPrefix) + std::to_string(c);
+    TableText s = f.In(f.ColumnX(c), cw, rh, rh, name);
     if (t.PotentialWidth > 0) s.x = f.ColumnX(c) + gap;
     v.push_back(s);
   }

@@ -42,6 +42,7 @@ inline constexpr std::string_view kTextStocks = "~ЗАПАСЫ~"_cp;
 inline constexpr std::string_view kTextDemands = "~ЗАЯВКИ~"_cp;
 inline constexpr std::string_view kTextRowPrefix = "A";
 inline constexpr std::string_view kTextColumnPrefix = "B";
+inline constexpr std::string_view kTextDummyLine = "Фикт."_cp;  // a line added to balance
 inline constexpr std::string_view kTextNoPlan = "-";
 // Measured, never drawn: the width a column needs, and a cost digit.
 inline constexpr std::string_view kMeasureColumn = " 1234 7 ";

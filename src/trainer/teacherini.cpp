@@ -22,6 +22,9 @@ bool YesOrNo(std::string_view v) { return ParseYesNo(v).has_value(); }
 bool VariantNumber(std::string_view v) { return ParseVariantNumber(v).has_value(); }
 bool VariantRangeText(std::string_view v) { return ParseVariantRange(v).has_value(); }
 bool LockCode(std::string_view v) { return v.size() <= kScreenLockCodeMax && ScreenLockCodeTypable(v); }
+bool FileName(std::string_view v) {
+  return std::none_of(v.begin(), v.end(), [](char c) { return static_cast<uint8_t>(c) < 0x20; });
+}
 bool LoginName(std::string_view v) { return pc::CleanNetLogin(v) == UpCaseStr(v).view(); }
 
 // The keys of [Trainer]: a new setting is one line here. No check: the method table's.
@@ -33,6 +36,7 @@ constexpr KnownKey kKnownKeys[] = {
     {kMethodsKey, nullptr, "номера методов через запятую"_cp},
     {kExplainKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
     {kOptimizeKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
+    {kTaskKey, FileName, "имя файла задачи"_cp},
     {kTeacherLoginKey, LoginName, "имя входа без пробелов, точек и знаков \\/:;,*?\"<>|[]=+~"_cp},
 };
 
@@ -90,10 +94,6 @@ void AddProblem(TeacherIniText& t, int line, std::string_view key, std::string_v
   t.problems.push_back({{}, {}, line, ShortString(key), ShortString(text)});
 }
 
-std::string DosErrorText(int error) {
-  if (error == 2 || error == 3) return std::string(kIniMissing);
-  return error == 5 ? std::string(kIniNotRead) : std::string(kIniReadError) + std::to_string(error);
-}
 
 struct Source {
   ShortString dosName;
@@ -131,10 +131,11 @@ void ReadSources(pc::Dos& dos, const std::vector<Source>& sources, TeacherIniSta
     const int error = dos.ReadBounded(s.dosName.view(), kTeacherIniMax, s.shared, bytes, cut);
     TeacherIniText text;
     st.found.push_back(error == 0);
+    st.shared.push_back(s.shared);
     if (error == 0)
       text = ParseTeacherIni(TeacherIniCp866(bytes), cut, st.methodsValid);
     else if (s.named || (error != 2 && error != 3))
-      AddProblem(text, 0, "", DosErrorText(error));
+      AddProblem(text, 0, "", TeacherFileErrorText(error));
     st.keys.back() = std::move(text.entries);
     for (TeacherIniProblem& p : text.problems) {
       p.file = s.host;
@@ -153,6 +154,11 @@ void PrintProblems(const std::vector<TeacherIniProblem>& problems, std::FILE* ou
 }  // namespace
 
 TeacherIniState& TeacherIni() { return Current<Session>().teacherIni; }
+
+std::string TeacherFileErrorText(int error) {
+  if (error == 2 || error == 3) return std::string(kIniMissing);
+  return error == 5 ? std::string(kIniNotRead) : std::string(kIniReadError) + std::to_string(error);
+}
 
 std::optional<bool> ParseYesNo(std::string_view text) {
   const ShortString v = UpCaseStr(Trim(text).view());

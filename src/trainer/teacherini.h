@@ -25,6 +25,7 @@ inline constexpr std::string_view kMethodsKey = "Methods";
 inline constexpr std::string_view kExplainKey = "Explain";
 inline constexpr std::string_view kOptimizeKey = "Optimize";
 inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
+inline constexpr std::string_view kTaskKey = "Task";
 inline constexpr std::size_t kScreenLockCodeMax = 45;
 inline constexpr int32_t kVariantMin = 1, kVariantMax = 99999;
 inline constexpr std::string_view kCheckIniOption = "--check-ini";
@@ -78,6 +79,7 @@ struct TeacherIniState {
   std::vector<ShortString> files;                   // DOS names, the one that wins first
   std::vector<std::vector<TeacherIniEntry>> keys;   // per file
   std::vector<bool> found;                          // per file: there and read
+  std::vector<bool> shared;                         // per file: in the shared directory
   std::vector<TeacherIniProblem> problems;
   bool startNotice = false;  // the main window's status line says what is wrong
   TeacherValueCheck methodsValid = nullptr;  // the session puts the method table's in
@@ -110,6 +112,8 @@ std::vector<ShortString> TeacherIniFiles();
 // Reads every file of TeacherIniFiles anew; each problem goes to standard error and the
 // error log.
 void LoadTeacherIni(std::FILE* err = stderr);
+// Why a file named in the teacher's files could not be read, from its DOS error (CP866).
+std::string TeacherFileErrorText(int dosError);
 // The [Trainer] key of one file of the list, when that file has it (read first if need be).
 std::optional<ShortString> TeacherFileSetting(std::size_t file, std::string_view key);
 // The key from the first file that has it, else the default. The files are never written.

@@ -27,6 +27,7 @@
 #include "shell/textbuf.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
+#include "trainer/task.h"
 #include "trainer/teacherini.h"
 #include "trainer/variant.h"
 #include "trainer/session.h"
@@ -237,7 +238,14 @@ void StopTrainer() {
   t.HotKeyAction = DefaultTrainerHotKeyAction;
 }
 
-void ShowGreeting() { Prompts().InfoBox(kGreetingTitle, kGreetingText); }
+void ShowGreeting() {
+  const ShortString task = TaskGreetingText();
+  if (task.empty()) {
+    Prompts().InfoBox(kGreetingTitle, kGreetingText);
+    return;
+  }
+  Prompts().InfoBox(kGreetingTitle, std::string(kGreetingText) + "\r\r" + task.str());
+}
 
 bool NetworkJoinFailed() {
   pc::Machine& m = pc::PC();

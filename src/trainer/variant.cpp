@@ -8,6 +8,7 @@
 #include "services/strnum.h"
 #include "trainer/problem.h"
 #include "trainer/tableview.h"
+#include "trainer/task.h"
 #include "trainer/teacherini.h"
 #include "trainer/session.h"
 
@@ -101,6 +102,10 @@ void GenerateRunProblem(int method) {
   Variant().ProblemNumber = method;
   // The fit loop's sizes are lower limits for the next fit: a new problem starts from scratch.
   ResetTableSizes(Layout());
+  if (Task().loaded) {
+    PutTaskProblem(Transport(), Task().problem);
+    return;
+  }
   if (Variant().Number == 0) {
     GenerateProblem();
     return;

@@ -37,7 +37,8 @@ int VariantOption(int argc, const char* const* argv, std::FILE* err);
 // (a fixed one before a range; both empty there: none).
 // A teacher's value that cannot be read goes to the error log and sets no variant.
 void ChooseVariant();
-// The problem of a method's exercise in Transport(), from the variant and the method's number
+// The problem of a method's exercise in Transport(): the run's problem from outside when
+// there is one, else from the variant and the method's number
 // when there is a variant (so it does not depend on which other methods run); its table
 // starts from the start sizes.
 void GenerateRunProblem(int method);

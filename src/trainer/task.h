@@ -1,0 +1,58 @@
+#pragma once
+// A problem from outside: a problem file named by /TASK=FILE on the command line (a host
+// path) or by Task=NAME in the teacher's OPORPLAN.INI (relative to that file's folder).
+// Every exercise of the run then works on that problem instead of a generated one; a file
+// that cannot be used is named with each of its mistakes, and nothing starts on it.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/shortstr.h"
+#include "trainer/problem.h"
+#include "transport/problemfile.h"
+
+inline constexpr std::string_view kTaskSwitch = "/TASK=";
+
+inline constexpr std::string_view kTaskTitle = "ЗАДАЧА"_cp;
+inline constexpr std::string_view kTaskGreetingLabel = "Задача: "_cp;
+inline constexpr std::string_view kTaskUntitled = "без названия"_cp;
+inline constexpr std::string_view kTaskDummyConsumer = "Добавлен фиктивный потребитель: "_cp;
+inline constexpr std::string_view kTaskDummySupplier = "Добавлен фиктивный поставщик: "_cp;
+inline constexpr std::string_view kTaskDummyWhy = " ед. разницы"_cp;
+inline constexpr std::string_view kTaskCannotUse = "Задачу нельзя решать:"_cp;
+inline constexpr std::string_view kTaskMoreMistakes = "... всего ошибок: "_cp;
+inline constexpr std::string_view kTaskLineWord = ", строка "_cp;
+inline constexpr std::string_view kTaskNoM = "запрещённые маршруты (M) здесь не решаются"_cp;
+
+struct TaskState {
+  std::optional<std::string> switchFile;  // /TASK= as typed (UTF-8), none without it
+  bool loaded = false;                    // the run's exercises work on problem
+  transport::Problem problem;             // balanced, its dummy line added
+  ShortString title;                      // CP866
+  int32_t dummyAmount = 0;                // what the dummy line holds
+};
+
+TaskState& Task();
+
+// The value of /TASK= among the words of the command line, as typed: a host path, its
+// slashes no switches. The last one counts.
+std::optional<std::string> TaskSwitchValue(int argc, const char* const* argv);
+// What is wrong, as the message names it (CP866, no file or line).
+ShortString FileMistakeText(const transport::FileMistake& m);
+// "FILE, строка N: text" (CP866); the file as it was named.
+ShortString FileMistakeLine(std::string_view file, const transport::FileMistake& m);
+
+// Why the run's problem cannot be used: the file as named and one line per mistake (CP866).
+struct TaskRefusal {
+  ShortString file;
+  std::vector<ShortString> lines;
+};
+
+// The run's problem from /TASK=, else from the first teacher's file that has Task; none
+// loaded without either. A file that cannot be used comes back as its refusal.
+std::optional<TaskRefusal> ChooseTask();
+// The problem into the table: its amounts, costs and dummy, the plan empty.
+void PutTaskProblem(TransportProblem& p, const transport::Problem& q);
+// The greeting's lines about the run's problem: its title and the dummy; empty without one.
+ShortString TaskGreetingText();
