@@ -202,7 +202,8 @@ constexpr std::pair<const char*, const char*> kParts[] = {
     {"How to play", "USAGE"},       {"Command line", "OPTIONS"},
     {"Environment settings", "ENVIRONMENT"}, {"Input script", "INPUT SCRIPT"},
     {"Files", "FILES"},             {"Help", "HELP"},
-    {"A class", "CLASSROOM"},       {"Exit codes", "EXIT STATUS"}};
+    {"A class", "CLASSROOM"},       {"Your own problems", "OWN PROBLEMS"},
+    {"Exit codes", "EXIT STATUS"}};
 
 const char* PageTitle(const std::string& readmeTitle) {
   for (const auto& [title, manTitle] : kParts)
