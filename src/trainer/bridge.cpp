@@ -6,6 +6,7 @@ transport::Problem AsProblem(const TransportProblem& p) {
   transport::Problem q;
   q.rows = p.SupplierCount;
   q.columns = p.ConsumerCount;
+  q.dummy = p.Dummy;
   for (int r = 1; r <= q.rows; ++r) q.stock[r] = p.Stock[r];
   for (int c = 1; c <= q.columns; ++c) q.demand[c] = p.Demand[c];
   for (int r = 1; r <= q.rows; ++r)
