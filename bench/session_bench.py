@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""A whole scripted session of both exercises, headless with a fixed clock, beside its floor:
-the program started with an empty script, which ends where the session's first key is read.
-The two take turns; each run's wall time and CPU time (user and system, from the kernel's
-account of that child alone) are kept, and the best of each is shown, with the CPU the
-exercises cost beyond the start alone. The peak memory comes from a third run of the session
-under /usr/bin/time: a child of this process would count this process's memory as its own.
+"""A whole scripted session of both exercises, headless with a fixed clock, beside its floors:
+the program started with an empty script, which is cut off where the session's first key is
+read, and the program started and ended without an answer (Alt-X at the first exercise's
+table: the start, that table and the normal end that saves the settings). They take turns;
+each run's wall time and CPU time (user and system, from the kernel's account of that child
+alone) are kept, and the best of each is shown, with the CPU the session costs beyond each
+floor. The peak memory comes from one more run of the session under /usr/bin/time: a child
+of this process would count this process's memory as its own.
 
 Usage: session_bench.py PROGRAM SCENARIO [RUNS]
 """
@@ -61,10 +63,13 @@ def main():
     try:
         # The session without its pictures: writing PNG files is the test's business.
         script, empty = os.path.join(work, "script.txt"), os.path.join(work, "empty.txt")
+        no_answer = os.path.join(work, "no-answer.txt")
         with open(scenario, encoding="utf-8") as f, open(script, "w", encoding="utf-8") as out:
             out.writelines(line for line in f if not line.startswith("shot "))
         open(empty, "w").close()
-        start_wall, start_cpu, wall, cpu, peak = [], [], [], [], []
+        with open(no_answer, "w") as f:
+            f.write("key Space\nkey Alt-X\n")
+        start_wall, start_cpu, wall, cpu, peak, ended_cpu = [], [], [], [], [], []
         timer = os.access("/usr/bin/time", os.X_OK)
         for _ in range(runs):
             rc, w, c, _ = run(work, program, empty)
@@ -72,6 +77,11 @@ def main():
                 print(f"bench_session: the start alone ended with {rc}: {error_text(work)}")
                 return 1
             start_wall.append(w), start_cpu.append(c)
+            rc, _, c, _ = run(work, program, no_answer)
+            if rc != 0:
+                print(f"bench_session: the run without an answer ended with {rc}: {error_text(work)}")
+                return 1
+            ended_cpu.append(c)
             rc, w, c, _ = run(work, program, script)
             if rc != 0:
                 print(f"bench_session: the session failed with {rc}: {error_text(work)}")
@@ -83,7 +93,8 @@ def main():
                     print(f"bench_session: the session failed with {rc}: {error_text(work)}")
                     return 1
                 peak.append(kb)
-        beyond = (min(cpu) - min(start_cpu)) * 1000
+        beyond_start = (min(cpu) - min(start_cpu)) * 1000
+        beyond = (min(cpu) - min(ended_cpu)) * 1000
         memory = (f"peak memory {min(peak) / 1024:.1f} MB (limit {MEMORY_LIMIT_MB} MB)" if peak
                   else "peak memory not measured (/usr/bin/time missing)")
         met = (min(wall) * 1000 <= WALL_TARGET_MS and beyond <= EXERCISES_CPU_TARGET_MS
@@ -92,8 +103,10 @@ def main():
         print(f"bench_session: both exercises ({name}), best of {runs}: "
               f"wall {min(wall) * 1000:.1f} ms (target {WALL_TARGET_MS} ms), "
               f"the start alone {min(start_wall) * 1000:.1f} ms; "
-              f"CPU {min(cpu) * 1000:.2f} ms, the start alone {min(start_cpu) * 1000:.2f} ms, "
-              f"the exercises {beyond:.2f} ms beyond it (target {EXERCISES_CPU_TARGET_MS} ms); "
+              f"CPU {min(cpu) * 1000:.2f} ms, the start alone {min(start_cpu) * 1000:.2f} ms "
+              f"({beyond_start:.2f} ms beyond it), started and ended without an answer "
+              f"{min(ended_cpu) * 1000:.2f} ms: the exercises {beyond:.2f} ms beyond that "
+              f"(target {EXERCISES_CPU_TARGET_MS} ms); "
               f"{memory}{'' if met else ' (not met)'}")
         return 0
     finally:
