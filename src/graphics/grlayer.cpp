@@ -545,11 +545,11 @@ bool StateAsRestored() {
 
 double grTextHeight(std::string_view s) {
   const FontRole role = RoleForText(L().CurrentFont);
-  if (!role.proportional) return static_cast<double>(role.nominalHeight) * role.multy / role.divy;
+  const double nominal = static_cast<double>(role.nominalHeight) * role.multy / role.divy;
   // A text that changes no font, in a state the copy below would leave as it is, is
   // measured as it stands.
   if (s.find('\x01') == std::string_view::npos && StateAsRestored())
-    return static_cast<double>(TextHeight(s));
+    return role.proportional ? static_cast<double>(TextHeight(s)) : nominal;
   // The measure runs on a copy of the drawing state, which then comes back whole: the text
   // may change the font, and the state comes back as this layer keeps it (font role, user
   // scale, write mode), whatever was set beside it. The copy needs no block of the heap.
@@ -561,9 +561,7 @@ double grTextHeight(std::string_view s) {
         if (kind == 2) grSetTextStyle(value, 0, 0);
       },
       [] {});
-  const double h = role.proportional
-                       ? static_cast<double>(TextHeight(s))
-                       : static_cast<double>(role.nominalHeight) * role.multy / role.divy;
+  const double h = role.proportional ? static_cast<double>(TextHeight(s)) : nominal;
   grRestoreState(&saved);
   return h;
 }
