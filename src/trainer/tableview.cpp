@@ -436,7 +436,7 @@ void DrawTableInView(bool wholeOnly) {
   const bool same = !wholeOnly && d.valid && !TableView().DrawExtras && d.layout == t &&
                     d.scale == CurrentCharSize() && d.viewX1 == v.x1 && d.viewY1 == v.y1 && d.viewX2 == v.x2 &&
                     d.viewY2 == v.y2 && d.page == Bgi().activePage && d.shown.SupplierCount == p.SupplierCount &&
-                    d.shown.ConsumerCount == p.ConsumerCount;
+                    d.shown.ConsumerCount == p.ConsumerCount && d.shown.Dummy == p.Dummy;
   if (!same || !RedrawChangedFields(t, p, measure, d)) {
     grClearView();
     d.texts = TableTexts(t, p, measure);
