@@ -94,11 +94,11 @@ std::string RecordFor(std::string_view login) {
   f[kJcErrors] = "0";
   f[kJcWrongCells] = "0";
   f[kJcWrongQuantities] = "0";
-  f[kJcState] = kStateFinished;
+  f[kJcState] = ShortString(kStateFinished);
   f[kJcSeconds] = "1";
   f[kJcPlanCost] = "1";
   f[kJcMethodPlanCost] = "1";
-  f[kJcSamePlan] = kYes;
+  f[kJcSamePlan] = ShortString(kYes);
   f[kJcHints] = "0";
   f[kJcLogin] = login;
   return JournalRecordText(f);

@@ -4,6 +4,7 @@
 
 #include "trainer/bridge.h"
 #include "trainer/tableview.h"
+#include "trainer/texts.h"
 
 ShortString NumberText(int32_t value) { return ShortString(std::to_string(value)); }
 
@@ -20,28 +21,28 @@ int NeededCellCount(const TransportProblem& p) { return transport::NeededCellCou
 bool PlanIsDegenerate(const TransportProblem& p) { return transport::IsDegenerate(AsProblem(p), AsPlan(p)); }
 
 ShortString PlanCostText(const TransportProblem& p) {
-  return ShortString("Стоимость плана: "_cp) + NumberText(PlanCost(p)).view();
+  return ShortString(Text(TextId::PlanCostWords)) + NumberText(PlanCost(p)).view();
 }
 
 std::string_view FilledCellsWords(int n) {
   // Russian agrees the words with the number: 1 (21, 31 ...), 2-4 (22-24 ...), the rest.
   const int tens = n % 100, units = n % 10;
-  if (units == 1 && tens != 11) return " заполненная клетка из "_cp;
-  if (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) return " заполненные клетки из "_cp;
-  return " заполненных клеток из "_cp;
+  if (units == 1 && tens != 11) return Text(TextId::FilledCellOneOf);
+  if (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) return Text(TextId::FilledCellsFewOf);
+  return Text(TextId::FilledCellsManyOf);
 }
 
 ShortString DegeneracyText(const TransportProblem& p) {
   if (!PlanIsDegenerate(p)) return {};
   const int filled = FilledCellCount(p);
-  return ShortString("План вырожденный: "_cp) + NumberText(filled).view() + FilledCellsWords(filled) +
+  return ShortString(Text(TextId::DegeneratePlanWords)) + NumberText(filled).view() + FilledCellsWords(filled) +
          NumberText(NeededCellCount(p)).view();
 }
 
 ShortString QuantityReason(const TransportProblem& p, int row, int column) {
-  if (p.Stock[row] < p.Demand[column]) return ShortString("остаток запасов "_cp) + RowName(row).view();
-  if (p.Demand[column] < p.Stock[row]) return ShortString("остаток заявки "_cp) + ColumnName(column).view();
-  return ShortString("остаток запасов "_cp) + RowName(row).view() + " и заявки "_cp + ColumnName(column).view();
+  if (p.Stock[row] < p.Demand[column]) return ShortString(Text(TextId::StockLeftWords)) + RowName(row).view();
+  if (p.Demand[column] < p.Stock[row]) return ShortString(Text(TextId::DemandLeftWords)) + ColumnName(column).view();
+  return ShortString(Text(TextId::StockLeftWords)) + RowName(row).view() + Text(TextId::AndDemandWords) + ColumnName(column).view();
 }
 
 ShortString DueCellLines(const TransportProblem& p, const std::vector<PlanCell>& cells) {
@@ -49,13 +50,13 @@ ShortString DueCellLines(const TransportProblem& p, const std::vector<PlanCell>&
   int listed = 0;
   for (const PlanCell& cell : cells) {
     if (listed == kHintCellsMax) {
-      s += "\rи еще "_cp;
+      s += Text(TextId::AndMoreLine);
       s += NumberText(static_cast<int32_t>(cells.size()) - listed).view();
       break;
     }
     s += '\r';
     s += CellName(cell.row, cell.column).view();
-    s += " - перевезти "_cp;
+    s += Text(TextId::ShipWords);
     s += NumberText(LargestQuantity(p, cell.row, cell.column)).view();
     ++listed;
   }
@@ -64,9 +65,9 @@ ShortString DueCellLines(const TransportProblem& p, const std::vector<PlanCell>&
 
 ShortString CellsExplain(const std::vector<PlanCell>& cells, std::string_view why) {
   if (cells.empty()) return {};
-  ShortString s = ShortString("Верно: "_cp) + CellName(cells.front().row, cells.front().column).view();
+  ShortString s = ShortString(Text(TextId::RightWords)) + CellName(cells.front().row, cells.front().column).view();
   if (cells.size() > 1) {
-    s += " (и еще "_cp;
+    s += Text(TextId::AndMoreWords);
     s += NumberText(static_cast<int32_t>(cells.size()) - 1).view();
     s += ')';
   }
@@ -76,7 +77,7 @@ ShortString CellsExplain(const std::vector<PlanCell>& cells, std::string_view wh
 }
 
 ShortString QuantityExplain(const TransportProblem& p, int row, int column) {
-  return ShortString("Верно: "_cp) + NumberText(LargestQuantity(p, row, column)).view() + " - " +
+  return ShortString(Text(TextId::RightWords)) + NumberText(LargestQuantity(p, row, column)).view() + " - " +
          QuantityReason(p, row, column).view();
 }
 

@@ -9,8 +9,9 @@
 
 #include "services/shortstr.h"
 #include "trainer/problem.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kHintTitle = "Подсказка"_cp;
+inline constexpr TextRef kHintTitle{TextId::HintTitle};
 // The most due cells a hint lists one by one; the rest are counted.
 inline constexpr int kHintCellsMax = 5;
 

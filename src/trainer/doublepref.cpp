@@ -3,6 +3,7 @@
 #include "trainer/advice.h"
 #include "trainer/bridge.h"
 #include "transport/doublepref.h"
+#include "trainer/texts.h"
 
 bool DoublePreferenceCellDue(const TransportProblem& p, const PlanRun& run) {
   return IsCrossMinimum(p, run.CursorRow, run.CursorColumn);
@@ -53,9 +54,9 @@ std::vector<PlanCell> CrossMinimumCells(const TransportProblem& p) {
 }
 
 ShortString DoublePreferenceHint(const TransportProblem& p) {
-  return ShortString("Дешевле всех и в строке,\rи в столбце:"_cp) + DueCellLines(p, CrossMinimumCells(p)).view();
+  return ShortString(Text(TextId::DoublePreferenceHintHead)) + DueCellLines(p, CrossMinimumCells(p)).view();
 }
 
 ShortString DoublePreferenceCellExplain(const TransportProblem& p) {
-  return CellsExplain(CrossMinimumCells(p), "минимум строки и столбца"_cp);
+  return CellsExplain(CrossMinimumCells(p), Text(TextId::DoublePreferenceWhy));
 }

@@ -9,12 +9,10 @@
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 #include "trainer/rules.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kDoublePreferenceTitle = "~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp;
-inline constexpr std::string_view kDoublePreferenceGreeting =
-    "Мы продолжаем наш\rсеанс релаксации...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
-    "расставлять перевозки\r(находить опорный план)\rв транспортной задаче методом\r"
-    "~двойного предпочтения~"_cp;
+inline constexpr TextRef kDoublePreferenceTitle{TextId::DoublePreferenceTitle};
+inline constexpr TextRef kDoublePreferenceGreeting{TextId::DoublePreferenceGreeting};
 // Here the error shape comes at exactly this many errors, by a wrong cell only.
 inline constexpr int16_t kDoublePreferenceShapeErrors = 9;
 

@@ -15,6 +15,7 @@
 #include "trainer/tableview.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
+#include "trainer/texts.h"
 
 bool HighlightMoved(const PlanRun& run) {
   return run.CursorRow != run.DrawnRow || run.CursorColumn != run.DrawnColumn;
@@ -35,7 +36,7 @@ HighlightStep FollowCursor(PlanRun& run) {
 }
 
 ShortString RaisedQuantityText(int16_t quantity) {
-  return ShortString("Поставлено "_cp) + NumberText(quantity).view() + " - наибольшее возможное"_cp;
+  return ShortString(Text(TextId::RaisedWords)) + NumberText(quantity).view() + Text(TextId::RaisedWhy);
 }
 
 ShortString NoStockChoiceText() { return ChoiceText(kNoStockQuestion, true, kNoStockItems, 4); }
@@ -46,12 +47,12 @@ bool FaultAsksChoice(CellFault fault) { return fault == CellFault::ClosedRow || 
 
 ShortString CellFaultText(CellFault fault) {
   switch (fault) {
-    case CellFault::AlreadyShipped: return kAlreadyShippedText;
-    case CellFault::NotYetDue: return kNotYetText;
+    case CellFault::AlreadyShipped: return ShortString(kAlreadyShippedText);
+    case CellFault::NotYetDue: return ShortString(kNotYetText);
     case CellFault::ClosedRow: return NoStockChoiceText();
     case CellFault::ClosedColumn: return WhereToChoiceText();
-    case CellFault::NotMinimum: return kNotMinimumText;
-    case CellFault::NotLeastEstimate: return kNotLeastEstimateText;
+    case CellFault::NotMinimum: return ShortString(kNotMinimumText);
+    case CellFault::NotLeastEstimate: return ShortString(kNotLeastEstimateText);
   }
   return {};
 }

@@ -12,23 +12,25 @@
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 #include "trainer/rules.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kStopTitle = "Внимание!"_cp;
-inline constexpr std::string_view kStopQuestion = "\rПрекратить ?\r"_cp;
-inline constexpr std::string_view kTooMuchText = "~МНОГО~вато будет!"_cp;
-inline constexpr std::string_view kTooLittleText = "~МАЛО~вато будет!"_cp;
-inline constexpr std::string_view kAlreadyShippedText = "Перевозки для\rэтих пунктов\rВы уже осуществили..."_cp;
-inline constexpr std::string_view kNotYetText = "Вы еще не распределили\rпредыдущие перевозки !"_cp;
-inline constexpr std::string_view kCongratulationText =
-    "Поздравляю !\rВы совершили\rнастоящий подвиг , расставив\rперевозки в\r\r~ТАКОЙ СЛОЖНОЙ~\r\rтранспортной задаче!\r"_cp;
+inline constexpr TextRef kStopTitle{TextId::StopTitle};
+inline constexpr TextRef kStopQuestion{TextId::StopQuestion};
+inline constexpr TextRef kTooMuchText{TextId::TooMuchText};
+inline constexpr TextRef kTooLittleText{TextId::TooLittleText};
+inline constexpr TextRef kAlreadyShippedText{TextId::AlreadyShippedText};
+inline constexpr TextRef kNotYetText{TextId::NotYetText};
+inline constexpr TextRef kCongratulationText{TextId::CongratulationText};
 // The question of a quantity above the stock, with its four answers.
-inline constexpr std::string_view kNoStockQuestion = "Откуда возьмете запасы ?"_cp;
-inline constexpr std::string_view kNoStockItems[4] = {"~И~з кармана"_cp, "~Н~айду"_cp, "~У~краду"_cp, "~З~айму"_cp};
+inline constexpr TextRef kNoStockQuestion{TextId::NoStockQuestion};
+inline constexpr TextRef kNoStockItems[4] = {TextId::NoStockFromPocket, TextId::NoStockWillFind,
+                                             TextId::NoStockWillSteal, TextId::NoStockWillBorrow};
 // The answers to a cell in a closed column or a dear cell.
-inline constexpr std::string_view kWhereToQuestion = "Куда будете перевозить ?"_cp;
-inline constexpr std::string_view kWhereToItems[4] = {"на~л~ево"_cp, "на~п~раво"_cp, "за ~б~угор"_cp, "на ~Л~уну"_cp};
-inline constexpr std::string_view kNotMinimumText = "Это не минимум\rстоимости!"_cp;
-inline constexpr std::string_view kNotLeastEstimateText = "Оценка этой клетки\rне наименьшая!"_cp;
+inline constexpr TextRef kWhereToQuestion{TextId::WhereToQuestion};
+inline constexpr TextRef kWhereToItems[4] = {TextId::WhereToLeft, TextId::WhereToRight, TextId::WhereToOverHill,
+                                             TextId::WhereToMoon};
+inline constexpr TextRef kNotMinimumText{TextId::NotMinimumText};
+inline constexpr TextRef kNotLeastEstimateText{TextId::NotLeastEstimateText};
 
 // The cursor shape the mouse takes after too many wrong cells.
 inline constexpr int kErrorCursorShape = 3;

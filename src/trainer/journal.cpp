@@ -129,7 +129,8 @@ ShortString JournalFileLogin(std::string_view hostName) {
 }
 
 std::string JournalHeaderText() {
-  std::vector<ShortString> header(kJournalHeader.begin(), kJournalHeader.end());
+  std::vector<ShortString> header;
+  for (const TextRef& column : kJournalHeader) header.push_back(ShortString(column));
   return JournalRecordText(header);
 }
 
@@ -213,12 +214,13 @@ void JournalExerciseEnd(const MethodInfo& m, const TransportProblem& built, int1
   f[kJcErrors] = Number(errors);
   f[kJcWrongCells] = Number(cells);
   f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
-  f[kJcState] = end == ExerciseEnd::Completed ? kStateFinished
-                : end == ExerciseEnd::Stopped ? kStateStopped : kStateEnded;
+  f[kJcState] = ShortString(end == ExerciseEnd::Completed ? kStateFinished
+                            : end == ExerciseEnd::Stopped   ? kStateStopped
+                                                            : kStateEnded);
   f[kJcSeconds] = Number(SecondsSince(j.ExerciseStartMs));
   f[kJcPlanCost] = Number(PlanCost(built));
   f[kJcMethodPlanCost] = Number(PlanCost(own));
-  f[kJcSamePlan] = SamePlan(built, own) ? kYes : kNo;
+  f[kJcSamePlan] = ShortString(SamePlan(built, own) ? kYes : kNo);
   f[kJcHints] = Number(j.Hints);
   j.RunErrors += errors;
   j.RunWrongCells += cells;
@@ -251,7 +253,7 @@ void WriteSummaryRecord() {
   f[kJcErrors] = Number(j.RunErrors);
   f[kJcWrongCells] = Number(j.RunWrongCells);
   f[kJcWrongQuantities] = Number(std::max(0, j.RunErrors - j.RunWrongCells));
-  f[kJcState] = kStateSummary;
+  f[kJcState] = ShortString(kStateSummary);
   f[kJcSeconds] = Number(SecondsSince(j.RunStartMs));
   f[kJcHints] = Number(j.RunHints);
   WriteJournalRecord(f);

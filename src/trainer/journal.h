@@ -15,15 +15,16 @@
 #include "trainer/teacherini.h"
 #include "trainer/problem.h"
 #include "trainer/rules.h"
+#include "trainer/texts.h"
 
 inline constexpr std::size_t kStudentNameMax = 40;
-inline constexpr std::string_view kNamePrompt = "Фамилия и имя :"_cp;
-inline constexpr std::string_view kNamePromptStatus = "Введите фамилию и имя, Enter - Ввод"_cp;
+inline constexpr TextRef kNamePrompt{TextId::NamePrompt};
+inline constexpr TextRef kNamePromptStatus{TextId::NamePromptStatus};
 inline constexpr int kNamePromptLeft = 60, kNamePromptTop = 96, kNamePromptRight = 580, kNamePromptBottom = 168;
 inline constexpr std::string_view kJournalFolder = "journal";
 inline constexpr std::string_view kLocalJournalDir = "P:\\SAVE";
 inline constexpr std::string_view kLocalJournalName = "journal.csv";
-inline constexpr std::string_view kJournalFailedText = "Журнал не записан: "_cp;
+inline constexpr TextRef kJournalFailedText{TextId::JournalFailedText};
 inline constexpr std::string_view kSummaryMethod = "ИТОГ"_cp;
 
 // The columns of a journal record, in order.
@@ -34,16 +35,18 @@ enum JournalColumn : int {
 };
 // Earlier layouts, still read: without the hints and the login, without the login.
 inline constexpr int kJournalColumnsNoHints = kJcHints, kJournalColumnsNoLogin = kJcLogin;
-inline constexpr std::array<std::string_view, kJournalColumns> kJournalHeader = {
-    "Дата"_cp, "Время"_cp, "Ученик"_cp, "Станция"_cp, "Вариант"_cp, "Задача"_cp, "Метод"_cp, "Ошибок"_cp,
-    "Неверных клеток"_cp, "Неверных количеств"_cp, "Состояние"_cp, "Секунд"_cp, "Стоимость плана"_cp,
-    "Стоимость плана метода"_cp, "План метода"_cp, "Подсказок"_cp, "Логин"_cp};
+inline constexpr std::array<TextRef, kJournalColumns> kJournalHeader = {
+    TextId::JournalDate,      TextId::JournalTime,           TextId::JournalStudent,    TextId::JournalStation,
+    TextId::JournalVariant,   TextId::JournalProblem,        TextId::JournalMethod,     TextId::JournalErrors,
+    TextId::JournalWrongCells, TextId::JournalWrongQuantities, TextId::JournalState,    TextId::JournalSeconds,
+    TextId::JournalPlanCost,  TextId::JournalMethodPlanCost, TextId::JournalSamePlan,   TextId::JournalHints,
+    TextId::JournalLogin};
 // How an exercise ended, and the summary's own state.
-inline constexpr std::string_view kStateFinished = "закончен"_cp;
-inline constexpr std::string_view kStateStopped = "прекращен"_cp;
-inline constexpr std::string_view kStateEnded = "прерван"_cp;
-inline constexpr std::string_view kStateSummary = "итог"_cp;
-inline constexpr std::string_view kYes = "да"_cp, kNo = "нет"_cp;
+inline constexpr TextRef kStateFinished{TextId::StateFinished};
+inline constexpr TextRef kStateStopped{TextId::StateStopped};
+inline constexpr TextRef kStateEnded{TextId::StateEnded};
+inline constexpr TextRef kStateSummary{TextId::StateSummary};
+inline constexpr TextRef kYes{TextId::Yes}, kNo{TextId::No};
 
 struct JournalState {
   ShortString Login;        // CP866, as the network shell cleans logins; names the file

@@ -20,6 +20,7 @@
 #include "trainer/variant.h"
 #include "trainer/session.h"
 #include "trainer/teacherini.h"
+#include "trainer/texts.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ int MethodOf(const std::vector<const MethodInfo*>& methods, const ShortString& n
 }
 
 bool KnownState(const ShortString& s) {
-  return s == kStateFinished || s == kStateStopped || s == kStateEnded || s == kStateSummary;
+  for (TextId state : {TextId::StateFinished, TextId::StateStopped, TextId::StateEnded, TextId::StateSummary})
+    if (IsTextInAnyLanguage(state, s.view())) return true;
+  return false;
 }
 
 bool Digits(std::string_view s, std::string_view pattern) {
@@ -204,8 +207,8 @@ ShortString ViewLine(const void* context, int32_t n) {
 }
 
 bool HeaderRow(const std::vector<std::string>& row) {
-  return row.size() >= 2 && row[kJcDate] == pc::Cp866ToUtf8(kJournalHeader[kJcDate]) &&
-         row[kJcTime] == pc::Cp866ToUtf8(kJournalHeader[kJcTime]);
+  return row.size() >= 2 && IsTextInAnyLanguage(TextId::JournalDate, pc::Utf8ToCp866(row[kJcDate])) &&
+         IsTextInAnyLanguage(TextId::JournalTime, pc::Utf8ToCp866(row[kJcTime]));
 }
 
 }  // namespace
@@ -292,14 +295,14 @@ ShortString ClassViewTitle(const JournalSkips& skips) {
 
 std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, const JournalSkips& skips) {
   std::vector<ShortString> out;
-  ShortString head = "  " + Padded("УЧЕНИК"_cp, 20) + " " + Padded("ЛОГИН"_cp, 12) + " " + RightAligned("ВАР."_cp, 5);
+  ShortString head = "  " + Padded(Text(TextId::ViewStudentHead), 20) + " " + Padded(Text(TextId::ViewLoginHead), 12) + " " + RightAligned(Text(TextId::ViewVariantHead), 5);
   for (const MethodInfo* m : ClassMethods()) head += RightAligned(ShortString(m->viewLabel), 4).view();
-  head += RightAligned("ПОДСК"_cp, 6).view();
+  head += RightAligned(Text(TextId::ViewHintsHead), 6).view();
   head += "  ";
-  head += Padded("СОСТОЯНИЕ"_cp, 10).view();
-  head += RightAligned("ВРЕМЯ"_cp, 6).view();
+  head += Padded(Text(TextId::ViewStateHead), 10).view();
+  head += RightAligned(Text(TextId::ViewTimeHead), 6).view();
   head += " ";
-  head += "СТОИМОСТЬ"_cp;
+  head += Text(TextId::ViewCostHead);
   out.push_back(head);
   out.push_back("");
   const std::pair<int, std::string_view> why[] = {{skips.Lines, kSkippedLinesText},
@@ -338,24 +341,24 @@ std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, con
     }
     out.push_back(s);
   }
-  if (lines.empty()) out.push_back(kNoJournalText);
+  if (lines.empty()) out.push_back(ShortString(kNoJournalText));
   if (marked) {
     out.push_back("");
-    out.push_back(kSharedNameNote);
+    out.push_back(ShortString(kSharedNameNote));
   }
   return out;
 }
 
 std::string ClassCsvText(const std::vector<ClassLine>& lines) {
   auto utf8 = [](std::string_view cp866) { return pc::Cp866ToUtf8(cp866); };
-  std::vector<std::string> header = {utf8("Ученик"_cp), utf8("Логин"_cp), utf8("Вариант"_cp)};
+  std::vector<std::string> header = {utf8(Text(TextId::ClassStudentHead)), utf8(Text(TextId::ClassLoginHead)), utf8(Text(TextId::ClassVariantHead))};
   const std::vector<const MethodInfo*> methods = ClassMethods();
-  for (const MethodInfo* m : methods) header.push_back(utf8(("Ошибок "_cp + ShortString(m->journalName)).view()));
-  for (const MethodInfo* m : methods) header.push_back(utf8(("Подсказок "_cp + ShortString(m->journalName)).view()));
-  header.push_back(utf8("Состояние"_cp));
-  header.push_back(utf8("Секунд"_cp));
+  for (const MethodInfo* m : methods) header.push_back(utf8((Text(TextId::ClassErrorsHead) + ShortString(m->journalName)).view()));
+  for (const MethodInfo* m : methods) header.push_back(utf8((Text(TextId::ClassHintsHead) + ShortString(m->journalName)).view()));
+  header.push_back(utf8(Text(TextId::ClassStateHead)));
+  header.push_back(utf8(Text(TextId::ClassSecondsHead)));
   for (const MethodInfo* m : methods)
-    header.push_back(utf8(("Стоимость плана "_cp + ShortString(m->journalName)).view()));
+    header.push_back(utf8((Text(TextId::ClassCostHead) + ShortString(m->journalName)).view()));
   std::string text = CsvRecord(header);
   auto count = [](int64_t v) { return v < 0 ? std::string() : std::to_string(v); };
   for (const ClassLine& l : lines) {

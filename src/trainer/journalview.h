@@ -19,6 +19,7 @@
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
 #include "trainer/rules.h"
+#include "trainer/texts.h"
 
 inline constexpr std::string_view kJournalViewSwitch = "/JOURNAL";
 inline constexpr std::size_t kJournalFileMax = 1 << 20;  // bytes read of one journal file
@@ -26,21 +27,21 @@ inline constexpr std::size_t kJournalFilesMax = 10000;   // journal files looked
 inline constexpr std::size_t kClassLinesMax = 100000;    // lines of the table, one a login and variant
 inline constexpr std::string_view kClassFileDir = "P:\\SAVE";
 inline constexpr std::string_view kClassFile = "P:\\SAVE\\class.csv";
-inline constexpr std::string_view kJournalViewTitle = "~Журнал класса~  пропущено: "_cp;
-inline constexpr std::string_view kJournalLeftOutTitle = ", не вошло файлов: "_cp;
-inline constexpr std::string_view kJournalLeftOutWhy = " (взяты первые 10000 по имени)"_cp;
-inline constexpr std::string_view kJournalViewStatus = "F2 - записать SAVE\\class.csv, ~Esc~ - выход"_cp;
-inline constexpr std::string_view kClassFileWrittenTitle = "Журнал класса"_cp;
-inline constexpr std::string_view kClassFileWritten = "Записан файл "_cp;
-inline constexpr std::string_view kClassFileFailed = "Не записан файл "_cp;
-inline constexpr std::string_view kNoJournalText = "Журнал пуст"_cp;
+inline constexpr TextRef kJournalViewTitle{TextId::JournalViewTitle};
+inline constexpr TextRef kJournalLeftOutTitle{TextId::JournalLeftOutTitle};
+inline constexpr TextRef kJournalLeftOutWhy{TextId::JournalLeftOutWhy};
+inline constexpr TextRef kJournalViewStatus{TextId::JournalViewStatus};
+inline constexpr TextRef kClassFileWrittenTitle{TextId::ClassFileWrittenTitle};
+inline constexpr TextRef kClassFileWritten{TextId::ClassFileWritten};
+inline constexpr TextRef kClassFileFailed{TextId::ClassFileFailed};
+inline constexpr TextRef kNoJournalText{TextId::NoJournalText};
 // Why records and files were passed over: the lines under the view's header.
-inline constexpr std::string_view kSkippedLinesText = "Пропущено строк, которые не читаются как записи: "_cp;
-inline constexpr std::string_view kSkippedLoginText = "Пропущено записей чужого логина: "_cp;
-inline constexpr std::string_view kSkippedOwnerText = "Пропущено файлов, владелец которых не их логин: "_cp;
-inline constexpr std::string_view kSkippedFilesText = "Пропущено ссылок, папок и файлов, которые не читаются: "_cp;
-inline constexpr std::string_view kSkippedFullText = "Пропущено записей сверх 100000 строк таблицы: "_cp;
-inline constexpr std::string_view kSharedNameNote = "= - это имя есть у другого логина, + - у логина разные имена"_cp;
+inline constexpr TextRef kSkippedLinesText{TextId::SkippedLinesText};
+inline constexpr TextRef kSkippedLoginText{TextId::SkippedLoginText};
+inline constexpr TextRef kSkippedOwnerText{TextId::SkippedOwnerText};
+inline constexpr TextRef kSkippedFilesText{TextId::SkippedFilesText};
+inline constexpr TextRef kSkippedFullText{TextId::SkippedFullText};
+inline constexpr TextRef kSharedNameNote{TextId::SharedNameNote};
 
 // The methods the view has columns for: every line of the initial-plan table, then every
 // line of the improvement table.

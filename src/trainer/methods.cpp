@@ -15,6 +15,7 @@
 #include "transport/potentials.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
+#include "trainer/texts.h"
 
 namespace {
 
@@ -28,12 +29,12 @@ void PotentialsOptimum(TransportProblem& p) {
 // key, journal name, title, view label, help topic, own plan, starts from a plan; number,
 // greeting, rules.
 const PlanMethod kPlanMethods[] = {
-    {{"northwest", "СЕВЕРО-ЗАПАД"_cp, kNorthWestTitle, "СЗ"_cp, kHelpNorthWestTopic, NorthWestOwnPlan, false},
+    {{"northwest", "СЕВЕРО-ЗАПАД"_cp, kNorthWestTitle, TextId::NorthWestLabel, kHelpNorthWestTopic, NorthWestOwnPlan, false},
      1, kNorthWestGreeting, kNorthWestRules},
-    {{"doublepref", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ"_cp, kDoublePreferenceTitle, "ДП"_cp, kHelpDoublePreferenceTopic,
+    {{"doublepref", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ"_cp, kDoublePreferenceTitle, TextId::DoublePreferenceLabel, kHelpDoublePreferenceTopic,
       DoublePreferenceOwnPlan, false},
      2, kDoublePreferenceGreeting, kDoublePreferenceRules},
-    {{"minelement", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ"_cp, kMinimalElementTitle, "МЭ"_cp, kHelpMinimalElementTopic,
+    {{"minelement", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ"_cp, kMinimalElementTitle, TextId::MinimalElementLabel, kHelpMinimalElementTopic,
       MinimalElementOwnPlan, false},
      3, kMinimalElementGreeting, kMinimalElementRules},
     {{"russell", "МЕТОД РАССЕЛА"_cp, kRussellTitle, "МР"_cp, kHelpRussellTopic, RussellOwnPlan, false},
@@ -41,7 +42,7 @@ const PlanMethod kPlanMethods[] = {
 };
 
 const ImproveMethod kImproveMethods[] = {
-    {{"potentials", "ПОТЕНЦИАЛЫ"_cp, kOptimizeTitle, "ПТ"_cp, kHelpPotentialsTopic, PotentialsOptimum, true}, RunOptimize},
+    {{"potentials", "ПОТЕНЦИАЛЫ"_cp, kOptimizeTitle, TextId::PotentialsLabel, kHelpPotentialsTopic, PotentialsOptimum, true}, RunOptimize},
 };
 
 }  // namespace

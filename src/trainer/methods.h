@@ -12,9 +12,10 @@
 #include "services/shortstr.h"
 #include "trainer/rules.h"
 #include "trainer/teacherini.h"
+#include "trainer/texts.h"
 
 inline constexpr std::string_view kMethodsDefault = "1,2";
-inline constexpr std::string_view kBadMethodsSetting = "Неверный список методов в OPORPLAN.INI: "_cp;
+inline constexpr TextRef kBadMethodsSetting{TextId::BadMethodsSetting};
 // The improvement exercise a run holds when the teacher wants one.
 inline constexpr std::string_view kDefaultImproveMethod = "potentials";
 

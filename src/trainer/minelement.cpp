@@ -3,6 +3,7 @@
 #include "trainer/advice.h"
 #include "trainer/bridge.h"
 #include "transport/minelement.h"
+#include "trainer/texts.h"
 
 int SmallestOpenCost(const TransportProblem& p) {
   const std::optional<transport::Cost> least = transport::SmallestOpenCost(AsProblem(p), AsPlan(p));
@@ -47,11 +48,11 @@ ShortString MinimalElementRunExplain(const TransportProblem& p, const PlanRun&) 
 }
 
 ShortString MinimalElementHint(const TransportProblem& p) {
-  return ShortString("Наименьшая стоимость\rсреди открытых клеток: "_cp) + NumberText(SmallestOpenCost(p)).view() +
+  return ShortString(Text(TextId::MinimalElementHintHead)) + NumberText(SmallestOpenCost(p)).view() +
          DueCellLines(p, MinimalElementCells(p)).view();
 }
 
 ShortString MinimalElementCellExplain(const TransportProblem& p) {
   return CellsExplain(MinimalElementCells(p),
-                      ShortString("наименьшая стоимость "_cp) + NumberText(SmallestOpenCost(p)).view());
+                      ShortString(Text(TextId::MinimalElementWhy)) + NumberText(SmallestOpenCost(p)).view());
 }

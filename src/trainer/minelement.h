@@ -10,12 +10,10 @@
 #include "trainer/doublepref.h"
 #include "trainer/problem.h"
 #include "trainer/rules.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kMinimalElementTitle = "~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp;
-inline constexpr std::string_view kMinimalElementGreeting =
-    "Сеанс релаксации\rпродолжается...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
-    "расставлять перевозки\r(находить опорный план)\rв транспортной задаче методом\r"
-    "~минимального элемента~"_cp;
+inline constexpr TextRef kMinimalElementTitle{TextId::MinimalElementTitle};
+inline constexpr TextRef kMinimalElementGreeting{TextId::MinimalElementGreeting};
 
 // The smallest cost among the open cells; -1 when no cell is open.
 int SmallestOpenCost(const TransportProblem& p);

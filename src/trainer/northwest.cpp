@@ -3,6 +3,7 @@
 #include "trainer/advice.h"
 #include "trainer/bridge.h"
 #include "transport/northwest.h"
+#include "trainer/texts.h"
 
 std::optional<PlanCell> NorthWestDueCell(const TransportProblem& p) {
   const std::optional<transport::Cell> due = transport::NorthWestDueCell(AsProblem(p), AsPlan(p));
@@ -47,17 +48,17 @@ ShortString NorthWestReason(const TransportProblem& p, int dueRow, int dueColumn
   // The step before the due cell lies above it, left of it or diagonally: the north-west
   // path only goes down and right.
   if (dueRow > 1 && p.Plan[dueRow - 1][dueColumn] != kNoPlan)
-    return ShortString("запасы "_cp) + RowName(dueRow - 1).view() + " исчерпаны"_cp;
+    return ShortString(Text(TextId::StocksWords)) + RowName(dueRow - 1).view() + Text(TextId::UsedUpWords);
   if (dueColumn > 1 && p.Plan[dueRow][dueColumn - 1] != kNoPlan)
-    return ShortString("заявка "_cp) + ColumnName(dueColumn - 1).view() + " выполнена"_cp;
+    return ShortString(Text(TextId::DemandWords)) + ColumnName(dueColumn - 1).view() + Text(TextId::MetWords);
   if (dueRow > 1 && dueColumn > 1)
-    return RowName(dueRow - 1) + " и "_cp + ColumnName(dueColumn - 1).view() + " исчерпаны"_cp;
-  return ShortString("угол таблицы"_cp);
+    return RowName(dueRow - 1) + Text(TextId::AndWords) + ColumnName(dueColumn - 1).view() + Text(TextId::UsedUpWords);
+  return ShortString(Text(TextId::TableCornerWords));
 }
 
 ShortString NorthWestHint(const TransportProblem& p, int dueRow, int dueColumn) {
-  return ShortString("Северо-западный угол\rтого, что осталось: "_cp) + CellName(dueRow, dueColumn).view() + "\r(" +
-         NorthWestReason(p, dueRow, dueColumn).view() + ")\rПеревезти: "_cp +
+  return ShortString(Text(TextId::NorthWestHintHead)) + CellName(dueRow, dueColumn).view() + "\r(" +
+         NorthWestReason(p, dueRow, dueColumn).view() + Text(TextId::NorthWestHintShip) +
          NumberText(LargestQuantity(p, dueRow, dueColumn)).view() + "\r(" +
          QuantityReason(p, dueRow, dueColumn).view() + ")";
 }

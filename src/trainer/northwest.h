@@ -9,11 +9,10 @@
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 #include "trainer/rules.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kNorthWestTitle = "~СЕВЕРО-ЗАПАД~"_cp;
-inline constexpr std::string_view kNorthWestGreeting =
-    "ДАЮ УСТАНОВКУ...\rВы абсолютно спокойны...\rСейчас Вы будете\rрасставлять перевозки\r"
-    "(находить опорный план)\rв транспортной задаче методом\r~северо-западного угла~"_cp;
+inline constexpr TextRef kNorthWestTitle{TextId::NorthWestTitle};
+inline constexpr TextRef kNorthWestGreeting{TextId::NorthWestGreeting};
 // From this many errors on, every wrong cell selects the error shape.
 inline constexpr int16_t kNorthWestShapeErrors = 10;
 

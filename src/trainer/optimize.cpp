@@ -17,6 +17,7 @@
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/session.h"
+#include "trainer/texts.h"
 
 namespace {
 
@@ -208,17 +209,17 @@ char CycleMark(const OptimizeRun& run, int row, int column) {
 }
 
 ShortString OptimalVerdictText(int32_t cost, int iterations) {
-  return ShortString("План оптимален!\r\rСтоимость : ~"_cp) + NumberText(cost).view() + "~\r" +
-         "Итераций : "_cp + NumberText(iterations).view();
+  return ShortString(Text(TextId::OptimalHead)) + NumberText(cost).view() + "~\r" +
+         Text(TextId::IterationsWords) + NumberText(iterations).view();
 }
 
 ShortString NewCostText(int32_t cost) {
-  return ShortString("План улучшен.\rНовая стоимость : ~"_cp) + NumberText(cost).view() + "~";
+  return ShortString(Text(TextId::ImprovedHead)) + NumberText(cost).view() + "~";
 }
 
 ShortString PotentialPrompt(const OptimizeRun& run) {
   const bool row = OnRowHeader(run);
-  return ShortString(row ? "Потенциал u"_cp : "Потенциал v"_cp) +
+  return ShortString(row ? Text(TextId::PotentialUPrompt) : Text(TextId::PotentialVPrompt)) +
          NumberText(row ? run.CursorRow : run.CursorColumn).view() + " =";
 }
 

@@ -16,39 +16,31 @@
 #include "trainer/rules.h"
 #include "transport/basis.h"
 #include "transport/potentials.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kOptimizeTitle = "~ПОТЕНЦИАЛЫ~"_cp;
+inline constexpr TextRef kOptimizeTitle{TextId::OptimizeTitle};
 // The teacher's setting and the switch that turn the exercise on.
 inline constexpr std::string_view kOptimizeSwitch = "/OPT";
 inline constexpr KeyCode kKeyF9 = kKeyF1 - 8;
 
-inline constexpr std::string_view kOptimizeGreeting =
-    "Теперь Вы будете улучшать\rопорный план до оптимального\rметодом ~потенциалов~.\r\r"
-    "u1 = 0. Найдите остальные\rпотенциалы: выберите заголовок\rстроки или столбца\rи введите число."_cp;
-inline constexpr std::string_view kBasicZerosText =
-    "План вырожденный:\rзанятых клеток меньше,\rчем строк + столбцов - 1.\r\r"
-    "Программа поставила\rбазисные нули \"0\",\rчтобы занятые клетки\rобразовали дерево."_cp;
-inline constexpr std::string_view kPotentialsFoundText =
-    "Все потенциалы найдены.\rВыберите свободную клетку\rс отрицательной оценкой\rc - u - v\r"
-    "или нажмите F9,\rесли план оптимален."_cp;
-inline constexpr std::string_view kCannotYetText =
-    "Этот потенциал пока\rнельзя вычислить:\rнет занятой клетки,\rсвязывающей его\rс известными."_cp;
-inline constexpr std::string_view kAlreadyKnownText = "Этот потенциал\rуже известен."_cp;
-inline constexpr std::string_view kWrongPotentialText = "Неверно!\rВ занятых клетках\ru + v = c."_cp;
-inline constexpr std::string_view kPotentialsFirstText = "Сначала найдите\rвсе потенциалы."_cp;
-inline constexpr std::string_view kBasicCellText = "Это занятая клетка!"_cp;
-inline constexpr std::string_view kNotNegativeText = "Оценка этой клетки\rне отрицательна!"_cp;
-inline constexpr std::string_view kNotOptimalText = "План еще не оптимален:\rесть клетки\rс отрицательной оценкой!"_cp;
-inline constexpr std::string_view kMarkCycleText =
-    "Отметьте клетки цикла\rпо порядку, начиная\rс соседней по строке\rили по столбцу."_cp;
-inline constexpr std::string_view kNotOnCycleText = "Эта клетка\rне входит в цикл!"_cp;
-inline constexpr std::string_view kOutOfOrderText = "Это не следующая\rклетка цикла!"_cp;
-inline constexpr std::string_view kAlreadyMarkedText = "Эта клетка\rуже отмечена."_cp;
-inline constexpr std::string_view kThetaPrompt = "Тета (наименьшее в клетках \"-\")"_cp;
-inline constexpr std::string_view kWrongThetaText = "Неверно!\rТета - наименьшая перевозка\rв клетках \"-\"."_cp;
-inline constexpr std::string_view kChooseLeavingText =
-    "Несколько клеток \"-\"\rобратились в 0.\rВыберите ту, которая\rвыйдет из базиса."_cp;
-inline constexpr std::string_view kWrongLeavingText = "Эта клетка не может\rвыйти из базиса!"_cp;
+inline constexpr TextRef kOptimizeGreeting{TextId::OptimizeGreeting};
+inline constexpr TextRef kBasicZerosText{TextId::BasicZerosText};
+inline constexpr TextRef kPotentialsFoundText{TextId::PotentialsFoundText};
+inline constexpr TextRef kCannotYetText{TextId::CannotYetText};
+inline constexpr TextRef kAlreadyKnownText{TextId::AlreadyKnownText};
+inline constexpr TextRef kWrongPotentialText{TextId::WrongPotentialText};
+inline constexpr TextRef kPotentialsFirstText{TextId::PotentialsFirstText};
+inline constexpr TextRef kBasicCellText{TextId::BasicCellText};
+inline constexpr TextRef kNotNegativeText{TextId::NotNegativeText};
+inline constexpr TextRef kNotOptimalText{TextId::NotOptimalText};
+inline constexpr TextRef kMarkCycleText{TextId::MarkCycleText};
+inline constexpr TextRef kNotOnCycleText{TextId::NotOnCycleText};
+inline constexpr TextRef kOutOfOrderText{TextId::OutOfOrderText};
+inline constexpr TextRef kAlreadyMarkedText{TextId::AlreadyMarkedText};
+inline constexpr TextRef kThetaPrompt{TextId::ThetaPrompt};
+inline constexpr TextRef kWrongThetaText{TextId::WrongThetaText};
+inline constexpr TextRef kChooseLeavingText{TextId::ChooseLeavingText};
+inline constexpr TextRef kWrongLeavingText{TextId::WrongLeavingText};
 
 // Where an iteration stands.
 enum class OptimizeStep { Potentials, Estimates, Cycle, Theta, Leaving };

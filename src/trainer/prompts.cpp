@@ -15,10 +15,11 @@
 #include "services/strnum.h"
 #include "trainer/advice.h"
 #include "trainer/session.h"
+#include "trainer/texts.h"
 
 ShortString CutPromptText(std::string_view s) { return ShortString(s.substr(0, std::min(s.size(), kPromptTextMax))); }
 
-ShortString ChoiceText(std::string_view question, bool emptyLine, const std::string_view* items, int count) {
+ShortString ChoiceText(std::string_view question, bool emptyLine, const TextRef* items, int count) {
   ShortString s(question);
   if (emptyLine) s += '\r';
   for (int i = 0; i < count; ++i) {
@@ -60,8 +61,8 @@ PromptRect NumberPromptRect(int maxX, int maxY, int outerX, int outerY) {
 }
 
 ShortString QuantityMenuText(int row, int column) {
-  ShortString question = ShortString("Сколько будете перевозить\rиз пункта "_cp) + NumberText(row).view() +
-                         " в пункт "_cp + NumberText(column).view() + " ?";
+  ShortString question = ShortString(Text(TextId::QuantityQuestionFrom)) + NumberText(row).view() +
+                         Text(TextId::QuantityQuestionTo) + NumberText(column).view() + " ?";
   return ChoiceText(question, false, kQuantityItems, 8);
 }
 
@@ -82,13 +83,13 @@ QuantityItem QuantityForItem(int returned) {
 
 ShortString AbortVerdictText(int16_t errors, bool nothingDone) {
   if (errors == 0 && nothingDone) return ShortString(kNothingDoneText);
-  if (errors == 0) return ShortString("Вы отвечали правильно -\rможете спать спокойно!"_cp);
-  return ShortString("Еще не закончив,\rВы совершили\r~ошибок : "_cp) + NumberText(errors).view() + "~\r" +
-         "А что было бы дальше ???\r\rТуда Вам и дорога."_cp;
+  if (errors == 0) return ShortString(Text(TextId::StoppedWithoutErrors));
+  return ShortString(Text(TextId::StoppedErrorsHead)) + NumberText(errors).view() + "~\r" +
+         Text(TextId::StoppedErrorsTail);
 }
 
 ShortString FinishVerdictText(int16_t errors) {
-  return ShortString("Вы совершили\r~ошибок : "_cp) + NumberText(errors).view() + "~";
+  return ShortString(Text(TextId::FinishedErrorsHead)) + NumberText(errors).view() + "~";
 }
 
 ShortString PlanVerdictText(int16_t errors, const TransportProblem& p) {

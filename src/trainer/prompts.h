@@ -8,11 +8,12 @@
 #include "services/shortstr.h"
 #include "trainer/advice.h"
 #include "trainer/problem.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kQuantityPrompt = "Сколько будете перевозить"_cp;
-inline constexpr std::string_view kGaveUpText = "Не подумал-не нажимай!"_cp;
-inline constexpr std::string_view kNuNuText = "Ну-Ну !!!"_cp;
-inline constexpr std::string_view kNumberPromptStatus = "VRL: Введите целое число"_cp;
+inline constexpr TextRef kQuantityPrompt{TextId::QuantityPrompt};
+inline constexpr TextRef kGaveUpText{TextId::GaveUpText};
+inline constexpr TextRef kNuNuText{TextId::NuNuText};
+inline constexpr TextRef kNumberPromptStatus{TextId::NumberPromptStatus};
 inline constexpr std::size_t kPromptTextMax = 45;  // title and prompt are cut to this
 inline constexpr int kNumberEntryMax = 8;          // characters the line editor takes
 // The number prompt's window corners and style.
@@ -35,12 +36,13 @@ struct PromptRect {
 // as tall as needed, its top moved down in proportion on taller screens.
 PromptRect NumberPromptRect(int maxX, int maxY, int outerX, int outerY);
 
-inline constexpr std::string_view kQuantityItems[8] = {"~М~ного"_cp, "Ма~л~о"_cp, "~С~редне"_cp, "~5~0"_cp,
-                                                       "~1~00"_cp,   "15~0~"_cp,  "~2~00"_cp,    "~П~о-другому"_cp};
+inline constexpr TextRef kQuantityItems[8] = {TextId::QuantityMany, TextId::QuantityFew, TextId::QuantityMedium,
+                                              TextId::Quantity50,   TextId::Quantity100, TextId::Quantity150,
+                                              TextId::Quantity200,  TextId::QuantityOther};
 
 ShortString CutPromptText(std::string_view s);
 // A choice box text: the question, an empty line when asked for, then one button a line.
-ShortString ChoiceText(std::string_view question, bool emptyLine, const std::string_view* items, int count);
+ShortString ChoiceText(std::string_view question, bool emptyLine, const TextRef* items, int count);
 // The edited text as an answer: leading blanks skipped, an optional sign, then digits to the
 // end. Anything else, and a number outside -32768..32767 (the exercises hold answers in 16
 // bits), is not an answer: no value, and the prompt starts again from 0. outOfRange tells the
@@ -52,7 +54,7 @@ struct NumberEntry {
 NumberEntry ParseNumberEntry(std::string_view text);
 
 // Shown in the prompt's status line when a number too large became 0.
-inline constexpr std::string_view kNumberOutOfRangeStatus = "Число вне -32768..32767, взят 0"_cp;
+inline constexpr TextRef kNumberOutOfRangeStatus{TextId::NumberOutOfRangeStatus};
 
 // What one pass of the number prompt's editor leads to. A text that is no answer starts the
 // editor again at "0", and its Esc is forgotten with it; otherwise the value goes back, with
@@ -85,7 +87,7 @@ QuantityItem QuantityForItem(int returned);
 
 // A stop's verdict: the errors, or, with none, praise for right answers or, when nothing
 // was answered at all, that nothing was done.
-inline constexpr std::string_view kNothingDoneText = "Вы ничего не сделали."_cp;
+inline constexpr TextRef kNothingDoneText{TextId::NothingDoneText};
 ShortString AbortVerdictText(int16_t errors, bool nothingDone = false);
 ShortString FinishVerdictText(int16_t errors);
 // An initial plan's verdict: the errors, the plan's cost, and whether it is degenerate.

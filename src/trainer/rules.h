@@ -8,6 +8,7 @@
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
 #include "trainer/problem.h"
+#include "trainer/texts.h"
 
 // F2 asks for a hint during an initial-plan exercise.
 inline constexpr KeyCode kKeyHint = kKeyF1 - 1;
@@ -104,8 +105,8 @@ ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem
 struct MethodInfo {
   std::string_view key;          // stable ASCII: wherever a method is stored or matched
   std::string_view journalName;  // the journal's method column as it has always been written
-  std::string_view title;        // the boxes' title and the summary's line
-  std::string_view viewLabel;    // its column in the teacher's view, two letters
+  TextRef title;                 // the boxes' title and the summary's line
+  TextRef viewLabel;             // its column in the teacher's view, two letters
   uint32_t helpTopic;            // F1 during the exercise
   // The method's own plan of a problem: an initial-plan method's from the amounts as
   // generated, an improvement method's optimum from the plan it is given.
@@ -117,7 +118,7 @@ struct MethodInfo {
 struct PlanMethod {
   MethodInfo info;
   int number;  // the teacher's Methods= number; the exercises run in this order
-  std::string_view greeting;
+  TextRef greeting;
   MethodRules rules;
 };
 

@@ -17,6 +17,7 @@
 #include "trainer/summary.h"
 #include "trainer/tableview.h"
 #include "trainer/task.h"
+#include "trainer/texts.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
@@ -71,6 +72,7 @@ class Session final : public ShellPart {
   MethodsState methods;
   EventsState events;
   SummaryState summary;
+  TextsState texts;
   TeacherIniState teacherIni;
   TaskState task;
 

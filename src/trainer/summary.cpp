@@ -10,6 +10,7 @@
 #include "trainer/prompts.h"
 #include "trainer/session.h"
 #include "trainer/variant.h"
+#include "trainer/texts.h"
 
 namespace {
 
@@ -53,11 +54,11 @@ const MethodResultEntry* ResultOf(std::string_view key) {
 
 ShortString SummaryText(const std::vector<SummaryLine>& lines, bool compact) {
   const std::string_view gap = compact ? "\r" : "\r\r";
-  ShortString s("ТВОЯ РАБОТА:"_cp);
+  ShortString s(Text(TextId::SummaryHead));
   s += gap;
-  s += CenterText("МЕТОД"_cp, 22, true).view();
-  s += CenterText("ОШИБОК"_cp, 4, false).view();
-  s += "  СТОИМОСТЬ"_cp;
+  s += CenterText(Text(TextId::SummaryMethodHead), 22, true).view();
+  s += CenterText(Text(TextId::SummaryErrorsHead), 4, false).view();
+  s += Text(TextId::SummaryCostHead);
   s += gap;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const MethodResultEntry& r = lines[i].result;
@@ -85,7 +86,7 @@ ShortString HintsSummaryText(const std::vector<SummaryLine>& lines) {
   int hints = 0;
   for (const SummaryLine& l : lines) hints += l.result.Hints;
   if (hints == 0) return {};
-  return ShortString("Подсказок: "_cp) + NumberText(hints).view();
+  return ShortString(Text(TextId::HintsWords)) + NumberText(hints).view();
 }
 
 namespace {
@@ -117,7 +118,7 @@ namespace {
 
 // The narrow form: each title, then its figures in words (an improvement's without a cost).
 ShortString NarrowSummaryText(const std::vector<SummaryLine>& plans, const std::vector<SummaryLine>& improve) {
-  ShortString s("ТВОЯ РАБОТА:"_cp);
+  ShortString s(Text(TextId::SummaryHead));
   for (const std::vector<SummaryLine>* group : {&plans, &improve})
     for (const SummaryLine& l : *group) {
       const MethodResultEntry& r = l.result;
@@ -126,8 +127,8 @@ ShortString NarrowSummaryText(const std::vector<SummaryLine>& plans, const std::
         s += Trim(kNotRunMark).view();
         continue;
       }
-      s += ShortString("ошибок: "_cp) + NumberText(r.MethodErrors).view();
-      if (r.Cost >= 0 && group == &plans) s += ShortString("  стоимость: "_cp) + NumberText(r.Cost).view();
+      s += ShortString(Text(TextId::SummaryErrorsWords)) + NumberText(r.MethodErrors).view();
+      if (r.Cost >= 0 && group == &plans) s += ShortString(Text(TextId::SummaryCostWords)) + NumberText(r.Cost).view();
       if (r.MethodUnfinished) s += " " + Trim(kUnfinishedMark);
     }
   return s;

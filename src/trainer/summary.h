@@ -10,11 +10,12 @@
 #include "services/shortstr.h"
 #include "trainer/events.h"
 #include "trainer/rules.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kSummaryTitle = "~Ну-ка,ну-ка...~"_cp;
-inline constexpr std::string_view kUnfinishedMark = " не закончен!"_cp;
+inline constexpr TextRef kSummaryTitle{TextId::SummaryTitle};
+inline constexpr TextRef kUnfinishedMark{TextId::UnfinishedMark};
 // A method the teacher left out of the run.
-inline constexpr std::string_view kNotRunMark = "  не выполнялся"_cp;
+inline constexpr TextRef kNotRunMark{TextId::NotRunMark};
 
 struct MethodResultEntry {
   int16_t MethodErrors = 0;

@@ -13,6 +13,7 @@
 #include "graphics/winsman.h"
 #include "services/shortstr.h"
 #include "trainer/problem.h"
+#include "trainer/texts.h"
 
 struct TableLayout {
   uint16_t RowHeight = 14;
@@ -35,11 +36,11 @@ struct TableLayout {
 };
 
 // The table's own texts.
-inline constexpr std::string_view kTextPoints = "~ПУНКТЫ~"_cp;
-inline constexpr std::string_view kTextDispatch = "~ОТПРАВЛЕНИЯ~"_cp;
-inline constexpr std::string_view kTextDestinations = "~ПУНКТЫ НАЗНАЧЕНИЯ~"_cp;
-inline constexpr std::string_view kTextStocks = "~ЗАПАСЫ~"_cp;
-inline constexpr std::string_view kTextDemands = "~ЗАЯВКИ~"_cp;
+inline constexpr TextRef kTextPoints{TextId::TextPoints};
+inline constexpr TextRef kTextDispatch{TextId::TextDispatch};
+inline constexpr TextRef kTextDestinations{TextId::TextDestinations};
+inline constexpr TextRef kTextStocks{TextId::TextStocks};
+inline constexpr TextRef kTextDemands{TextId::TextDemands};
 inline constexpr std::string_view kTextRowPrefix = "A";
 inline constexpr std::string_view kTextColumnPrefix = "B";
 inline constexpr std::string_view kTextDummyLine = "Фикт."_cp;  // a line added to balance

@@ -15,7 +15,7 @@ namespace {
 struct KnownKey {
   std::string_view name;
   bool (*valid)(std::string_view value);
-  std::string_view wanted;
+  TextRef wanted;
 };
 
 bool YesOrNo(std::string_view v) { return ParseYesNo(v).has_value(); }
@@ -29,15 +29,15 @@ bool LoginName(std::string_view v) { return pc::CleanNetLogin(v) == UpCaseStr(v)
 
 // The keys of [Trainer]: a new setting is one line here. No check: the method table's.
 constexpr KnownKey kKnownKeys[] = {
-    {kScreenLockKey, LockCode, "не более 45 знаков, которые можно набрать"_cp},
-    {kVariantKey, VariantNumber, "число от 1 до 99999"_cp},
-    {kVariantRangeKey, VariantRangeText, "два числа от 1 до 99999 через минус, вроде 1-30"_cp},
-    {kAskNameKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
-    {kMethodsKey, nullptr, "номера методов через запятую"_cp},
-    {kExplainKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
-    {kOptimizeKey, YesOrNo, "Yes или No (Да или Нет)"_cp},
-    {kTaskKey, FileName, "имя файла задачи"_cp},
-    {kTeacherLoginKey, LoginName, "имя входа без пробелов, точек и знаков \\/:;,*?\"<>|[]=+~"_cp},
+    {kScreenLockKey, LockCode, TextId::WantedLockCode},
+    {kVariantKey, VariantNumber, TextId::WantedVariant},
+    {kVariantRangeKey, VariantRangeText, TextId::WantedVariantRange},
+    {kAskNameKey, YesOrNo, TextId::WantedYesNo},
+    {kMethodsKey, nullptr, TextId::WantedMethods},
+    {kExplainKey, YesOrNo, TextId::WantedYesNo},
+    {kOptimizeKey, YesOrNo, TextId::WantedYesNo},
+    {kTaskKey, FileName, TextId::WantedTaskFile},
+    {kTeacherLoginKey, LoginName, TextId::WantedLogin},
 };
 
 // Sections the program knows in these files: the teacher's, and the shell's redirection of
@@ -258,7 +258,7 @@ TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, TeacherValueChe
     }
     const TeacherValueCheck check = known->valid != nullptr ? known->valid : methods;
     if (!value.empty() && check != nullptr && !check(value.view()))
-      AddProblem(t, lineNo, key.view(), ShortString(kIniBadValue) + known->wanted);
+      AddProblem(t, lineNo, key.view(), ShortString(kIniBadValue) + known->wanted.view());
     t.entries.push_back({lineNo, upper, value});
   }
   if (cut) AddProblem(t, 0, "", kIniFileCut);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "services/shortstr.h"
+#include "trainer/texts.h"
 
 inline constexpr std::size_t kTeacherIniMax = 64 * 1024;
 inline constexpr std::string_view kTeacherIniName = "OPORPLAN.INI";
@@ -31,20 +32,20 @@ inline constexpr int32_t kVariantMin = 1, kVariantMax = 99999;
 inline constexpr std::string_view kCheckIniOption = "--check-ini";
 
 // The texts of the problems.
-inline constexpr std::string_view kIniUnknownKey = "неизвестный ключ"_cp;
-inline constexpr std::string_view kIniUnknownSection = "неизвестный раздел"_cp;
-inline constexpr std::string_view kIniRepeatedKey = "ключ повторён: действует первый"_cp;
-inline constexpr std::string_view kIniNotKeyLine = "строка не вида Ключ=Значение"_cp;
-inline constexpr std::string_view kIniKeyOutsideSection = "ключ вне раздела"_cp;
-inline constexpr std::string_view kIniBadValue = "неверное значение: нужно "_cp;
-inline constexpr std::string_view kIniFileCut = "файл длиннее 64 КБ: дальше не прочитан"_cp;
-inline constexpr std::string_view kIniNotRead = "файл не прочитан: ссылка, каталог или особый файл"_cp;
-inline constexpr std::string_view kIniMissing = "файл не прочитан: нет такого файла"_cp;
-inline constexpr std::string_view kIniReadError = "файл не прочитан: ошибка DOS "_cp;
-inline constexpr std::string_view kIniLineWord = ", строка "_cp;
-inline constexpr std::string_view kIniMoreWord = " (всего ошибок: "_cp;
-inline constexpr std::string_view kIniCheckClean = "Ошибок нет в "_cp;
-inline constexpr std::string_view kIniCheckNone = "Нет файлов OPORPLAN.INI"_cp;
+inline constexpr TextRef kIniUnknownKey{TextId::IniUnknownKey};
+inline constexpr TextRef kIniUnknownSection{TextId::IniUnknownSection};
+inline constexpr TextRef kIniRepeatedKey{TextId::IniRepeatedKey};
+inline constexpr TextRef kIniNotKeyLine{TextId::IniNotKeyLine};
+inline constexpr TextRef kIniKeyOutsideSection{TextId::IniKeyOutsideSection};
+inline constexpr TextRef kIniBadValue{TextId::IniBadValue};
+inline constexpr TextRef kIniFileCut{TextId::IniFileCut};
+inline constexpr TextRef kIniNotRead{TextId::IniNotRead};
+inline constexpr TextRef kIniMissing{TextId::IniMissing};
+inline constexpr TextRef kIniReadError{TextId::IniReadError};
+inline constexpr TextRef kIniLineWord{TextId::IniLineWord};
+inline constexpr TextRef kIniMoreWord{TextId::IniMoreWord};
+inline constexpr TextRef kIniCheckClean{TextId::IniCheckClean};
+inline constexpr TextRef kIniCheckNone{TextId::IniCheckNone};
 
 // One thing wrong in a file; line 0 is the file as a whole.
 struct TeacherIniProblem {

@@ -9,28 +9,28 @@
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kMainWindowStatus = "Используй клавиши курсора для перемещения, Enter - Ввод числа"_cp;
+inline constexpr TextRef kMainWindowStatus{TextId::MainWindowStatus};
 // Shorter forms of it, for status lines too narrow for the whole (the last says nothing of
 // the keys).
-inline constexpr std::string_view kMainWindowStatusShort[] = {"Стрелки - перемещение, Enter - ввод числа"_cp,
-                                                             "Enter - ввод числа"_cp, ""};
+inline constexpr TextRef kMainWindowStatusShort[] = {TextId::MainWindowStatusShorter, TextId::MainWindowStatusShortest,
+                                                    TextId::NoText};
 inline constexpr uint16_t kMainWindowStyle = 2;
 // Named on the status line while an initial-plan exercise runs. Its letters stay within the
 // bar (no descender): the bar is drawn again without the frame under it.
-inline constexpr std::string_view kExerciseStatusKey = "F2 - совет"_cp;
-inline constexpr std::string_view kTrainerYesText = "~Д~а"_cp;
-inline constexpr std::string_view kTrainerNoText = "~Н~ет"_cp;
+inline constexpr TextRef kExerciseStatusKey{TextId::ExerciseStatusKey};
+inline constexpr TextRef kTrainerYesText{TextId::TrainerYesText};
+inline constexpr TextRef kTrainerNoText{TextId::TrainerNoText};
 inline constexpr std::string_view kDefaultScreenLockCode = "QWZ!";
 // Said on the console when the file's code holds characters no key gives.
-inline constexpr std::string_view kUntypableLockCodeText =
-    "Код блокировки экрана в OPORPLAN.INI содержит знаки, которых нет на клавиатуре: код не принят, действует прежний"_cp;
+inline constexpr TextRef kUntypableLockCodeText{TextId::UntypableLockCodeText};
 
 // A station that was given a class's directory but could not join it says so.
-inline constexpr std::string_view kNoNetworkTitle = "~Нет сети!~"_cp;
-inline constexpr std::string_view kNoNetworkText = "Станция не подключилась к сети класса:\r"_cp;
-inline constexpr std::string_view kNoNetworkAfterText = "Работа идёт без сети, журнал пишется на этой станции."_cp;
-inline constexpr std::string_view kNoNetworkStatus = "Нет сети"_cp;
+inline constexpr TextRef kNoNetworkTitle{TextId::NoNetworkTitle};
+inline constexpr TextRef kNoNetworkText{TextId::NoNetworkText};
+inline constexpr TextRef kNoNetworkAfterText{TextId::NoNetworkAfterText};
+inline constexpr TextRef kNoNetworkStatus{TextId::NoNetworkStatus};
 inline constexpr std::size_t kNoNetworkReasonMax = 70;
 
 // The help file beside the program (its name with ".HLP") and the topics the trainer opens:
@@ -44,22 +44,12 @@ inline constexpr uint32_t kHelpPotentialsTopic = 23;
 inline constexpr uint32_t kHelpRussellTopic = 25;
 inline constexpr uint32_t kHelpJournalTopic = 41;
 
-inline constexpr std::string_view kGreetingTitle = "ПРИВЕТ"_cp;
-inline constexpr std::string_view kGreetingText =
-    "Контрольно-обучающая программа\r"
-    "по выработке опорных планов\r"
-    "для транспортной задачи\r"
-    "\r"
-    "~Oporplan~\r"
-    "\r"
-    "Написали разработчики Oporplan\r"
-    "в декабре 2026 года\r"
-    "\r"
-    "Желаем спокойной работы!"_cp;
+inline constexpr TextRef kGreetingTitle{TextId::GreetingTitle};
+inline constexpr TextRef kGreetingText{TextId::GreetingText};
 // The closing screen: one red line, two white ones.
-inline constexpr std::string_view kClosingMakerLine = "Oporplan, декабрь 2026 года"_cp;
-inline constexpr std::string_view kClosingLine1 = "Контрольно-обучающая программа"_cp;
-inline constexpr std::string_view kClosingLine2 = "по выработке опорных планов для транспортной задачи"_cp;
+inline constexpr TextRef kClosingMakerLine{TextId::ClosingMakerLine};
+inline constexpr TextRef kClosingLine1{TextId::ClosingLine1};
+inline constexpr TextRef kClosingLine2{TextId::ClosingLine2};
 inline constexpr uint8_t kClosingMakerAttr = 4, kClosingTextAttr = 15, kClosingEndAttr = 7;
 
 // The global hot keys, in the order of their table.

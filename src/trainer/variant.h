@@ -12,10 +12,11 @@
 #include "platform/clock.h"
 #include "services/shortstr.h"
 #include "trainer/teacherini.h"
+#include "trainer/texts.h"
 
 inline constexpr std::string_view kVariantSwitch = "/VAR=";
-inline constexpr std::string_view kVariantLabel = "Вариант "_cp;
-inline constexpr std::string_view kBadVariantSetting = "Неверный вариант в OPORPLAN.INI: "_cp;
+inline constexpr TextRef kVariantLabel{TextId::VariantLabel};
+inline constexpr TextRef kBadVariantSetting{TextId::BadVariantSetting};
 
 struct VariantState {
   int32_t Number = 0;  // 0: no variant

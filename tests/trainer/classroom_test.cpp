@@ -509,7 +509,7 @@ TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheCl
   f[kJcName] = "ANNA";
   f[kJcMethod] = MethodColumn(1);
   f[kJcErrors] = "3";
-  f[kJcState] = kStateFinished;
+  f[kJcState] = ShortString(kStateFinished);
   f[kJcSeconds] = "61";
   f[kJcPlanCost] = "700";
   f[kJcDate] = "2026-12-22";

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     f[kJcStation] = ShortString(station);
     f[kJcMethod] = BuiltInPlanMethods().front().info.journalName;
     f[kJcErrors] = ShortString(std::to_string(k));
-    f[kJcState] = kStateFinished;
+    f[kJcState] = ShortString(kStateFinished);
     f[kJcSeconds] = ShortString(station.substr(2));
     // Records of many lengths, quoted ones among them.
     f[kJcProblem] = ShortString(std::string(static_cast<std::size_t>(k * 12), 'x') + ",\"");

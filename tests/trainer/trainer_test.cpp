@@ -117,7 +117,7 @@ TEST_F(TrainerTest, OnlyTheExactCodeOpensTheScreenLock) {
 
 TEST_F(TrainerTest, TheGreetingIsAboutTenLinesAndNamesNoOneElse) {
   int lines = 1;
-  for (char ch : kGreetingText) lines += ch == '\r';
+  for (char ch : kGreetingText.view()) lines += ch == '\r';
   EXPECT_GE(lines, 8);
   EXPECT_LE(lines, 12);
   EXPECT_NE(std::string(kGreetingText).find("Oporplan"), std::string::npos);

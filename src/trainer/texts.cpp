@@ -1,0 +1,291 @@
+#include "trainer/texts.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "services/shortstr.h"
+#include "trainer/session.h"
+
+namespace {
+
+// A text of a language's table, with its id so that the order can be checked.
+struct LanguageText {
+  TextId id;
+  std::string_view text;
+};
+
+// Every id has its line, in the order of TextId.
+template <std::size_t N>
+constexpr bool InIdOrder(const LanguageText (&table)[N]) {
+  if (N != static_cast<std::size_t>(TextId::Count)) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (table[i].id != static_cast<TextId>(i)) return false;
+  return true;
+}
+
+// The Russian texts.
+constexpr LanguageText kRussian[] = {
+    // exercise
+    {TextId::StopTitle, "Внимание!"_cp},
+    {TextId::StopQuestion, "\rПрекратить ?\r"_cp},
+    {TextId::TooMuchText, "~МНОГО~вато будет!"_cp},
+    {TextId::TooLittleText, "~МАЛО~вато будет!"_cp},
+    {TextId::AlreadyShippedText, "Перевозки для\rэтих пунктов\rВы уже осуществили..."_cp},
+    {TextId::NotYetText, "Вы еще не распределили\rпредыдущие перевозки !"_cp},
+    {TextId::CongratulationText, "Поздравляю !\rВы совершили\rнастоящий подвиг , расставив\rперевозки в\r\r~ТАКОЙ СЛОЖНОЙ~\r\rтранспортной задаче!\r"_cp},
+    {TextId::NoStockQuestion, "Откуда возьмете запасы ?"_cp},
+    {TextId::WhereToQuestion, "Куда будете перевозить ?"_cp},
+    {TextId::NotMinimumText, "Это не минимум\rстоимости!"_cp},
+    {TextId::NotLeastEstimateText, "Оценка этой клетки\rне наименьшая!"_cp},
+    // prompts
+    {TextId::QuantityPrompt, "Сколько будете перевозить"_cp},
+    {TextId::GaveUpText, "Не подумал-не нажимай!"_cp},
+    {TextId::NuNuText, "Ну-Ну !!!"_cp},
+    {TextId::NumberPromptStatus, "VRL: Введите целое число"_cp},
+    {TextId::NumberOutOfRangeStatus, "Число вне -32768..32767, взят 0"_cp},
+    {TextId::NothingDoneText, "Вы ничего не сделали."_cp},
+    // summary
+    {TextId::SummaryTitle, "~Ну-ка,ну-ка...~"_cp},
+    {TextId::UnfinishedMark, " не закончен!"_cp},
+    {TextId::NotRunMark, "  не выполнялся"_cp},
+    // northwest
+    {TextId::NorthWestTitle, "~СЕВЕРО-ЗАПАД~"_cp},
+    {TextId::NorthWestGreeting, "ДАЮ УСТАНОВКУ...\rВы абсолютно спокойны...\rСейчас Вы будете\rрасставлять перевозки\r" "(находить опорный план)\rв транспортной задаче методом\r~северо-западного угла~"_cp},
+    // doublepref
+    {TextId::DoublePreferenceTitle, "~ДВОЙНОЕ ПРЕДПОЧТЕНИЕ~"_cp},
+    {TextId::DoublePreferenceGreeting, "Мы продолжаем наш\rсеанс релаксации...\rВы абсолютно спокойны...\rСейчас Вы будете\r" "расставлять перевозки\r(находить опорный план)\rв транспортной задаче методом\r" "~двойного предпочтения~"_cp},
+    // minelement
+    {TextId::MinimalElementTitle, "~МИНИМАЛЬНЫЙ ЭЛЕМЕНТ~"_cp},
+    {TextId::MinimalElementGreeting, "Сеанс релаксации\rпродолжается...\rВы абсолютно спокойны...\rСейчас Вы будете\r" "расставлять перевозки\r(находить опорный план)\rв транспортной задаче методом\r" "~минимального элемента~"_cp},
+    // optimize
+    {TextId::OptimizeTitle, "~ПОТЕНЦИАЛЫ~"_cp},
+    {TextId::OptimizeGreeting, "Теперь Вы будете улучшать\rопорный план до оптимального\rметодом ~потенциалов~.\r\r" "u1 = 0. Найдите остальные\rпотенциалы: выберите заголовок\rстроки или столбца\rи введите число."_cp},
+    {TextId::BasicZerosText, "План вырожденный:\rзанятых клеток меньше,\rчем строк + столбцов - 1.\r\r" "Программа поставила\rбазисные нули \"0\",\rчтобы занятые клетки\rобразовали дерево."_cp},
+    {TextId::PotentialsFoundText, "Все потенциалы найдены.\rВыберите свободную клетку\rс отрицательной оценкой\rc - u - v\r" "или нажмите F9,\rесли план оптимален."_cp},
+    {TextId::CannotYetText, "Этот потенциал пока\rнельзя вычислить:\rнет занятой клетки,\rсвязывающей его\rс известными."_cp},
+    {TextId::AlreadyKnownText, "Этот потенциал\rуже известен."_cp},
+    {TextId::WrongPotentialText, "Неверно!\rВ занятых клетках\ru + v = c."_cp},
+    {TextId::PotentialsFirstText, "Сначала найдите\rвсе потенциалы."_cp},
+    {TextId::BasicCellText, "Это занятая клетка!"_cp},
+    {TextId::NotNegativeText, "Оценка этой клетки\rне отрицательна!"_cp},
+    {TextId::NotOptimalText, "План еще не оптимален:\rесть клетки\rс отрицательной оценкой!"_cp},
+    {TextId::MarkCycleText, "Отметьте клетки цикла\rпо порядку, начиная\rс соседней по строке\rили по столбцу."_cp},
+    {TextId::NotOnCycleText, "Эта клетка\rне входит в цикл!"_cp},
+    {TextId::OutOfOrderText, "Это не следующая\rклетка цикла!"_cp},
+    {TextId::AlreadyMarkedText, "Эта клетка\rуже отмечена."_cp},
+    {TextId::ThetaPrompt, "Тета (наименьшее в клетках \"-\")"_cp},
+    {TextId::WrongThetaText, "Неверно!\rТета - наименьшая перевозка\rв клетках \"-\"."_cp},
+    {TextId::ChooseLeavingText, "Несколько клеток \"-\"\rобратились в 0.\rВыберите ту, которая\rвыйдет из базиса."_cp},
+    {TextId::WrongLeavingText, "Эта клетка не может\rвыйти из базиса!"_cp},
+    // trainer
+    {TextId::MainWindowStatus, "Используй клавиши курсора для перемещения, Enter - Ввод числа"_cp},
+    {TextId::ExerciseStatusKey, "F2 - совет"_cp},
+    {TextId::TrainerYesText, "~Д~а"_cp},
+    {TextId::TrainerNoText, "~Н~ет"_cp},
+    {TextId::UntypableLockCodeText, "Код блокировки экрана в OPORPLAN.INI содержит знаки, которых нет на клавиатуре: код не принят, действует прежний"_cp},
+    {TextId::GreetingTitle, "ПРИВЕТ"_cp},
+    {TextId::GreetingText, "Контрольно-обучающая программа\r" "по выработке опорных планов\r" "для транспортной задачи\r" "\r" "~Oporplan~\r" "\r" "Написали разработчики Oporplan\r" "в декабре 2026 года\r" "\r" "Желаем спокойной работы!"_cp},
+    {TextId::ClosingMakerLine, "Oporplan, декабрь 2026 года"_cp},
+    {TextId::ClosingLine1, "Контрольно-обучающая программа"_cp},
+    {TextId::ClosingLine2, "по выработке опорных планов для транспортной задачи"_cp},
+    // journal
+    {TextId::NamePrompt, "Фамилия и имя :"_cp},
+    {TextId::NamePromptStatus, "Введите фамилию и имя, Enter - Ввод"_cp},
+    {TextId::JournalFailedText, "Журнал не записан: "_cp},
+    {TextId::StateFinished, "закончен"_cp},
+    {TextId::StateStopped, "прекращен"_cp},
+    {TextId::StateEnded, "прерван"_cp},
+    {TextId::StateSummary, "итог"_cp},
+    // journalview
+    {TextId::JournalViewTitle, "~Журнал класса~  пропущено: "_cp},
+    {TextId::JournalLeftOutTitle, ", не вошло файлов: "_cp},
+    {TextId::JournalLeftOutWhy, " (взяты первые 10000 по имени)"_cp},
+    {TextId::JournalViewStatus, "F2 - записать SAVE\\class.csv, ~Esc~ - выход"_cp},
+    {TextId::ClassFileWrittenTitle, "Журнал класса"_cp},
+    {TextId::ClassFileWritten, "Записан файл "_cp},
+    {TextId::ClassFileFailed, "Не записан файл "_cp},
+    {TextId::NoJournalText, "Журнал пуст"_cp},
+    {TextId::SkippedLinesText, "Пропущено строк, которые не читаются как записи: "_cp},
+    {TextId::SkippedLoginText, "Пропущено записей чужого логина: "_cp},
+    {TextId::SkippedOwnerText, "Пропущено файлов, владелец которых не их логин: "_cp},
+    {TextId::SkippedFilesText, "Пропущено ссылок, папок и файлов, которые не читаются: "_cp},
+    {TextId::SkippedFullText, "Пропущено записей сверх 100000 строк таблицы: "_cp},
+    {TextId::SharedNameNote, "= - это имя есть у другого логина, + - у логина разные имена"_cp},
+    // advice
+    {TextId::HintTitle, "Подсказка"_cp},
+    // methods
+    {TextId::BadMethodsSetting, "Неверный список методов в OPORPLAN.INI: "_cp},
+    // variant
+    {TextId::VariantLabel, "Вариант "_cp},
+    {TextId::BadVariantSetting, "Неверный вариант в OPORPLAN.INI: "_cp},
+    // teacherini
+    {TextId::IniUnknownKey, "неизвестный ключ"_cp},
+    {TextId::IniUnknownSection, "неизвестный раздел"_cp},
+    {TextId::IniRepeatedKey, "ключ повторён: действует первый"_cp},
+    {TextId::IniNotKeyLine, "строка не вида Ключ=Значение"_cp},
+    {TextId::IniKeyOutsideSection, "ключ вне раздела"_cp},
+    {TextId::IniBadValue, "неверное значение: нужно "_cp},
+    {TextId::IniFileCut, "файл длиннее 64 КБ: дальше не прочитан"_cp},
+    {TextId::IniNotRead, "файл не прочитан: ссылка, каталог или особый файл"_cp},
+    {TextId::IniMissing, "файл не прочитан: нет такого файла"_cp},
+    {TextId::IniReadError, "файл не прочитан: ошибка DOS "_cp},
+    {TextId::IniLineWord, ", строка "_cp},
+    {TextId::IniMoreWord, " (всего ошибок: "_cp},
+    {TextId::IniCheckClean, "Ошибок нет в "_cp},
+    {TextId::IniCheckNone, "Нет файлов OPORPLAN.INI"_cp},
+    // tableview
+    {TextId::TextPoints, "~ПУНКТЫ~"_cp},
+    {TextId::TextDispatch, "~ОТПРАВЛЕНИЯ~"_cp},
+    {TextId::TextDestinations, "~ПУНКТЫ НАЗНАЧЕНИЯ~"_cp},
+    {TextId::TextStocks, "~ЗАПАСЫ~"_cp},
+    {TextId::TextDemands, "~ЗАЯВКИ~"_cp},
+    // advice.cpp
+    {TextId::PlanCostWords, "Стоимость плана: "_cp},
+    {TextId::FilledCellOneOf, " заполненная клетка из "_cp},
+    {TextId::FilledCellsFewOf, " заполненные клетки из "_cp},
+    {TextId::FilledCellsManyOf, " заполненных клеток из "_cp},
+    {TextId::DegeneratePlanWords, "План вырожденный: "_cp},
+    {TextId::StockLeftWords, "остаток запасов "_cp},
+    {TextId::DemandLeftWords, "остаток заявки "_cp},
+    {TextId::AndDemandWords, " и заявки "_cp},
+    {TextId::AndMoreLine, "\rи еще "_cp},
+    {TextId::ShipWords, " - перевезти "_cp},
+    {TextId::RightWords, "Верно: "_cp},
+    {TextId::AndMoreWords, " (и еще "_cp},
+    // doublepref.cpp
+    {TextId::DoublePreferenceHintHead, "Дешевле всех и в строке,\rи в столбце:"_cp},
+    {TextId::DoublePreferenceWhy, "минимум строки и столбца"_cp},
+    // exercise.cpp
+    {TextId::RaisedWords, "Поставлено "_cp},
+    {TextId::RaisedWhy, " - наибольшее возможное"_cp},
+    // journalview.cpp
+    {TextId::ViewStudentHead, "УЧЕНИК"_cp},
+    {TextId::ViewLoginHead, "ЛОГИН"_cp},
+    {TextId::ViewVariantHead, "ВАР."_cp},
+    {TextId::ViewHintsHead, "ПОДСК"_cp},
+    {TextId::ViewStateHead, "СОСТОЯНИЕ"_cp},
+    {TextId::ViewTimeHead, "ВРЕМЯ"_cp},
+    {TextId::ViewCostHead, "СТОИМОСТЬ"_cp},
+    {TextId::ClassStudentHead, "Ученик"_cp},
+    {TextId::ClassLoginHead, "Логин"_cp},
+    {TextId::ClassVariantHead, "Вариант"_cp},
+    {TextId::ClassErrorsHead, "Ошибок "_cp},
+    {TextId::ClassHintsHead, "Подсказок "_cp},
+    {TextId::ClassStateHead, "Состояние"_cp},
+    {TextId::ClassSecondsHead, "Секунд"_cp},
+    {TextId::ClassCostHead, "Стоимость плана "_cp},
+    // methods.cpp
+    {TextId::NorthWestLabel, "СЗ"_cp},
+    {TextId::DoublePreferenceLabel, "ДП"_cp},
+    {TextId::MinimalElementLabel, "МЭ"_cp},
+    {TextId::PotentialsLabel, "ПТ"_cp},
+    // minelement.cpp
+    {TextId::MinimalElementHintHead, "Наименьшая стоимость\rсреди открытых клеток: "_cp},
+    {TextId::MinimalElementWhy, "наименьшая стоимость "_cp},
+    // northwest.cpp
+    {TextId::StocksWords, "запасы "_cp},
+    {TextId::UsedUpWords, " исчерпаны"_cp},
+    {TextId::DemandWords, "заявка "_cp},
+    {TextId::MetWords, " выполнена"_cp},
+    {TextId::AndWords, " и "_cp},
+    {TextId::TableCornerWords, "угол таблицы"_cp},
+    {TextId::NorthWestHintHead, "Северо-западный угол\rтого, что осталось: "_cp},
+    {TextId::NorthWestHintShip, ")\rПеревезти: "_cp},
+    // optimize.cpp
+    {TextId::OptimalHead, "План оптимален!\r\rСтоимость : ~"_cp},
+    {TextId::IterationsWords, "Итераций : "_cp},
+    {TextId::ImprovedHead, "План улучшен.\rНовая стоимость : ~"_cp},
+    {TextId::PotentialUPrompt, "Потенциал u"_cp},
+    {TextId::PotentialVPrompt, "Потенциал v"_cp},
+    // prompts.cpp
+    {TextId::QuantityQuestionFrom, "Сколько будете перевозить\rиз пункта "_cp},
+    {TextId::QuantityQuestionTo, " в пункт "_cp},
+    {TextId::StoppedWithoutErrors, "Вы отвечали правильно -\rможете спать спокойно!"_cp},
+    {TextId::StoppedErrorsHead, "Еще не закончив,\rВы совершили\r~ошибок : "_cp},
+    {TextId::StoppedErrorsTail, "А что было бы дальше ???\r\rТуда Вам и дорога."_cp},
+    {TextId::FinishedErrorsHead, "Вы совершили\r~ошибок : "_cp},
+    // summary.cpp
+    {TextId::SummaryHead, "ТВОЯ РАБОТА:"_cp},
+    {TextId::SummaryMethodHead, "МЕТОД"_cp},
+    {TextId::SummaryErrorsHead, "ОШИБОК"_cp},
+    {TextId::SummaryCostHead, "  СТОИМОСТЬ"_cp},
+    {TextId::HintsWords, "Подсказок: "_cp},
+    {TextId::SummaryErrorsWords, "ошибок: "_cp},
+    {TextId::SummaryCostWords, "  стоимость: "_cp},
+    // exercise.h (the choices)
+    {TextId::NoStockFromPocket, "~И~з кармана"_cp},
+    {TextId::NoStockWillFind, "~Н~айду"_cp},
+    {TextId::NoStockWillSteal, "~У~краду"_cp},
+    {TextId::NoStockWillBorrow, "~З~айму"_cp},
+    {TextId::WhereToLeft, "на~л~ево"_cp},
+    {TextId::WhereToRight, "на~п~раво"_cp},
+    {TextId::WhereToOverHill, "за ~б~угор"_cp},
+    {TextId::WhereToMoon, "на ~Л~уну"_cp},
+    // prompts.h (the quantity menu)
+    {TextId::QuantityMany, "~М~ного"_cp},
+    {TextId::QuantityFew, "Ма~л~о"_cp},
+    {TextId::QuantityMedium, "~С~редне"_cp},
+    {TextId::Quantity50, "~5~0"_cp},
+    {TextId::Quantity100, "~1~00"_cp},
+    {TextId::Quantity150, "15~0~"_cp},
+    {TextId::Quantity200, "~2~00"_cp},
+    {TextId::QuantityOther, "~П~о-другому"_cp},
+    // journal.h (the journal's header and words)
+    {TextId::JournalDate, "Дата"_cp},
+    {TextId::JournalTime, "Время"_cp},
+    {TextId::JournalStudent, "Ученик"_cp},
+    {TextId::JournalStation, "Станция"_cp},
+    {TextId::JournalVariant, "Вариант"_cp},
+    {TextId::JournalProblem, "Задача"_cp},
+    {TextId::JournalMethod, "Метод"_cp},
+    {TextId::JournalErrors, "Ошибок"_cp},
+    {TextId::JournalWrongCells, "Неверных клеток"_cp},
+    {TextId::JournalWrongQuantities, "Неверных количеств"_cp},
+    {TextId::JournalState, "Состояние"_cp},
+    {TextId::JournalSeconds, "Секунд"_cp},
+    {TextId::JournalPlanCost, "Стоимость плана"_cp},
+    {TextId::JournalMethodPlanCost, "Стоимость плана метода"_cp},
+    {TextId::JournalSamePlan, "План метода"_cp},
+    {TextId::JournalHints, "Подсказок"_cp},
+    {TextId::JournalLogin, "Логин"_cp},
+    {TextId::Yes, "да"_cp},
+    {TextId::No, "нет"_cp},
+    // trainer.h (shorter status lines)
+    {TextId::MainWindowStatusShorter, "Стрелки - перемещение, Enter - ввод числа"_cp},
+    {TextId::MainWindowStatusShortest, "Enter - ввод числа"_cp},
+    {TextId::NoText, ""_cp},
+    // teacherini.cpp (what a value must be)
+    {TextId::WantedLockCode, "не более 45 знаков, которые можно набрать"_cp},
+    {TextId::WantedVariant, "число от 1 до 99999"_cp},
+    {TextId::WantedVariantRange, "два числа от 1 до 99999 через минус, вроде 1-30"_cp},
+    {TextId::WantedYesNo, "Yes или No (Да или Нет)"_cp},
+    {TextId::WantedMethods, "номера методов через запятую"_cp},
+    {TextId::WantedTaskFile, "имя файла задачи"_cp},
+    {TextId::WantedLogin, "имя входа без пробелов, точек и знаков \\/:;,*?\"<>|[]=+~"_cp},
+    // trainer.h (without the class network)
+    {TextId::NoNetworkTitle, "~Нет сети!~"_cp},
+    {TextId::NoNetworkText, "Станция не подключилась к сети класса:\r"_cp},
+    {TextId::NoNetworkAfterText, "Работа идёт без сети, журнал пишется на этой станции."_cp},
+    {TextId::NoNetworkStatus, "Нет сети"_cp},
+};
+static_assert(InIdOrder(kRussian), "a Russian text for every id, in the order of TextId");
+
+constexpr const LanguageText* kLanguages[] = {kRussian};
+
+}  // namespace
+
+TextRef::operator std::string_view() const { return id_ == TextId::Count ? fixed_ : Text(id_); }
+
+TextsState& Texts() { return Current<Session>().texts; }
+
+std::string_view Text(Language language, TextId id) {
+  return kLanguages[static_cast<std::size_t>(language)][static_cast<std::size_t>(id)].text;
+}
+
+std::string_view Text(TextId id) { return Text(HasSession() ? Texts().language : Language::Russian, id); }
+
+bool IsTextInAnyLanguage(TextId id, std::string_view s) {
+  for (std::size_t l = 0; l < std::size(kLanguages); ++l)
+    if (Text(static_cast<Language>(l), id) == s) return true;
+  return false;
+}
