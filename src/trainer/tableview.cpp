@@ -54,12 +54,28 @@ void MeasureTableLayout(TableLayout& t, int consumerCount, int supplierCount, co
     Grow(t.LabelWidth, font.TextWidth(std::string(kMeasureRowPotential) + digits) + 3 * NameGap(font));
     Grow(t.ColumnWidth, font.TextWidth(std::string(kMeasureColumnPotential) + digits) + 3 * NameGap(font));
   }
-  Grow(t.CostBoxWidth, font.TextWidth(kMeasureDigit));
+  Grow(t.CostBoxWidth, font.TextWidth(std::string(std::max<int>(t.CostDigits, 1), kMeasureDigit[0])));
+  const TableLayout plain;
+  if (t.CostDigits > plain.CostDigits || t.AmountDigits > plain.AmountDigits) {
+    const std::string amount = " " + std::string(t.AmountDigits, kMeasureDigit[0]) + " ";
+    Grow(t.ColumnWidth, font.TextWidth(amount) + t.CostBoxWidth + 2);
+    Grow(t.StockWidth, font.TextWidth(amount));
+  }
   Grow(t.DestinationWidth, consumerCount * t.ColumnWidth);
   t.TableWidth = static_cast<uint16_t>(t.LabelWidth + t.DestinationWidth + t.StockWidth);
   Grow(t.CostBoxHeight, font.TextHeight(kMeasureDigit) + 2);
   Grow(t.RowHeight, font.TextHeight(kMeasureColumn) + 4);
   t.TableHeight = static_cast<uint16_t>((supplierCount + 3) * t.RowHeight);
+}
+
+void SetTableDigits(TableLayout& t, const TransportProblem& p) {
+  const TableLayout plain;
+  int cost = plain.CostDigits;
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c)
+      cost = std::max(cost, static_cast<int>(std::to_string(p.Cost[r][c]).size()));
+  t.CostDigits = static_cast<uint8_t>(cost);
+  t.AmountDigits = static_cast<uint8_t>(std::max<std::size_t>(plain.AmountDigits, std::to_string(p.Total).size()));
 }
 
 int FitTableLayout(TableLayout& t, int consumerCount, int supplierCount, int w, int h,
@@ -70,6 +86,8 @@ int FitTableLayout(TableLayout& t, int consumerCount, int supplierCount, int w, 
     if (t.TableWidth <= w - 10 && t.TableHeight <= h - 5) return pass;
     if (pass >= kMaxFitPasses) return pass;
     t.DestinationWidth = t.StockWidth = t.LabelWidth = t.ColumnWidth = t.RowHeight = 1;
+    // Wide costs set the column's width through the box: it is measured anew at each scale.
+    t.CostBoxWidth = TableLayout().CostBoxWidth;
     int multX = static_cast<int>(std::trunc((w - 10) * f)) / 4;
     int divX = t.TableWidth / 4;
     int multY = (h - 11) / 4;
@@ -306,6 +324,7 @@ TableFontRole SelectTableFont() {
 
 // The layout for a client area of w x h: grown on a large screen, fitted, centred.
 void LayOutTable(TableLayout& t, const TransportProblem& p, int w, int h, FontScale start, const TableFont& measure) {
+  SetTableDigits(t, p);
   const TableGrowth grow = TableGrowScale(p.ConsumerCount, p.SupplierCount, w, h, start, measure);
   if (!(grow.scale == start)) {
     grSetUserCharSize(grow.scale.multX, grow.scale.divX, grow.scale.multY, grow.scale.divY);

@@ -32,6 +32,9 @@ struct TableLayout {
   // rows and columns then stand at their cells' left so that "u=" and "v=" fit at the right.
   // 0: no potentials.
   uint8_t PotentialWidth = 0;
+  // The digits of the problem's widest cost and of its total (a problem from a file may
+  // have more than the generated ones); the cost boxes and the columns hold them whole.
+  uint8_t CostDigits = 1, AmountDigits = 4;
   bool operator==(const TableLayout&) const = default;
 };
 
@@ -135,6 +138,8 @@ int InkWidth(const TableFont& font, std::string_view markup);
 int NameGap(const TableFont& font);
 // Grows every field to what the current font needs, then derives width and height.
 void MeasureTableLayout(TableLayout& t, int consumerCount, int supplierCount, const TableFont& font);
+// The digits of the problem's widest cost and total, for the layout.
+void SetTableDigits(TableLayout& t, const TransportProblem& p);
 // Lays the table out for a client area of width w and height h. Returns the passes it took
 // (1 when the first measurement fits); the sizes left behind are the lower limits of the
 // next call.

@@ -312,3 +312,57 @@ TEST(TableFontTest, TheStartingScaleFollowsTheScreenHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// A problem from a file: 10 × 10, four-digit costs, a total of five digits.
+TransportProblem WideProblem() {
+  TransportProblem p;
+  p.SupplierCount = p.ConsumerCount = 10;
+  for (int r = 1; r <= 10; ++r) {
+    p.Stock[r] = 3276;
+    p.Demand[r] = 3276;
+    for (int c = 1; c <= 10; ++c) p.Cost[r][c] = static_cast<int16_t>(r * c == 100 ? 9999 : r + c);
+  }
+  p.Total = 32760;
+  return p;
+}
+
+TEST_F(TableViewTest, WideCostsAndAmountsGetCostBoxesAndColumnsThatHoldThemWhole) {
+  TableLayout t;
+  SetTableDigits(t, WideProblem());
+  EXPECT_EQ(t.CostDigits, 4);
+  EXPECT_EQ(t.AmountDigits, 5);
+  MeasureTableLayout(t, 10, 10, kFont);
+  EXPECT_GE(t.CostBoxWidth, FakeWidth("9999"));
+  EXPECT_GE(t.ColumnWidth, FakeWidth(" 32767 ") + t.CostBoxWidth);
+  EXPECT_GE(t.StockWidth, FakeWidth(" 32767 "));
+
+  // The generated problems keep the layout they always had.
+  TransportProblem small = WideProblem();
+  small.SupplierCount = 7;
+  small.ConsumerCount = 5;
+  for (int r = 1; r <= 7; ++r)
+    for (int c = 1; c <= 5; ++c) small.Cost[r][c] = 8;
+  small.Total = 1900;
+  TableLayout plain, fitted;
+  SetTableDigits(fitted, small);
+  EXPECT_EQ(fitted, plain);
+}
+
+TEST_F(TableViewTest, ATenByTenProblemWithWideNumbersFitsThe640By350Window) {
+  // The table font's size at 640 × 350, started at twice its size.
+  g_font.charWidth = 7;
+  g_font.height = 7;
+  g_font.scaleX = g_font.scaleY = 2;
+  TableLayout t;
+  SetTableDigits(t, WideProblem());
+  const int passes = FitTableLayout(t, 10, 10, 618, 266, kFont);
+  EXPECT_LT(passes, kMaxFitPasses);
+  EXPECT_LE(t.TableWidth, 608);
+  EXPECT_LE(t.TableHeight, 261);
+  EXPECT_GE(t.CostBoxWidth, FakeWidth("9999"));
+  EXPECT_GE(t.ColumnWidth, FakeWidth(" 32767 ") + t.CostBoxWidth);
+}
+
+}  // namespace
