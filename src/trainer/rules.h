@@ -37,11 +37,11 @@ enum class AnswerVerdict {
 
 // Why a cell was the wrong one, i.e. which message answers it.
 enum class CellFault {
-  AlreadyShipped,  // north-west: a row or column already done
-  NotYetDue,       // north-west: right of or below the due cell
-  ClosedRow,       // double preference: the row's stock is used up
-  ClosedColumn,    // double preference: the column's demand is met
-  NotMinimum,      // double preference: not the cheapest of its row and column
+  AlreadyShipped,    // north-west: a row or column already done
+  NotYetDue,         // north-west: right of or below the due cell
+  ClosedRow,         // double preference: the row's stock is used up
+  ClosedColumn,      // double preference: the column's demand is met
+  NotMinimum,        // double preference: not the cheapest of its row and column
   NotLeastEstimate,  // Russell: another open cell has a smaller estimate
 };
 

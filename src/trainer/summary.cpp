@@ -161,10 +161,11 @@ std::vector<std::string> RunSummaryForms(const std::vector<SummaryLine>& plans, 
 
 namespace {
 
-// The first form a box holds whole and on the screen; none when no form does.
+// The first form a box holds whole and on the screen; none when no form does. A form of the
+// box's full length may have been cut already, so it counts as too long.
 std::optional<ShortString> FittingForm(const std::vector<std::string>& forms) {
   for (const std::string& s : forms)
-    if (s.size() <= ShortString::kMax && BoxFitsScreen(MessageBoxText(s).view(), kChoiceBoxExtra)) return ShortString(s);
+    if (s.size() < ShortString::kMax && BoxFitsScreen(MessageBoxText(s).view(), kChoiceBoxExtra)) return ShortString(s);
   return std::nullopt;
 }
 
