@@ -51,12 +51,13 @@ std::string CsvUnguardField(std::string_view field) {
   return std::string(field);
 }
 
-std::string CsvRecord(const std::vector<std::string>& fields) {
+std::string CsvRecord(const std::vector<std::string>& fields, char separator) {
+  const char special[] = {separator, '"', '\r', '\n', '\0'};
   std::string out;
   for (std::size_t k = 0; k < fields.size(); ++k) {
-    if (k) out += ',';
+    if (k) out += separator;
     const std::string f = CsvGuardField(fields[k]);
-    if (f.find_first_of(",\"\r\n") == std::string::npos) {
+    if (f.find_first_of(special) == std::string::npos) {
       out += f;
       continue;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// CSV text as a spreadsheet opens it (RFC 4180): fields separated by commas, quoted where
-// they hold a comma, a quote or a line end, records ended by CR LF. Fields are UTF-8.
+// CSV text as a spreadsheet opens it (RFC 4180): fields separated by commas (or by another
+// separator, such as the semicolon of spreadsheets set for Russian), quoted where they hold
+// the separator, a quote or a line end, records ended by CR LF. Fields are UTF-8.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,9 @@ std::string CsvGuardField(std::string_view field);
 // The guard taken off again, for showing a field read back.
 std::string CsvUnguardField(std::string_view field);
 // One record, every field guarded and quoted where needed, with its CR LF.
-std::string CsvRecord(const std::vector<std::string>& fields);
+std::string CsvRecord(const std::vector<std::string>& fields, char separator = ',');
+// What a file for spreadsheets that take ';' starts with, so they read it as UTF-8.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 struct CsvRows {
   std::vector<std::vector<std::string>> rows;

@@ -43,6 +43,7 @@
 #include "trainer/bridge.h"
 #include "trainer/csvtext.h"
 #include "trainer/journal.h"
+#include "trainer/journalmarks.h"
 #include "trainer/journalview.h"
 #include "trainer/mainseq.h"
 #include "trainer/methods.h"
@@ -157,6 +158,10 @@ TEST(CsvText, FieldsAreQuotedWhereNeededAndFormulasStayText) {
     for (const std::string& f : back.rows[0]) unguarded.push_back(CsvUnguardField(f));
     EXPECT_EQ(unguarded, c.fields) << c.text;
   }
+  // With ';' a comma is plain text and a semicolon is quoted.
+  for (const Case& c : {Case{{"a,b", "c"}, "a,b;c\r\n"}, Case{{"x;y", "1,5"}, "\"x;y\";1,5\r\n"},
+                        Case{{"say \"hi\";"}, "\"say \"\"hi\"\";\"\r\n"}, Case{{"-1", ""}, "'-1;\r\n"}})
+    EXPECT_EQ(CsvRecord(c.fields, ';'), c.text);
 }
 
 TEST(CsvText, ABrokenLineCostsOnlyItself) {
@@ -193,6 +198,27 @@ std::string Record(const char* date, const char* time, std::string_view name, st
   f[kJcHints] = hints;
   f.resize(static_cast<std::size_t>(columns));
   return JournalRecordText(f);
+}
+
+TEST(JournalMarks, TheScaleGivesTheMostErrorsForEachMarkAndTheRestAre2) {
+  struct Case {
+    std::string_view text;
+    bool ok;
+    std::vector<MarkStep> steps;
+  };
+  for (const Case& c : {Case{"5:0,4:2,3:5", true, {{5, 0}, {4, 2}, {3, 5}}},
+                        Case{" 3 : 6 , 5:1 ", true, {{5, 1}, {3, 6}}},  // any order, blanks
+                        Case{"4:3", true, {{4, 3}}}, Case{"5:0,4:2,3:1", false, {}},  // a 3 for fewer errors than a 4
+                        Case{"5:0,5:1", false, {}}, Case{"2:4", false, {}}, Case{"6:0", false, {}},
+                        Case{"5:", false, {}}, Case{"5:-1", false, {}}, Case{"", false, {}}, Case{"5:0,", false, {}},
+                        Case{"5-0", false, {}}, Case{"5:99999", false, {}}}) {
+    MarkScale scale = DefaultMarks();
+    EXPECT_EQ(ParseMarks(c.text, scale), c.ok) << c.text;
+    EXPECT_EQ(scale.steps, c.ok ? c.steps : DefaultMarks().steps) << c.text;
+  }
+  const MarkScale scale = DefaultMarks();
+  const std::pair<int, int> marks[] = {{-1, 0}, {0, 5}, {1, 4}, {2, 4}, {3, 3}, {5, 3}, {6, 2}, {500, 2}};
+  for (const auto& [errors, mark] : marks) EXPECT_EQ(MarkFor(scale, errors), mark) << errors;
 }
 
 // A problem small enough to solve by hand: costs 1 2 / 3 1, stocks 30 20, demands 10 40.
