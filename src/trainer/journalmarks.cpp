@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "services/strnum.h"
-#include "trainer/trainer.h"
 
 namespace {
 
@@ -65,16 +63,8 @@ int MarkFor(const MarkScale& scale, int errors) {
   return kLowestMark;
 }
 
-MarkScale ReadMarksSetting(ShortString& problem) {
-  MarkScale scale = DefaultMarks();
-  const ShortString text = ReadTeacherSetting(kMarksKey, kMarksDefault);
-  if (!ParseMarks(text.view(), scale)) problem = ShortString(kBadMarksSetting) + text.view();
-  return scale;
-}
-
-char ReadCsvSeparatorSetting(ShortString& problem) {
-  const ShortString text = Trim(ReadTeacherSetting(kCsvSeparatorKey, ",").view());
+std::optional<char> ParseCsvSeparator(std::string_view text) {
+  text = Trimmed(text);
   if (text == "," || text == ";") return text[0];
-  problem = ShortString(kBadSeparatorSetting) + text.view();
-  return ',';
+  return std::nullopt;
 }

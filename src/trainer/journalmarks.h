@@ -1,18 +1,15 @@
 #pragma once
 // Marks from errors for the teacher's view: the teacher's [Trainer] Marks=5:0,4:2,3:5 names
 // the most errors for each mark (here 5 for none, 4 for up to 2, 3 for up to 5), and more
-// errors than any of them allows is a 2. Also the class table's separator, CsvSeparator=
-// (',' or ';').
+// errors than any of them allows is a 2. Also the forms of the class table's separator,
+// CsvSeparator= (',' or ';'). The keys are read and checked with the teacher's others.
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "services/shortstr.h"
 
-inline constexpr std::string_view kMarksKey = "Marks";
 inline constexpr std::string_view kMarksDefault = "5:0,4:2,3:5";
-inline constexpr std::string_view kBadMarksSetting = "Неверная шкала оценок Marks= в OPORPLAN.INI: "_cp;
-inline constexpr std::string_view kCsvSeparatorKey = "CsvSeparator";
-inline constexpr std::string_view kBadSeparatorSetting = "Неверный разделитель CsvSeparator= в OPORPLAN.INI: "_cp;
 inline constexpr int kLowestMark = 2;
 
 struct MarkStep {
@@ -32,8 +29,5 @@ bool ParseMarks(std::string_view text, MarkScale& scale);
 MarkScale DefaultMarks();
 // The mark for that many errors; 0 (no mark) for a negative count, an exercise not finished.
 int MarkFor(const MarkScale& scale, int errors);
-
-// The teacher's settings, or their defaults; a value that cannot be used is said in problem
-// (CP866; empty when both were right) and the default stands.
-MarkScale ReadMarksSetting(ShortString& problem);
-char ReadCsvSeparatorSetting(ShortString& problem);
+// ',' or ';', blanks around allowed; none for anything else.
+std::optional<char> ParseCsvSeparator(std::string_view text);

@@ -1,12 +1,15 @@
 #include "trainer/journalview.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+#include <set>
 
 #include "dialogs/viewer.h"
 #include "graphics/bgi.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
+#include "input/mouse.h"
 #include "services/lists.h"
 #include "platform/cp866.h"
 #include "platform/machine.h"
@@ -24,7 +27,8 @@
 
 namespace {
 
-constexpr KeyCode kKeyF2 = kKeyF1 - 1;
+constexpr KeyCode kKeyF2 = kKeyF1 - 1, kKeyF3 = kKeyF1 - 2, kKeyF4 = kKeyF1 - 3, kKeyF6 = kKeyF1 - 5,
+                  kKeyF7 = kKeyF1 - 6;
 
 // A field read back: the spreadsheet guard off, in CP866, without control characters or
 // the viewer's markup.
@@ -49,15 +53,16 @@ bool ReadCount(const ShortString& s, int64_t max, int64_t& value) {
   return true;
 }
 
-// What a record's method column names besides a method's place in ClassMethods().
+// The record's method: its place in ClassMethods(), matched by the name the journal writes
+// through the method tables; kSummaryRecord, kUnknownMethod.
 constexpr int kSummaryRecord = -2, kUnknownMethod = -1;
 
-// The record's method, matched by the name the journal writes through the method tables.
-int MethodOf(const std::vector<const MethodInfo*>& methods, const ShortString& name) {
+int MethodOf(const ShortString& name) {
   if (name == kSummaryMethod) return kSummaryRecord;
-  const MethodInfo* m = MethodOfJournalName(name.view());
+  const MethodInfo* method = MethodOfJournalName(name.view());
+  const std::vector<const MethodInfo*> methods = ClassMethods();
   for (std::size_t i = 0; i < methods.size(); ++i)
-    if (methods[i] == m) return static_cast<int>(i);
+    if (methods[i] == method) return static_cast<int>(i);
   return kUnknownMethod;
 }
 
@@ -74,55 +79,53 @@ bool Digits(std::string_view s, std::string_view pattern) {
   return true;
 }
 
+// A record read and checked, before it goes anywhere.
+struct ReadRecord {
+  ShortString login, name, day, stamp, variant, problem, state;
+  int method = kUnknownMethod;
+  int64_t errors = 0, seconds = 0, cost = -1, hints = -1;
+};
+
 enum class Merged { Ok, Bad, OtherLogin, Full };
 
-// One record into its line; Bad when a field is not what a journal holds.
-Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLogin, JournalViewState& view) {
+Merged ReadRow(const std::vector<std::string>& row, std::string_view fileLogin, ReadRecord& r) {
   // Earlier layouts have fewer columns; a later one more, which are not read.
   if (row.size() != static_cast<std::size_t>(kJournalColumnsNoHints) &&
       row.size() < static_cast<std::size_t>(kJournalColumnsNoLogin))
     return Merged::Bad;
-  const ShortString name = CleanStudentName(ShownField(row[kJcName]).view());
-  ShortString login = row.size() > static_cast<std::size_t>(kJcLogin) ? ShownField(row[kJcLogin]) : ShortString();
-  if (!login.empty()) login = JournalLogin(login.view());
+  r.name = CleanStudentName(ShownField(row[kJcName]).view());
+  r.login = row.size() > static_cast<std::size_t>(kJcLogin) ? ShownField(row[kJcLogin]) : ShortString();
+  if (!r.login.empty()) r.login = JournalLogin(r.login.view());
   // A record belongs to the login of the file it is in; one without a login (written
   // before logins were recorded) is the file's. The local journal is the station's own.
-  if (!fileLogin.empty() && !login.empty() && login != fileLogin) return Merged::OtherLogin;
-  if (login.empty()) login = fileLogin.empty() ? JournalLogin(name.view()) : ShortString(fileLogin);
-  const ShortString date = ShownField(row[kJcDate]), time = ShownField(row[kJcTime]);
-  if (!Digits(date.view(), "9999-99-99") || !Digits(time.view(), "99:99:99")) return Merged::Bad;
-  const ShortString stamp = date + " " + time;
-  ShortString variant = ShownField(row[kJcVariant]);
-  if (!variant.empty()) {
-    const std::optional<int32_t> n = ParseVariantNumber(variant.view());
+  if (!fileLogin.empty() && !r.login.empty() && r.login != fileLogin) return Merged::OtherLogin;
+  if (r.login.empty()) r.login = fileLogin.empty() ? JournalLogin(r.name.view()) : ShortString(fileLogin);
+  r.day = ShownField(row[kJcDate]);
+  const ShortString time = ShownField(row[kJcTime]);
+  if (!Digits(r.day.view(), "9999-99-99") || !Digits(time.view(), "99:99:99")) return Merged::Bad;
+  r.stamp = r.day + " " + time;
+  r.variant = ShownField(row[kJcVariant]);
+  if (!r.variant.empty()) {
+    const std::optional<int32_t> n = ParseVariantNumber(r.variant.view());
     if (!n) return Merged::Bad;
-    variant = std::to_string(*n);  // "017" is variant 17 too
+    r.variant = std::to_string(*n);  // "017" is variant 17 too
   }
-  const std::vector<const MethodInfo*> methods = ClassMethods();
-  const int method = MethodOf(methods, ShownField(row[kJcMethod]));
-  const ShortString state = ShownField(row[kJcState]);
-  int64_t errors = 0, seconds = 0, cost = -1, hints = -1;
-  if (method == kUnknownMethod || !KnownState(state) || !ReadCount(ShownField(row[kJcErrors]), 32767, errors) ||
-      !ReadCount(ShownField(row[kJcSeconds]), 100000000, seconds))
+  r.problem = ShownField(row[kJcProblem]);
+  r.method = MethodOf(ShownField(row[kJcMethod]));
+  r.state = ShownField(row[kJcState]);
+  if (r.method == kUnknownMethod || !KnownState(r.state) || !ReadCount(ShownField(row[kJcErrors]), 32767, r.errors) ||
+      !ReadCount(ShownField(row[kJcSeconds]), 100000000, r.seconds))
     return Merged::Bad;
-  if (method != kSummaryRecord && !ReadCount(ShownField(row[kJcPlanCost]), 100000000, cost)) return Merged::Bad;
+  if (r.method != kSummaryRecord && !ReadCount(ShownField(row[kJcPlanCost]), 100000000, r.cost)) return Merged::Bad;
   if (row.size() > static_cast<std::size_t>(kJcHints) && !ShownField(row[kJcHints]).empty() &&
-      !ReadCount(ShownField(row[kJcHints]), 32767, hints))
+      !ReadCount(ShownField(row[kJcHints]), 32767, r.hints))
     return Merged::Bad;
+  return Merged::Ok;
+}
 
-  std::string key(login.view());
-  key += '\0';
-  key += variant.view();
-  if (view.Lines.size() >= kClassLinesMax && !view.Index.contains(key)) return Merged::Full;
-  auto [at, added] = view.Index.try_emplace(key, view.Lines.size());
-  if (added) {
-    view.Lines.emplace_back();
-    view.Lines.back().Login = login;
-    view.Lines.back().Variant = variant;
-    view.Lines.back().Methods.resize(methods.size());
-  }
-  ClassLine& line = view.Lines[at->second];
-  // The latest record by its date and time names the student; of two at one second the later in the file.
+// The later of two records by date and time names the student; of two at one second, the
+// one read later.
+void TakeName(ClassLine& line, const ShortString& name, const ShortString& stamp, bool several) {
   if (line.NameStamp.empty() || stamp >= line.NameStamp) {
     if (!line.Name.empty() && line.Name != name) line.SeveralNames = true;
     line.Name = name;
@@ -130,19 +133,44 @@ Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLog
   } else if (line.Name != name) {
     line.SeveralNames = true;
   }
-  if (method == kSummaryRecord) {
-    if (stamp >= line.RunStamp) {
-      line.RunSeconds = seconds;
-      line.RunStamp = stamp;
+  line.SeveralNames |= several;
+}
+
+void TakeCell(ClassMethodCell& cell, const ClassMethodCell& other) {
+  if (!other.Stamp.empty() && (cell.Stamp.empty() || other.Stamp >= cell.Stamp)) cell = other;
+}
+
+Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLogin, JournalViewState& view) {
+  ReadRecord r;
+  if (const Merged m = ReadRow(row, fileLogin, r); m != Merged::Ok) return m;
+  std::string key(r.login.view());
+  key += '\0';
+  key += r.variant.view();
+  key += '\0';
+  key += r.day.view();
+  if (view.Table.size() >= kClassLinesMax && !view.Index.contains(key)) return Merged::Full;
+  auto [at, added] = view.Index.try_emplace(key, view.Table.size());
+  if (added) {
+    view.Table.emplace_back();
+    view.Table.back().Login = r.login;
+    view.Table.back().Variant = r.variant;
+    view.Table.back().Day = r.day;
+    view.Table.back().Methods.resize(ClassMethods().size());
+  }
+  ClassLine& line = view.Table[at->second];
+  TakeName(line, r.name, r.stamp, false);
+  if (r.method == kSummaryRecord) {
+    if (r.stamp >= line.RunStamp) {
+      line.RunSeconds = r.seconds;
+      line.RunStamp = r.stamp;
     }
     return Merged::Ok;
   }
-  ClassMethodCell& cell = line.Methods[static_cast<std::size_t>(method)];
-  if (!cell.Stamp.empty() && stamp < cell.Stamp) return Merged::Ok;
   // An exercise stopped or broken off has no errors or cost of its own to show.
-  const bool finished = state == kStateFinished;
-  cell = ClassMethodCell{stamp, state, finished ? static_cast<int32_t>(errors) : -1,
-                         finished ? static_cast<int32_t>(cost) : -1, static_cast<int32_t>(hints), seconds};
+  const bool finished = r.state == kStateFinished;
+  TakeCell(line.Methods[static_cast<std::size_t>(r.method)],
+           ClassMethodCell{r.stamp, r.state, finished ? static_cast<int32_t>(r.errors) : -1,
+                           finished ? static_cast<int32_t>(r.cost) : -1, static_cast<int32_t>(r.hints), r.seconds});
   return Merged::Ok;
 }
 
@@ -168,6 +196,18 @@ ShortString DurationText(int64_t seconds) {
   return s + std::to_string(seconds % 60);
 }
 
+ShortString MarkText(int mark) { return mark > 0 ? ShortString(std::to_string(mark)) : ShortString("-"); }
+
+// One letter a state, as the legend under the view says.
+char StateLetter(const ShortString& state) {
+  if (state == kStateFinished) return "з"_cp[0];
+  if (state == kStateStopped) return "с"_cp[0];
+  if (state == kStateEnded) return "п"_cp[0];
+  return '-';
+}
+
+int RunMark(const ClassLine& line, const MarkScale& marks) { return MarkFor(marks, ClassLineErrors(line)); }
+
 // The host path in box lines that fit, '~' not taken for markup.
 ShortString PathLines(const std::string& hostPath) {
   std::string path = pc::Utf8ToCp866(hostPath);
@@ -188,17 +228,29 @@ ShortString PathLines(const std::string& hostPath) {
   return out;
 }
 
-KeyCode JournalViewFilter(KeyCode key) {
-  if (key != kKeyF2) return JournalView().NextFilter ? JournalView().NextFilter(key) : key;
+void WriteClassFileBox() {
   ShortString reason;
   std::string host;
   const bool ok = WriteClassFile(reason, host);
+  const ShortString name = ClassFileName(JournalView().Day);
   // The file is named as the host has it: an installed copy keeps SAVE\ in a data folder.
-  const ShortString where = host.empty() ? ShortString("\r") + kClassFile : PathLines(host);
+  const ShortString where = host.empty() ? ShortString("\r") + name : PathLines(host);
   const ShortString text = ok ? ShortString(kClassFileWritten) + where.view()
                               : ShortString(kClassFileFailed) + where.view() + "\r" + reason.view();
   if (Prompts().MessageBox) Prompts().MessageBox(kClassFileWrittenTitle, text.view());
-  return kKeyNone;
+}
+
+KeyCode JournalViewFilter(KeyCode key) {
+  JournalViewState& view = JournalView();
+  const bool ours = !view.Inner && (key == kKeyF2 || key == kKeyF3 || key == kKeyF4 || key == kKeyF6 || key == kKeyF7);
+  if (!ours) return view.NextFilter ? view.NextFilter(key) : key;
+  if (key == kKeyF2) {
+    WriteClassFileBox();
+    return kKeyNone;
+  }
+  // The others change what the viewer shows: it ends (as by Enter) and the view acts.
+  view.Pending = key;
+  return kKeyEnter;
 }
 
 ShortString ViewLine(const void* context, int32_t n) {
@@ -236,15 +288,15 @@ void MergeJournalText(std::string_view csvText, std::string_view fileLogin, Jour
   }
 }
 
-void SortClassLines(JournalViewState& view) {
-  std::vector<ClassLine>& lines = view.Lines;
+void SortClassLines(std::vector<ClassLine>& lines) {
   auto number = [](const ShortString& v) { return ParseVariantNumber(v.view()).value_or(0); };
   std::sort(lines.begin(), lines.end(), [&](const ClassLine& a, const ClassLine& b) {
     if (a.Name != b.Name) return a.Name < b.Name;
     if (a.Login != b.Login) return a.Login < b.Login;
-    return number(a.Variant) < number(b.Variant);
+    if (a.Variant != b.Variant) return number(a.Variant) < number(b.Variant);
+    return a.Day < b.Day;
   });
-  // A login's latest name on any of its lines counts, so a change of name shows on each.
+  // A login's names on any of its lines count, so a change of name shows on each.
   std::map<std::string, std::string> names;
   std::map<std::string, bool> several;
   for (const ClassLine& l : lines) {
@@ -258,9 +310,42 @@ void SortClassLines(JournalViewState& view) {
     for (j = i; j < lines.size() && lines[j].Name == lines[i].Name; ++j) other |= lines[j].Login != lines[i].Login;
     for (std::size_t k = i; k < j; ++k) lines[k].SharedName = other;
   }
-  view.Index.clear();
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    view.Index.emplace(lines[i].Login.str() + '\0' + lines[i].Variant.str(), i);
+}
+
+void SelectClassDay(JournalViewState& view, std::string_view day) {
+  view.Day = ShortString(day);
+  view.Lines.clear();
+  if (!day.empty()) {
+    for (const ClassLine& l : view.Table)
+      if (l.Day.view() == day) view.Lines.push_back(l);
+  } else {
+    // All days: a login's variant is one line, each method's latest record of any day.
+    std::unordered_map<std::string, std::size_t> at;
+    for (const ClassLine& l : view.Table) {
+      auto [it, added] = at.try_emplace(l.Login.str() + '\0' + l.Variant.str(), view.Lines.size());
+      if (added) {
+        view.Lines.push_back(l);
+        continue;
+      }
+      ClassLine& merged = view.Lines[it->second];
+      TakeName(merged, l.Name, l.NameStamp, l.SeveralNames);
+      for (std::size_t m = 0; m < merged.Methods.size(); ++m) TakeCell(merged.Methods[m], l.Methods[m]);
+      if (l.RunStamp > merged.RunStamp) {
+        merged.RunSeconds = l.RunSeconds;
+        merged.RunStamp = l.RunStamp;
+      }
+      merged.Day = std::max(merged.Day, l.Day);
+    }
+  }
+  // A login that wrote under another name on some other day says so on every day.
+  std::map<std::string, std::string> names;
+  std::set<std::string> several;
+  for (const ClassLine& l : view.Table) {
+    auto [it, added] = names.try_emplace(l.Login.str(), l.Name.str());
+    if (l.SeveralNames || (!added && it->second != l.Name.str())) several.insert(l.Login.str());
+  }
+  for (ClassLine& l : view.Lines) l.SeveralNames |= several.contains(l.Login.str());
+  SortClassLines(view.Lines);
 }
 
 ShortString ClassLineState(const ClassLine& line) {
@@ -283,42 +368,72 @@ int32_t ClassLineHints(const ClassLine& line) {
   return sum;
 }
 
-ShortString ClassViewTitle(const JournalSkips& skips) {
-  ShortString title = ShortString(kJournalViewTitle) + std::to_string(skips.Total());
-  if (skips.LeftOut > 0) {
+int32_t ClassLineErrors(const ClassLine& line) {
+  int32_t sum = -1;
+  for (const ClassMethodCell& m : line.Methods) {
+    if (m.Stamp.empty()) continue;  // not run
+    if (m.Errors < 0) return -1;    // not finished
+    sum = std::max(sum, 0) + m.Errors;
+  }
+  return sum;
+}
+
+ShortString ClassViewTitle(const JournalViewState& view) {
+  ShortString title = "~Журнал класса~ "_cp;
+  title += view.Day.empty() ? ShortString(kJournalAllDays) : view.Day;
+  title += "  ";
+  title += ShortString(kJournalViewTitle).view().substr(std::string_view("~Журнал класса~  "_cp).size());
+  title += std::to_string(view.Skips.Total());
+  if (view.Skips.LeftOut > 0) {
     title += kJournalLeftOutTitle;
-    title += std::to_string(skips.LeftOut);
+    title += std::to_string(view.Skips.LeftOut);
     title += kJournalLeftOutWhy;
   }
   return title;
 }
 
-std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, const JournalSkips& skips) {
+std::vector<ShortString> ClassViewLines(const JournalViewState& view, std::vector<int32_t>* lineOf) {
   std::vector<ShortString> out;
-  ShortString head = "  " + Padded(Text(TextId::ViewStudentHead), 20) + " " + Padded(Text(TextId::ViewLoginHead), 12) + " " + RightAligned(Text(TextId::ViewVariantHead), 5);
-  for (const MethodInfo* m : ClassMethods()) head += RightAligned(ShortString(m->viewLabel), 4).view();
-  head += RightAligned(Text(TextId::ViewHintsHead), 6).view();
-  head += "  ";
-  head += Padded(Text(TextId::ViewStateHead), 10).view();
-  head += RightAligned(Text(TextId::ViewTimeHead), 6).view();
-  head += " ";
-  head += Text(TextId::ViewCostHead);
-  out.push_back(head);
-  out.push_back("");
-  const std::pair<int, std::string_view> why[] = {{skips.Lines, kSkippedLinesText},
-                                                  {skips.OtherLogin, kSkippedLoginText},
-                                                  {skips.OtherOwner, kSkippedOwnerText},
-                                                  {skips.Files, kSkippedFilesText},
-                                                  {skips.Full, kSkippedFullText}};
+  std::vector<int32_t> of;
+  auto add = [&](const ShortString& s, int32_t line = -1) {
+    out.push_back(s);
+    of.push_back(line);
+  };
+  const std::vector<const MethodInfo*> methods = ClassMethods();
+  // Each method a group: errors, mark, state, plan cost, hints.
+  constexpr std::size_t kGroup = 19;
+  ShortString labels = "  " + Padded("", 20) + " " + Padded("", 12) + " " + Padded("", 5);
+  ShortString head = "  " + Padded("УЧЕНИК"_cp, 20) + " " + Padded("ЛОГИН"_cp, 12) + " " + RightAligned("ВАР."_cp, 5);
+  for (const MethodInfo* m : methods) {
+    labels += " ";
+    labels += Padded((ShortString("------ ") + m->viewLabel + " -------").view(), kGroup - 1).view();
+    head += RightAligned("ош"_cp, 4).view();
+    head += RightAligned("оц"_cp, 3).view();
+    head += " с"_cp;
+    head += RightAligned("стоим."_cp, 7).view();
+    head += RightAligned("пд"_cp, 3).view();
+  }
+  head += RightAligned("ОЦ"_cp, 4).view();
+  head += RightAligned("ВРЕМЯ"_cp, 7).view();
+  for (const ShortString& p : view.Problems) add(p);
+  if (!view.Problems.empty()) add("");
+  add(labels);
+  add(head);
+  add("");
+  const std::pair<int, std::string_view> why[] = {
+      {view.Skips.Lines, kSkippedLinesText},   {view.Skips.OtherLogin, kSkippedLoginText},
+      {view.Skips.OtherOwner, kSkippedOwnerText}, {view.Skips.Linked, kSkippedLinkedText},
+      {view.Skips.Files, kSkippedFilesText},   {view.Skips.Full, kSkippedFullText}};
   bool said = false;
   for (const auto& [count, text] : why)
     if (count > 0) {
-      out.push_back(ShortString(text) + std::to_string(count));
+      add(ShortString(text) + std::to_string(count));
       said = true;
     }
-  if (said) out.push_back("");
+  if (said) add("");
   bool marked = false;
-  for (const ClassLine& l : lines) {
+  for (std::size_t i = 0; i < view.Lines.size(); ++i) {
+    const ClassLine& l = view.Lines[i];
     const char mark = l.SeveralNames ? '+' : l.SharedName ? '=' : ' ';
     marked |= mark != ' ';
     ShortString s;
@@ -329,48 +444,141 @@ std::vector<ShortString> ClassViewLines(const std::vector<ClassLine>& lines, con
     s += Padded(l.Login.view(), 12).view();
     s += ' ';
     s += RightAligned(l.Variant.empty() ? "-" : l.Variant, 5).view();
-    for (const ClassMethodCell& m : l.Methods) s += RightAligned(CountText(m.Errors), 4).view();
-    s += RightAligned(CountText(ClassLineHints(l)), 6).view();
-    s += "  ";
-    s += Padded(ClassLineState(l).view(), 10).view();
-    s += RightAligned(DurationText(ClassLineSeconds(l)), 6).view();
-    s += ' ';
-    for (std::size_t m = 0; m < l.Methods.size(); ++m) {
-      if (m > 0) s += '/';
-      s += CountText(l.Methods[m].PlanCost).view();
+    for (const ClassMethodCell& c : l.Methods) {
+      s += RightAligned(CountText(c.Errors), 4).view();
+      s += RightAligned(MarkText(MarkFor(view.Marks, c.Errors)), 3).view();
+      s += ' ';
+      s += StateLetter(c.State);
+      s += RightAligned(CountText(c.PlanCost), 7).view();
+      s += RightAligned(CountText(c.Hints), 3).view();
     }
-    out.push_back(s);
+    s += RightAligned(MarkText(RunMark(l, view.Marks)), 4).view();
+    s += RightAligned(DurationText(ClassLineSeconds(l)), 7).view();
+    add(s, static_cast<int32_t>(i));
   }
-  if (lines.empty()) out.push_back(ShortString(kNoJournalText));
-  if (marked) {
-    out.push_back("");
-    out.push_back(ShortString(kSharedNameNote));
-  }
+  if (view.Lines.empty()) add(ShortString(kNoJournalText));
+  add("");
+  add(ShortString(kStatesNote));
+  if (marked) add(ShortString(kSharedNameNote));
+  if (lineOf) *lineOf = of;
   return out;
 }
 
-std::string ClassCsvText(const std::vector<ClassLine>& lines) {
+std::string ClassCsvText(const std::vector<ClassLine>& lines, const MarkScale& marks, char separator) {
   auto utf8 = [](std::string_view cp866) { return pc::Cp866ToUtf8(cp866); };
-  std::vector<std::string> header = {utf8(Text(TextId::ClassStudentHead)), utf8(Text(TextId::ClassLoginHead)), utf8(Text(TextId::ClassVariantHead))};
+  std::vector<std::string> header = {utf8("Ученик"_cp), utf8("Логин"_cp), utf8("Вариант"_cp), utf8("День"_cp)};
   const std::vector<const MethodInfo*> methods = ClassMethods();
-  for (const MethodInfo* m : methods) header.push_back(utf8((Text(TextId::ClassErrorsHead) + ShortString(m->journalName)).view()));
-  for (const MethodInfo* m : methods) header.push_back(utf8((Text(TextId::ClassHintsHead) + ShortString(m->journalName)).view()));
-  header.push_back(utf8(Text(TextId::ClassStateHead)));
-  header.push_back(utf8(Text(TextId::ClassSecondsHead)));
   for (const MethodInfo* m : methods)
-    header.push_back(utf8((Text(TextId::ClassCostHead) + ShortString(m->journalName)).view()));
-  std::string text = CsvRecord(header);
+    for (std::string_view what : {"Ошибок "_cp, "Оценка "_cp, "Состояние "_cp, "Стоимость плана "_cp, "Подсказок "_cp})
+      header.push_back(utf8((ShortString(what) + m->journalName).view()));
+  header.push_back(utf8("Оценка за работу"_cp));
+  header.push_back(utf8("Секунд"_cp));
+  std::string text = separator == ';' ? std::string(kUtf8Bom) : std::string();
+  text += CsvRecord(header, separator);
   auto count = [](int64_t v) { return v < 0 ? std::string() : std::to_string(v); };
   for (const ClassLine& l : lines) {
-    std::vector<std::string> row = {utf8(l.Name.view()), utf8(l.Login.view()), utf8(l.Variant.view())};
-    for (const ClassMethodCell& m : l.Methods) row.push_back(count(m.Errors));
-    for (const ClassMethodCell& m : l.Methods) row.push_back(count(m.Hints));
-    row.push_back(utf8(ClassLineState(l).view()));
+    std::vector<std::string> row = {utf8(l.Name.view()), utf8(l.Login.view()), utf8(l.Variant.view()),
+                                    utf8(l.Day.view())};
+    for (const ClassMethodCell& c : l.Methods) {
+      const int mark = MarkFor(marks, c.Errors);
+      row.push_back(count(c.Errors));
+      row.push_back(mark > 0 ? std::to_string(mark) : std::string());
+      row.push_back(utf8(c.State.view()));
+      row.push_back(count(c.PlanCost));
+      row.push_back(count(c.Hints));
+    }
+    const int mark = RunMark(l, marks);
+    row.push_back(mark > 0 ? std::to_string(mark) : std::string());
     row.push_back(count(ClassLineSeconds(l)));
-    for (const ClassMethodCell& m : l.Methods) row.push_back(count(m.PlanCost));
-    text += CsvRecord(row);
+    text += CsvRecord(row, separator);
   }
   return text;
+}
+
+ShortString ClassFileName(std::string_view day, std::string_view ext) {
+  ShortString name = ShortString(kClassFileDir) + "\\class";
+  if (!day.empty()) name += ShortString("-") + day;
+  return name + "." + ext;
+}
+
+std::vector<ClassRun> ClassHistory(std::string_view csvText, std::string_view login) {
+  struct Rec {
+    ReadRecord r;
+    std::size_t order;
+  };
+  std::vector<Rec> recs;
+  const CsvRows csv = ParseCsv(csvText);
+  for (const auto& row : csv.rows) {
+    ReadRecord r;
+    if (HeaderRow(row) || ReadRow(row, "", r) != Merged::Ok || r.login.view() != login) continue;
+    recs.push_back({r, recs.size()});
+  }
+  std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return a.r.stamp < b.r.stamp; });
+  // A run ends with its summary; a method met again (the summary lost with a run that was
+  // ended at once) or another variant starts the next.
+  std::vector<ClassRun> runs;
+  bool open = false;
+  for (const Rec& rec : recs) {
+    const ReadRecord& r = rec.r;
+    const bool again = open && r.method >= 0 && runs.back().Ran[static_cast<std::size_t>(r.method)];
+    if (!open || again || runs.back().Variant != r.variant) {
+      runs.emplace_back();
+      runs.back().Errors.assign(ClassMethods().size(), -1);
+      runs.back().Ran.assign(ClassMethods().size(), false);
+      runs.back().Stamp = r.stamp;
+      runs.back().Variant = r.variant;
+      open = true;
+    }
+    ClassRun& run = runs.back();
+    if (r.method == kSummaryRecord) {
+      open = false;
+      continue;
+    }
+    if (run.Problem.empty()) run.Problem = r.problem.substr(0, r.problem.view().find(' '));
+    run.Ran[static_cast<std::size_t>(r.method)] = true;
+    run.Errors[static_cast<std::size_t>(r.method)] = r.state == kStateFinished ? static_cast<int32_t>(r.errors) : -1;
+  }
+  return runs;
+}
+
+std::vector<ShortString> ClassHistoryLines(const ClassLine& line, const std::vector<ClassRun>& runs,
+                                           const MarkScale& marks) {
+  std::vector<ShortString> out;
+  out.push_back(line.Name + "  (" + line.Login + ")");
+  out.push_back("");
+  ShortString head = Padded("ДАТА       ВРЕМЯ"_cp, 19) + " " + Padded("ВАР."_cp, 5) + " " + Padded("ЗАДАЧА"_cp, 6);
+  for (const MethodInfo* m : ClassMethods()) head += RightAligned(ShortString(m->viewLabel), 4).view();
+  head += RightAligned("ОЦ"_cp, 4).view();
+  out.push_back(head);
+  for (const ClassRun& run : runs) {
+    ShortString s = Padded(run.Stamp.view(), 19) + " " + Padded(run.Variant.empty() ? "-" : run.Variant.view(), 5) +
+                    " " + Padded(run.Problem.view(), 6);
+    int32_t sum = -1;
+    bool whole = true;
+    for (std::size_t m = 0; m < run.Errors.size(); ++m) {
+      s += RightAligned(run.Ran[m] ? CountText(run.Errors[m]) : ShortString(" "), 4).view();
+      if (!run.Ran[m]) continue;
+      if (run.Errors[m] < 0) whole = false;
+      else sum = std::max(sum, 0) + run.Errors[m];
+    }
+    s += RightAligned(MarkText(whole ? MarkFor(marks, sum) : 0), 4).view();
+    out.push_back(s);
+  }
+  if (runs.empty()) out.push_back(ShortString(kNoJournalText));
+  return out;
+}
+
+std::vector<std::vector<int>> ClassChartCounts(const std::vector<ClassLine>& lines, const MarkScale& marks,
+                                               bool byMarks) {
+  std::vector<std::vector<int>> counts(ClassMethods().size(), std::vector<int>(byMarks ? 4 : kChartBins, 0));
+  for (const ClassLine& l : lines)
+    for (std::size_t m = 0; m < l.Methods.size() && m < counts.size(); ++m) {
+      const int32_t errors = l.Methods[m].Errors;
+      if (errors < 0) continue;  // not run or not finished
+      const int bin = byMarks ? MarkFor(marks, errors) - kLowestMark : std::min(errors, kChartBins - 1);
+      ++counts[m][static_cast<std::size_t>(bin)];
+    }
+  return counts;
 }
 
 namespace {
@@ -385,8 +593,8 @@ void LoadSharedFile(JournalViewState& view, const std::string& dir, const std::s
   std::string text;
   bool cut = false;
   pc::FileOwner owner;
-  if (pc::ReadPlainFile(dir, kJournalFolder, name, kJournalFileMax, text, cut, &owner) != 0) {
-    ++view.Skips.Files;
+  if (const int error = pc::ReadPlainFile(dir, kJournalFolder, name, kJournalFileMax, text, cut, &owner); error != 0) {
+    ++(error == EMLINK ? view.Skips.Linked : view.Skips.Files);
     return;
   }
   // Where the host knows the login's user and the file system keeps owners, that user
@@ -403,7 +611,30 @@ void LoadSharedFile(JournalViewState& view, const std::string& dir, const std::s
     text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
     ++view.Skips.Lines;
   }
+  view.Files[login.str()] = name;
   MergeJournalText(text, login.view(), view);
+}
+
+// The text of the file a login's records are in, for its history.
+std::string LoginJournalText(const ShortString& login) {
+  pc::Machine& m = pc::PC();
+  std::string text;
+  bool cut = false;
+  if (m.net.Present()) {
+    const auto file = JournalView().Files.find(login.str());
+    if (file != JournalView().Files.end())
+      pc::ReadPlainFile(m.net.State().dir, kJournalFolder, file->second, kJournalFileMax, text, cut);
+  } else if (const auto local = m.dos.ToHost(kLocalJournalDir)) {
+    pc::ReadPlainFile(*local, "", kLocalJournalName, kJournalFileMax, text, cut);
+  }
+  if (cut) text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  return text;
+}
+
+ShortString Today() {
+  const pc::DosDateTime t = pc::PC().clock.Now();
+  auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
+  return ShortString(std::to_string(t.year) + "-" + two(t.month) + "-" + two(t.day));
 }
 
 }  // namespace
@@ -411,9 +642,17 @@ void LoadSharedFile(JournalViewState& view, const std::string& dir, const std::s
 void LoadClassJournal() {
   pc::Machine& m = pc::PC();
   JournalViewState& view = JournalView();
-  view.Lines.clear();
+  view.Table.clear();
   view.Index.clear();
+  view.Files.clear();
   view.Skips = {};
+  // What is wrong in the teacher's files heads the view; a value that cannot be used
+  // leaves the default.
+  view.Problems.clear();
+  for (const TeacherIniProblem& p : TeacherIniProblems()) view.Problems.push_back(TeacherIniProblemText(p, p.dosFile.view()));
+  view.Marks = DefaultMarks();
+  ParseMarks(ReadTeacherSetting(kMarksKey, kMarksDefault).view(), view.Marks);
+  view.Separator = ParseCsvSeparator(ReadTeacherSetting(kCsvSeparatorKey, ",").view()).value_or(',');
   if (m.net.Present()) {
     const std::string dir = m.net.State().dir;
     std::vector<std::string> names;
@@ -439,16 +678,22 @@ void LoadClassJournal() {
       MergeJournalText(text, "", view);
     }
   }
-  SortClassLines(view);
+  std::set<ShortString> days;
+  for (const ClassLine& l : view.Table) days.insert(l.Day);
+  view.DayList.assign(days.begin(), days.end());
+  const ShortString today = Today();
+  SelectClassDay(view, days.empty() || days.contains(today) ? today : view.DayList.back());
 }
 
 bool WriteClassFile(ShortString& reason, std::string& hostPath) {
   pc::Dos& dos = pc::PC().dos;
+  const JournalViewState& view = JournalView();
+  const ShortString name = ClassFileName(view.Day);
   dos.MkDir(kClassFileDir);
-  hostPath = dos.ToHost(kClassFile).value_or(std::string());
-  const std::string text = ClassCsvText(JournalView().Lines);
+  hostPath = dos.ToHost(name).value_or(std::string());
+  const std::string text = ClassCsvText(view.Lines, view.Marks, view.Separator);
   int handle = 0;
-  int error = dos.Create(kClassFile, handle);
+  int error = dos.Create(name, handle);
   if (error == 0) {
     uint32_t written = 0;
     error = dos.Write(handle, text.data(), static_cast<uint32_t>(text.size()), written);
@@ -461,29 +706,172 @@ bool WriteClassFile(ShortString& reason, std::string& hostPath) {
   return false;
 }
 
+namespace {
+
+// A viewer of lines in a window of its own until Esc (or Enter).
+void ShowLinesWindow(std::string_view title, std::string_view status, const std::vector<ShortString>& shown) {
+  ViewerLines lines;
+  lines.count = static_cast<int32_t>(shown.size());
+  lines.line = ViewLine;
+  lines.context = &shown;
+  WindowHandle window = 0;
+  CreateWindow(20, 20, GetMaxX() - 20, GetMaxY() - 40, title, status, kStyleScrollAll, window);
+  if (window == 0) return;
+  OpenWindow(window);
+  ViewLines(window, lines);
+  CloseWindow(window);
+}
+
+void ShowHistory(const ClassLine& line) {
+  const std::vector<ClassRun> runs = ClassHistory(LoginJournalText(line.Login), line.Login.view());
+  const ShortString title = ShortString(kJournalHistoryTitle) + line.Login;
+  ShowLinesWindow(title.view(), kJournalHistoryStatus, ClassHistoryLines(line, runs, JournalView().Marks));
+}
+
+// The chart: per method a group of bars, the number of students for each error count (or
+// each mark), with the axes and their labels, in the toolkit's graphics.
+void DrawChart(WindowHandle window, bool byMarks) {
+  const JournalViewState& view = JournalView();
+  const std::vector<std::vector<int>> counts = ClassChartCounts(view.Lines, view.Marks, byMarks);
+  const std::vector<const MethodInfo*> methods = ClassMethods();
+  WindowRecord* w = FindWindow(window);
+  if (w == nullptr) return;
+  SelectWindow(window);
+  HideMouse();
+  grClearView();
+  const ViewRect& r = w->region.clientRect;
+  const int width = r.x2 - r.x1 + 1, height = r.y2 - r.y1 + 1;
+  const int text = std::max<int>(8, static_cast<int>(grTextHeight("A")) + 2);
+  int most = 1;
+  for (const auto& c : counts)
+    for (int n : c) most = std::max(most, n);
+  const int left = grTextWidth("999") + 8, bottom = height - 2 * text - 4, top = text + 4;
+  const int plot = std::max(1, bottom - top);
+  const int groupWidth = std::max(1, (width - left - 4) / static_cast<int>(methods.size()));
+  constexpr int kInk = 0;  // black on the window's white
+  SetColor(kInk);
+  Line(left, top, left, bottom);
+  Line(left, bottom, width - 4, bottom);
+  // The count axis: its top and its middle.
+  for (int n : {most, most / 2}) {
+    const int y = bottom - plot * n / most;
+    Line(left - 3, y, left, y);
+    grOutTextXY(2, y - text / 2, std::to_string(n));
+  }
+  grOutTextXY(left + 8, 2, byMarks ? "учеников по оценкам"_cp : "учеников по числу ошибок"_cp);
+  const int bins = static_cast<int>(counts.empty() ? 0 : counts[0].size());
+  for (std::size_t m = 0; m < methods.size(); ++m) {
+    const int x0 = left + 4 + static_cast<int>(m) * groupWidth;
+    const int bar = std::max(2, (groupWidth - 8) / std::max(1, bins));
+    for (int b = 0; b < bins; ++b) {
+      const int n = counts[m][static_cast<std::size_t>(b)];
+      const int x = x0 + b * bar;
+      SetFillStyle(1, static_cast<int>(9 + m % 6));
+      if (n > 0) Bar(x + 1, bottom - plot * n / most, x + bar - 1, bottom - 1);
+      SetColor(kInk);
+      const ShortString label = byMarks ? ShortString(std::to_string(b + kLowestMark))
+                                        : ShortString(b == bins - 1 ? std::to_string(b) + "+" : std::to_string(b));
+      if (bar >= grTextWidth(label.view())) grOutTextXY(x + 1, bottom + 2, label.view());
+    }
+    grOutTextXY(x0, bottom + text + 2, methods[m]->viewLabel);
+  }
+  ShowMouse();
+}
+
+void ShowChart() {
+  JournalViewState& view = JournalView();
+  bool byMarks = false;
+  for (;;) {
+    const ShortString title =
+        ShortString(byMarks ? kJournalChartMarksTitle : kJournalChartErrorsTitle) +
+        (view.Day.empty() ? ShortString(kJournalAllDays) : view.Day);
+    WindowHandle window = 0;
+    CreateWindow(20, 20, GetMaxX() - 20, GetMaxY() - 40, title.view(), kJournalChartStatus,
+                 kStyleFrame | kStyleTitle | kStyleClose, window);
+    if (window == 0) return;
+    OpenWindow(window);
+    DrawChart(window, byMarks);
+    KeyCode key = kKeyNone;
+    for (;;) {
+      key = GetKey();
+      if (key == kKeyF2) {
+        // The picture as the screen shows it, beside the class table.
+        const ShortString name = ClassFileName(view.Day, "png");
+        pc::PC().dos.MkDir(kClassFileDir);
+        const std::string host = pc::PC().dos.ToHost(name).value_or(std::string());
+        const bool ok = !host.empty() && pc::PC().Screenshot(host);
+        const ShortString text = (ok ? ShortString(kClassFileWritten) : ShortString(kClassFileFailed)) +
+                                 (host.empty() ? ShortString("\r") + name : PathLines(host)).view();
+        if (Prompts().MessageBox) Prompts().MessageBox(kClassFileWrittenTitle, text.view());
+        DrawChart(window, byMarks);
+        continue;
+      }
+      if (key == kKeyTab || key == kKeyEsc || key == kKeyEnter) break;
+    }
+    CloseWindow(window);
+    if (key != kKeyTab) return;
+    byMarks = !byMarks;
+  }
+}
+
+}  // namespace
+
 void RunJournalView() {
   SetTrainerHelpTopic(kHelpJournalTopic);
   LoadClassJournal();
   JournalViewState& view = JournalView();
-  // What is wrong in the teacher's files heads the view.
-  view.Shown.clear();
-  for (const TeacherIniProblem& p : TeacherIniProblems()) view.Shown.push_back(TeacherIniProblemText(p, p.dosFile.view()));
-  for (ShortString& line : ClassViewLines(view.Lines, view.Skips)) view.Shown.push_back(std::move(line));
-  ViewerLines lines;
-  lines.count = static_cast<int32_t>(view.Shown.size());
-  lines.line = ViewLine;
-  lines.context = &view.Shown;
-  WindowHandle window = 0;
-  CreateWindow(10, 10, GetMaxX() - 10, GetMaxY() - 30, ClassViewTitle(view.Skips).view(), kJournalViewStatus,
-               kStyleScrollAll, window);
-  if (window != 0) {
+  view.NextFilter = KbdEvents().KeyFilter;
+  KbdEvents().KeyFilter = JournalViewFilter;
+  int32_t current = 0;
+  for (bool done = false; !done;) {
+    view.Shown = ClassViewLines(view, &view.ShownLine);
+    ViewerLines lines;
+    lines.count = static_cast<int32_t>(view.Shown.size());
+    lines.line = ViewLine;
+    lines.context = &view.Shown;
+    lines.currentLine = current;
+    WindowHandle window = 0;
+    CreateWindow(10, 10, GetMaxX() - 10, GetMaxY() - 30, ClassViewTitle(view).view(), kJournalViewStatus,
+                 kStyleScrollAll, window);
+    if (window == 0) break;
     OpenWindow(window);
-    view.NextFilter = KbdEvents().KeyFilter;
-    KbdEvents().KeyFilter = JournalViewFilter;
-    // Enter only leaves the line; the view ends with Esc (or the right button, the close box).
-    do ViewLines(window, lines);
-    while (!Viewer().escaped);
-    KbdEvents().KeyFilter = view.NextFilter;
+    // The view ends with Esc (or the right button, the close box); Enter shows the line's history.
+    for (;;) {
+      view.Pending = kKeyNone;
+      current = ViewLines(window, lines);
+      if (Viewer().escaped) {
+        done = true;
+        break;
+      }
+      if (view.Pending != kKeyNone) break;
+      const int32_t at = current >= 1 && current <= static_cast<int32_t>(view.ShownLine.size())
+                             ? view.ShownLine[static_cast<std::size_t>(current - 1)]
+                             : -1;
+      if (at < 0) continue;
+      view.Inner = true;
+      ShowHistory(view.Lines[static_cast<std::size_t>(at)]);
+      view.Inner = false;
+      SelectWindow(window);
+    }
     CloseWindow(window);
+    if (done) break;
+    // Another day (the one before or after with records), all days and back, or the chart.
+    if (view.Pending == kKeyF7) {
+      view.Inner = true;
+      ShowChart();
+      view.Inner = false;
+    } else if (view.Pending == kKeyF6) {
+      SelectClassDay(view, view.Day.empty() ? (view.DayList.empty() ? Today() : view.DayList.back()) : ShortString());
+      current = 0;
+    } else if (view.Pending == kKeyF3 && !view.DayList.empty()) {
+      const auto before = std::lower_bound(view.DayList.begin(), view.DayList.end(), view.Day.empty() ? Today() : view.Day);
+      if (before != view.DayList.begin()) SelectClassDay(view, *(before - 1));
+      current = 0;
+    } else if (view.Pending == kKeyF4 && !view.DayList.empty()) {
+      const auto after = view.Day.empty() ? view.DayList.end() : std::upper_bound(view.DayList.begin(), view.DayList.end(), view.Day);
+      if (after != view.DayList.end()) SelectClassDay(view, *after);
+      current = 0;
+    }
   }
+  KbdEvents().KeyFilter = view.NextFilter;
 }

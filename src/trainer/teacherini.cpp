@@ -7,6 +7,7 @@
 #include "platform/netshell.h"
 #include "services/strnum.h"
 #include "shell/textbuf.h"
+#include "trainer/journalmarks.h"
 #include "trainer/session.h"
 
 namespace {
@@ -26,6 +27,11 @@ bool FileName(std::string_view v) {
   return std::none_of(v.begin(), v.end(), [](char c) { return static_cast<uint8_t>(c) < 0x20; });
 }
 bool LoginName(std::string_view v) { return pc::CleanNetLogin(v) == UpCaseStr(v).view(); }
+bool MarkScaleText(std::string_view v) {
+  MarkScale scale;
+  return ParseMarks(v, scale);
+}
+bool CsvSeparatorText(std::string_view v) { return ParseCsvSeparator(v).has_value(); }
 
 // The keys of [Trainer]: a new setting is one line here. No check: the method table's.
 constexpr KnownKey kKnownKeys[] = {
@@ -38,6 +44,8 @@ constexpr KnownKey kKnownKeys[] = {
     {kOptimizeKey, YesOrNo, TextId::WantedYesNo},
     {kTaskKey, FileName, TextId::WantedTaskFile},
     {kTeacherLoginKey, LoginName, TextId::WantedLogin},
+    {kMarksKey, MarkScaleText, TextId::WantedMarks},
+    {kCsvSeparatorKey, CsvSeparatorText, TextId::WantedCsvSeparator},
 };
 
 // Sections the program knows in these files: the teacher's, and the shell's redirection of

@@ -27,6 +27,8 @@ inline constexpr std::string_view kExplainKey = "Explain";
 inline constexpr std::string_view kOptimizeKey = "Optimize";
 inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
 inline constexpr std::string_view kTaskKey = "Task";
+inline constexpr std::string_view kMarksKey = "Marks";
+inline constexpr std::string_view kCsvSeparatorKey = "CsvSeparator";
 inline constexpr std::size_t kScreenLockCodeMax = 45;
 inline constexpr int32_t kVariantMin = 1, kVariantMax = 99999;
 inline constexpr std::string_view kCheckIniOption = "--check-ini";

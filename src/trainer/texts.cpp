@@ -100,7 +100,7 @@ constexpr LanguageText kRussian[] = {
     {TextId::JournalViewTitle, "~Журнал класса~  пропущено: "_cp},
     {TextId::JournalLeftOutTitle, ", не вошло файлов: "_cp},
     {TextId::JournalLeftOutWhy, " (взяты первые 10000 по имени)"_cp},
-    {TextId::JournalViewStatus, "F2 - записать SAVE\\class.csv, ~Esc~ - выход"_cp},
+    {TextId::JournalViewStatus, "F2 файл F3/F4 день F6 все дни Enter история F7 диаграмма ~Esc~ выход"_cp},
     {TextId::ClassFileWrittenTitle, "Журнал класса"_cp},
     {TextId::ClassFileWritten, "Записан файл "_cp},
     {TextId::ClassFileFailed, "Не записан файл "_cp},
@@ -111,6 +111,14 @@ constexpr LanguageText kRussian[] = {
     {TextId::SkippedFilesText, "Пропущено ссылок, папок и файлов, которые не читаются: "_cp},
     {TextId::SkippedFullText, "Пропущено записей сверх 100000 строк таблицы: "_cp},
     {TextId::SharedNameNote, "= - это имя есть у другого логина, + - у логина разные имена"_cp},
+    {TextId::SkippedLinkedText, "Пропущено файлов с несколькими жесткими ссылками: "_cp},
+    {TextId::StatesNote, "Состояние: з - закончен, с - прекращен, п - прерван; оц - оценка"_cp},
+    {TextId::JournalHistoryStatus, "История ученика, ~Esc~ - назад"_cp},
+    {TextId::JournalChartStatus, "F2 - записать картинку, Tab - ошибки/оценки, ~Esc~ - назад"_cp},
+    {TextId::JournalAllDays, "все дни"_cp},
+    {TextId::JournalHistoryTitle, "~История~ "_cp},
+    {TextId::JournalChartErrorsTitle, "~Ошибки класса~ "_cp},
+    {TextId::JournalChartMarksTitle, "~Оценки класса~ "_cp},
     // advice
     {TextId::HintTitle, "Подсказка"_cp},
     // methods
@@ -262,6 +270,8 @@ constexpr LanguageText kRussian[] = {
     {TextId::WantedMethods, "номера методов через запятую"_cp},
     {TextId::WantedTaskFile, "имя файла задачи"_cp},
     {TextId::WantedLogin, "имя входа без пробелов, точек и знаков \\/:;,*?\"<>|[]=+~"_cp},
+    {TextId::WantedMarks, "оценки 3-5 с наибольшим числом ошибок, вроде 5:0,4:2,3:5"_cp},
+    {TextId::WantedCsvSeparator, "запятая или точка с запятой"_cp},
     // trainer.h (without the class network)
     {TextId::NoNetworkTitle, "~Нет сети!~"_cp},
     {TextId::NoNetworkText, "Станция не подключилась к сети класса:\r"_cp},

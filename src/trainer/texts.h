@@ -96,6 +96,14 @@ enum class TextId : int {
   SkippedFilesText,
   SkippedFullText,
   SharedNameNote,
+  SkippedLinkedText,
+  StatesNote,
+  JournalHistoryStatus,
+  JournalChartStatus,
+  JournalAllDays,
+  JournalHistoryTitle,
+  JournalChartErrorsTitle,
+  JournalChartMarksTitle,
   // advice
   HintTitle,
   // methods
@@ -247,6 +255,8 @@ enum class TextId : int {
   WantedMethods,
   WantedTaskFile,
   WantedLogin,
+  WantedMarks,
+  WantedCsvSeparator,
   // trainer.h (without the class network)
   NoNetworkTitle,
   NoNetworkText,

@@ -2,7 +2,7 @@
 # A classroom: three programs at once on one shared directory, each with its own login, its
 # own clock and /VAR=17. All three get the same two problems (their pictures are equal),
 # each student's journal holds exactly that student's records, and the teacher's /JOURNAL
-# shows the class (golden picture) and writes SAVE/class.csv, read back with python's csv
+# shows the class (golden picture) and writes SAVE/class-2026-12-22.csv, read back with python's csv
 # module. Hostile entries in journal/ (a link, a FIFO, a folder, damaged lines) are passed
 # over and counted.
 # Usage: run_classroom.sh PROGRAM SOURCE_DIR
@@ -134,22 +134,27 @@ elif ! cmp -s "$teacher/shots/journal.png" "$golden"; then
   bad "the journal picture differs from $golden"
 fi
 
-python3 - "$teacher/prog/SAVE/class.csv" "$work/net/journal/ANNA.csv" <<'PY' || fail=1
+python3 - "$teacher/prog/SAVE/class-2026-12-22.csv" "$work/net/journal/ANNA.csv" <<'PY' || fail=1
 import csv, sys
 with open(sys.argv[2], encoding="utf-8", newline="") as f:
     anna_seconds = list(csv.reader(f))[3][11]
 with open(sys.argv[1], encoding="utf-8", newline="") as f:
     rows = list(csv.reader(f))
 nw, dp, me, mr, pt = "СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ", "МЕТОД РАССЕЛА", "ПОТЕНЦИАЛЫ"
-methods = [nw, dp, me, mr, pt]
-# A stopped or broken-off exercise has no errors or cost; an old record no hints.
+head = ["Ученик", "Логин", "Вариант", "День"]
+for m in [nw, dp, me, mr, pt]:
+    head += [w + " " + m for w in ["Ошибок", "Оценка", "Состояние", "Стоимость плана", "Подсказок"]]
+head += ["Оценка за работу", "Секунд"]
+none = ["", "", "", "", ""]
+day = "2026-12-22"
+# A stopped or broken-off exercise has no errors, mark or cost; an old record no hints.
 want = [
-    ["Ученик", "Логин", "Вариант"] + ["Ошибок " + m for m in methods] + ["Подсказок " + m for m in methods] +
-    ["Состояние", "Секунд"] + ["Стоимость плана " + m for m in methods],
-    ["'=SUM(1,2)", "DORA", "17", "3", "", "", "", "", "", "", "", "", "", "закончен", "60", "5550", "", "", "", ""],
-    ["ANNA", "ANNA", "17", "0", "", "", "", "", "0", "0", "", "", "", "прекращен", anna_seconds, "5550", "", "", "", ""],
-    ["BORIS", "BORIS", "17", "", "", "", "", "", "0", "0", "", "", "", "прерван", "0", "", "", "", "", ""],
-    ["CLARA", "CLARA", "17", "", "", "", "", "", "0", "0", "", "", "", "прекращен", "0", "", "", "", "", ""],
+    head,
+    ["'=SUM(1,2)", "DORA", "17", day, "3", "3", "закончен", "5550", ""] + none * 4 + ["3", "60"],
+    ["ANNA", "ANNA", "17", day, "0", "5", "закончен", "5550", "0", "", "", "прекращен", "", "0"] + none * 3 +
+    ["", anna_seconds],
+    ["BORIS", "BORIS", "17", day, "", "", "прерван", "", "0", "", "", "прерван", "", "0"] + none * 3 + ["", "0"],
+    ["CLARA", "CLARA", "17", day, "", "", "прекращен", "", "0", "", "", "прерван", "", "0"] + none * 3 + ["", "0"],
 ]
 if rows != want:
     print("FAIL: class.csv reads back as", rows)

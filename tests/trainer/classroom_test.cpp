@@ -221,6 +221,8 @@ TEST(JournalMarks, TheScaleGivesTheMostErrorsForEachMarkAndTheRestAre2) {
   for (const auto& [errors, mark] : marks) EXPECT_EQ(MarkFor(scale, errors), mark) << errors;
 }
 
+ShortString Padded6(std::string_view s) { return ShortString(std::string(s) + std::string(6 - s.size(), ' ')); }
+
 // A problem small enough to solve by hand: costs 1 2 / 3 1, stocks 30 20, demands 10 40.
 TransportProblem SmallProblem() {
   TransportProblem p;
@@ -551,8 +553,8 @@ TEST_F(ClassroomTest, WithoutTheNetworkTheViewReadsTheLocalJournalAndWritesTheCl
   std::string host;
   ASSERT_TRUE(WriteClassFile(reason, host)) << reason.str();
   // The box names the file where it lies on the host.
-  EXPECT_EQ(fs::path(host), box_.Prog() / "SAVE" / "class.csv");
-  EXPECT_EQ(ReadAll(box_.Prog() / "SAVE" / "class.csv"), ClassCsvText(JournalView().Lines));
+  EXPECT_EQ(fs::path(host), box_.Prog() / "SAVE" / "class-2026-12-22.csv");
+  EXPECT_EQ(ReadAll(host), ClassCsvText(JournalView().Lines, JournalView().Marks));
 }
 
 // The view matches a record's method column through the session's method tables.
@@ -583,7 +585,7 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   MergeJournalText(text, "", view);
   EXPECT_EQ(view.Skips.Lines, 6);
   EXPECT_EQ(view.Skips.OtherLogin, 0);
-  SortClassLines(view);
+  SelectClassDay(view, d);
   const std::vector<ClassLine>& lines = view.Lines;
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].Name, "ANNA");
@@ -605,21 +607,31 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   EXPECT_EQ(ClassLineState(boris), kStateStopped);
   EXPECT_EQ(ClassLineSeconds(boris), 20);
   EXPECT_EQ(ClassLineSeconds(lines[1]), 8);
-  const std::vector<ShortString> shown = ClassViewLines(lines, view.Skips);
-  ASSERT_EQ(shown.size(), 7u);
-  EXPECT_EQ(shown[2], ShortString(kSkippedLinesText) + "6");
-  EXPECT_EQ(shown[6], ShortString("  BORIS                BORIS           17   2   -   -   -   3     3  "_cp) +
-                          kStateStopped + "   0:20 800/-/-/-/700");
-  // The header stands over the columns.
-  EXPECT_EQ(shown[0].view().find("СОСТОЯНИЕ"_cp), shown[6].view().find(kStateStopped));
-  EXPECT_EQ(shown[0].view().find("ПТ"_cp) + 1, shown[6].view().find(" 3 ") + 1);
-  const CsvRows csv = ParseCsv(ClassCsvText(lines));
+  const std::vector<ShortString> shown = ClassViewLines(view);
+  ASSERT_EQ(shown.size(), 10u);
+  EXPECT_EQ(shown[3], ShortString(kSkippedLinesText) + "6");
+  // Per method: errors, mark, state, plan cost, hints; then the run's mark (none: a stopped
+  // exercise) and its time.
+  EXPECT_EQ(shown[7], ShortString("  BORIS                BORIS           17"
+                                  "   2  4 з    800  1   -  - с      -  2   -  - -      -  -   -  - -      -  -"
+                                  "   3  3 з    700  0   -   0:20"_cp));
+  EXPECT_EQ(shown[9], kStatesNote);
+  // The headers stand over their columns.
+  EXPECT_EQ(shown[0].view().find("ПТ"_cp), shown[7].view().find("   3  3") + 8);
+  EXPECT_EQ(shown[1].view().rfind("стоим."_cp) + 6, shown[7].view().rfind("700") + 3);
+  const CsvRows csv = ParseCsv(ClassCsvText(lines, view.Marks));
   EXPECT_EQ(csv.bad, 0);
   ASSERT_EQ(csv.rows.size(), 4u);
-  EXPECT_EQ(csv.rows[0].size(), 3u + 3 * ClassMethods().size() + 2);
-  const std::vector<std::string> row = {"BORIS", "BORIS", "17", "2", "", "", "", "3", "1", "2", "", "", "0",
-                                        pc::Cp866ToUtf8(kStateStopped), "20", "800", "", "", "", "700"};
+  EXPECT_EQ(csv.rows[0].size(), 4u + 5 * ClassMethods().size() + 2);
+  const std::string done = pc::Cp866ToUtf8(kStateFinished), stopped = pc::Cp866ToUtf8(kStateStopped);
+  std::vector<std::string> row = {"BORIS", "BORIS", "17", d, "2", "4", done, "800", "1", "", "", stopped, "", "2"};
+  row.insert(row.end(), 10, "");  // neither minimal element nor Russell's approximation
+  row.insert(row.end(), {"3", "3", done, "700", "0", "", "20"});
   EXPECT_EQ(csv.rows[3], row);
+  // For spreadsheets set for Russian: ';' and a BOM, the same rows.
+  const std::string semi = ClassCsvText(lines, view.Marks, ';');
+  ASSERT_EQ(semi.substr(0, 3), kUtf8Bom);
+  EXPECT_EQ(semi.find(','), std::string::npos);
 }
 
 // Two students who typed one name stay apart by login; a login that changed its name shows
@@ -638,7 +650,7 @@ TEST_F(JournalViewRules, StudentsAreKeptApartByLoginAndAForeignRecordIsSkipped) 
                    "IVANOV2", view);
   EXPECT_EQ(view.Skips.OtherLogin, 1);
   EXPECT_EQ(view.Skips.Lines, 0);
-  SortClassLines(view);
+  SelectClassDay(view, d);
   ASSERT_EQ(view.Lines.size(), 2u);
   EXPECT_EQ(view.Lines[0].Login, "IVANOV2");
   EXPECT_EQ(view.Lines[0].Methods[0].Errors, 7);
@@ -648,17 +660,73 @@ TEST_F(JournalViewRules, StudentsAreKeptApartByLoginAndAForeignRecordIsSkipped) 
   EXPECT_EQ(view.Lines[1].Name, "Иванов И."_cp);
   EXPECT_TRUE(view.Lines[1].SeveralNames);
   EXPECT_FALSE(view.Lines[0].SeveralNames);
-  EXPECT_EQ(view.Index.at("IVANOV1" + std::string(1, '\0') + "5"), 1u);
 
   JournalViewState same;
   MergeJournalText(Record(d, "09:00:00", "Иванов"_cp, "A", "", 1, 1, kStateFinished, "1", "10"), "A", same);
   MergeJournalText(Record(d, "09:00:00", "Иванов"_cp, "B", "", 1, 2, kStateFinished, "1", "10"), "B", same);
-  SortClassLines(same);
+  SelectClassDay(same, d);
   ASSERT_EQ(same.Lines.size(), 2u);
   EXPECT_TRUE(same.Lines[0].SharedName && same.Lines[1].SharedName);
-  const std::vector<ShortString> shown = ClassViewLines(same.Lines, same.Skips);
-  EXPECT_EQ(shown[2][0], '=');
+  const std::vector<ShortString> shown = ClassViewLines(same);
+  EXPECT_EQ(shown[3][0], '=');
   EXPECT_EQ(shown.back(), kSharedNameNote);
+}
+
+// Three days of one student: each day a line of its own, all days one line of the latest
+// records; the history is every run in time order, a run ended by its summary, a method
+// met again or another variant; the chart counts finished exercises only.
+TEST_F(JournalViewRules, DaysHistoryAndChart) {
+  const char *d1 = "2026-12-20", *d2 = "2026-12-21", *d3 = "2026-12-22";
+  const std::string text =
+      JournalHeaderText() + Record(d1, "09:00:00", "Анна"_cp, "ANNA", "5", 1, 2, kStateFinished, "1", "10") +
+      Record(d1, "09:05:00", "Анна"_cp, "ANNA", "5", 2, 0, kStateFinished, "1", "10") +
+      Record(d1, "09:06:00", "Анна"_cp, "ANNA", "5", 0, 2, kStateSummary, "1", "") +
+      Record(d2, "10:00:00", "Анна"_cp, "ANNA", "5", 1, 7, kStateFinished, "1", "10") +  // no summary: ended at once
+      Record(d2, "10:30:00", "Анна"_cp, "ANNA", "5", 1, 1, kStateStopped, "1", "0") +
+      Record(d3, "08:00:00", "Анна"_cp, "ANNA", "6", 4, 1, kStateFinished, "1", "10") +
+      Record(d3, "08:00:00", "Борис"_cp, "BORIS", "6", 1, 9, kStateFinished, "1", "10");
+  JournalViewState view;
+  MergeJournalText(text, "", view);
+  ASSERT_EQ(view.Skips.Total(), 0);
+  SelectClassDay(view, d2);
+  ASSERT_EQ(view.Lines.size(), 1u);
+  EXPECT_EQ(view.Lines[0].Methods[0].State, kStateStopped);  // the later of the day
+  EXPECT_EQ(view.Lines[0].Methods[1], ClassMethodCell{});
+  SelectClassDay(view, "");
+  ASSERT_EQ(view.Lines.size(), 3u);  // ANNA on 5, ANNA on 6, BORIS
+  EXPECT_EQ(view.Lines[0].Variant, "5");
+  EXPECT_EQ(view.Lines[0].Day, d2);
+  EXPECT_EQ(view.Lines[0].Methods[0].Errors, -1);
+  EXPECT_EQ(view.Lines[0].Methods[1].Errors, 0);
+  EXPECT_EQ(ClassLineErrors(view.Lines[0]), -1);
+  EXPECT_EQ(ClassLineErrors(view.Lines[1]), 1);
+
+  const std::vector<ClassRun> runs = ClassHistory(text, "ANNA");
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].Stamp, "2026-12-20 09:00:00");
+  EXPECT_EQ(runs[0].Errors, (std::vector<int32_t>{2, 0, -1, -1, -1}));
+  EXPECT_EQ(runs[1].Errors, (std::vector<int32_t>{7, -1, -1, -1, -1}));
+  EXPECT_EQ(runs[2].Errors, (std::vector<int32_t>{-1, -1, -1, -1, -1}));  // stopped
+  EXPECT_EQ(runs[2].Ran, (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(runs[3].Variant, "6");
+  EXPECT_EQ(runs[3].Problem, "");
+  const std::vector<ShortString> lines = ClassHistoryLines(view.Lines[0], runs, view.Marks);
+  ASSERT_EQ(lines.size(), 3u + 4u);
+  EXPECT_EQ(lines[3], ShortString("2026-12-20 09:00:00 5     ") + Padded6("") + "   2   0               4");
+  EXPECT_EQ(lines[5].substr(lines[5].size() - 4), "   -");  // a stopped run has no mark
+
+  // Errors 0..5 and more; marks 2..5.
+  SelectClassDay(view, "");
+  const auto byErrors = ClassChartCounts(view.Lines, view.Marks, false);
+  EXPECT_EQ(byErrors[0], (std::vector<int>{0, 0, 0, 0, 0, 1}));  // BORIS's 9; ANNA's stopped
+  EXPECT_EQ(byErrors[1], (std::vector<int>{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(byErrors[4], (std::vector<int>{0, 1, 0, 0, 0, 0}));  // the potentials
+  const auto byMarks = ClassChartCounts(view.Lines, view.Marks, true);
+  EXPECT_EQ(byMarks[0], (std::vector<int>{1, 0, 0, 0}));
+  EXPECT_EQ(byMarks[4], (std::vector<int>{0, 0, 1, 0}));
+  EXPECT_EQ(ClassFileName(d3), "P:\\SAVE\\class-2026-12-22.csv");
+  EXPECT_EQ(ClassFileName(d3, "png"), "P:\\SAVE\\class-2026-12-22.png");
+  EXPECT_EQ(ClassFileName(""), "P:\\SAVE\\class.csv");
 }
 
 TEST_F(JournalViewRules, NamesFromOtherStationsAreCleanedAndFormulasGuarded) {
@@ -677,10 +745,11 @@ TEST_F(JournalViewRules, NamesFromOtherStationsAreCleanedAndFormulasGuarded) {
   JournalViewState view;
   MergeJournalText(line + "\r\n", "", view);
   EXPECT_EQ(view.Skips.Total(), 0);
+  SelectClassDay(view, "");
   const std::vector<ClassLine>& lines = view.Lines;
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].Name, "=HYPERLINK(\"http://x\")_[2J_");
-  const CsvRows csv = ParseCsv(ClassCsvText(lines));
+  const CsvRows csv = ParseCsv(ClassCsvText(lines, view.Marks));
   ASSERT_EQ(csv.rows.size(), 2u);
   EXPECT_EQ(csv.rows[1][0], "'=HYPERLINK(\"http://x\")_[2J_");
 }
