@@ -44,6 +44,7 @@
 #include "trainer/csvtext.h"
 #include "trainer/journal.h"
 #include "trainer/journalmarks.h"
+#include "trainer/teacherini.h"
 #include "trainer/journalview.h"
 #include "trainer/mainseq.h"
 #include "trainer/methods.h"
@@ -216,6 +217,14 @@ TEST(JournalMarks, TheScaleGivesTheMostErrorsForEachMarkAndTheRestAre2) {
     EXPECT_EQ(ParseMarks(c.text, scale), c.ok) << c.text;
     EXPECT_EQ(scale.steps, c.ok ? c.steps : DefaultMarks().steps) << c.text;
   }
+  // The teacher's file: a scale or a separator that cannot be used is told as the others are.
+  const TeacherIniText bad = ParseTeacherIni("[Trainer]\r\nMarks=5:3,4:1\r\nCsvSeparator=|\r\n", false);
+  ASSERT_EQ(bad.problems.size(), 2u);
+  EXPECT_EQ(bad.problems[0].key, "Marks");
+  EXPECT_EQ(bad.problems[1].key, "CsvSeparator");
+  EXPECT_TRUE(ParseTeacherIni("[Trainer]\r\nMarks = 5:0, 4:2\r\nCsvSeparator = ;\r\n", false).problems.empty());
+  EXPECT_EQ(ParseCsvSeparator(" ; "), ';');
+  EXPECT_EQ(ParseCsvSeparator(""), std::nullopt);
   const MarkScale scale = DefaultMarks();
   const std::pair<int, int> marks[] = {{-1, 0}, {0, 5}, {1, 4}, {2, 4}, {3, 3}, {5, 3}, {6, 2}, {500, 2}};
   for (const auto& [errors, mark] : marks) EXPECT_EQ(MarkFor(scale, errors), mark) << errors;
