@@ -218,11 +218,11 @@ TEST(JournalMarks, TheScaleGivesTheMostErrorsForEachMarkAndTheRestAre2) {
     EXPECT_EQ(scale.steps, c.ok ? c.steps : DefaultMarks().steps) << c.text;
   }
   // The teacher's file: a scale or a separator that cannot be used is told as the others are.
-  const TeacherIniText bad = ParseTeacherIni("[Trainer]\r\nMarks=5:3,4:1\r\nCsvSeparator=|\r\n", false);
+  const TeacherIniText bad = ParseTeacherIni("[Trainer]\r\nMarks=5:3,4:1\r\nCsvSeparator=|\r\n", false, nullptr);
   ASSERT_EQ(bad.problems.size(), 2u);
   EXPECT_EQ(bad.problems[0].key, "Marks");
   EXPECT_EQ(bad.problems[1].key, "CsvSeparator");
-  EXPECT_TRUE(ParseTeacherIni("[Trainer]\r\nMarks = 5:0, 4:2\r\nCsvSeparator = ;\r\n", false).problems.empty());
+  EXPECT_TRUE(ParseTeacherIni("[Trainer]\r\nMarks = 5:0, 4:2\r\nCsvSeparator = ;\r\n", false, nullptr).problems.empty());
   EXPECT_EQ(ParseCsvSeparator(" ; "), ';');
   EXPECT_EQ(ParseCsvSeparator(""), std::nullopt);
   const MarkScale scale = DefaultMarks();
