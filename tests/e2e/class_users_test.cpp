@@ -156,7 +156,7 @@ class ClassUsersTest : public ::testing::Test {
   }
   std::string Err(const User& u) { return ReadText(root_ / u.name / "err.txt"); }
   fs::path Shot(const User& u, const char* name) { return root_ / u.name / "shots" / name; }
-  std::string ClassCsv() { return ReadText(root_ / Teacher().name / "prog" / "SAVE" / "class.csv"); }
+  std::string ClassCsv() { return ReadText(root_ / Teacher().name / "prog" / "SAVE" / "class-2026-12-22.csv"); }  // the day of the records
 
   // A message from a station of the user, as its network shell sends it; the station stays
   // until done says so, as a station does while its message is read.
