@@ -117,8 +117,10 @@ class ClassUsersTest : public ::testing::Test {
   }
   static void RemoveUsers() {
     for (const std::string& u : kUsers)
-      if (::getpwnam(u.c_str())) std::system(("userdel " + u + " 2>/dev/null").c_str());
-    if (::getgrnam(kGroup.c_str())) std::system(("groupdel " + kGroup + " 2>/dev/null").c_str());
+      if (::getpwnam(u.c_str()) && std::system(("userdel " + u + " 2>/dev/null").c_str()) != 0)
+        std::printf("could not remove the user %s\n", u.c_str());
+    if (::getgrnam(kGroup.c_str()) && std::system(("groupdel " + kGroup + " 2>/dev/null").c_str()) != 0)
+      std::printf("could not remove the group %s\n", kGroup.c_str());
   }
 
   const User& Teacher() const { return users_[0]; }
