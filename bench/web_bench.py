@@ -6,8 +6,7 @@ both from the browser's own timings, median of five loads in headless Chromium.
 Fails when the transfer is over 500 KB or the first picture later than 200 ms.
 
 Usage: web_bench.py WEB_BUILD_DIR [CHROMIUM]"""
-import importlib.machinery
-import importlib.util
+import types
 import json
 import os
 import shutil
@@ -57,10 +56,10 @@ load(0);
 
 def load_serve_web(root):
     path = os.path.join(root, "tools", "serve-web")
-    loader = importlib.machinery.SourceFileLoader("serve_web", path)
-    spec = importlib.util.spec_from_loader("serve_web", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    module = types.ModuleType("serve_web")
+    module.__file__ = path
+    with open(path, encoding="utf-8") as f:
+        exec(compile(f.read(), path, "exec"), module.__dict__)
     return module
 
 

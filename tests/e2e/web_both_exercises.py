@@ -17,8 +17,7 @@ takes the pictures and the console output the page sends back when the program e
 Exit 77: no browser (skipped)."""
 import csv
 import gzip
-import importlib.machinery
-import importlib.util
+import types
 import http.server
 import io
 import json
@@ -227,10 +226,11 @@ class Results:
 
 def load_serve_web(root):
     """tools/serve-web as a module: the test serves the page with its handler."""
-    loader = importlib.machinery.SourceFileLoader("serve_web", os.path.join(root, "tools", "serve-web"))
-    spec = importlib.util.spec_from_loader("serve_web", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    path = os.path.join(root, "tools", "serve-web")
+    module = types.ModuleType("serve_web")
+    module.__file__ = path
+    with open(path, encoding="utf-8") as f:
+        exec(compile(f.read(), path, "exec"), module.__dict__)
     return module
 
 
