@@ -201,7 +201,7 @@ void Wrap(std::ostream& out, const std::string& text, const std::string& indent)
 constexpr std::pair<const char*, const char*> kParts[] = {
     {"How to play", "USAGE"},       {"Command line", "OPTIONS"},
     {"Environment settings", "ENVIRONMENT"}, {"Input script", "INPUT SCRIPT"},
-    {"Files", "FILES"},             {"Help", "HELP"},
+    {"Files", "FILES"},             {"Help", "HELP"},             {"In English", "LANGUAGE"},
     {"A class", "CLASSROOM"},       {"Your own problems", "OWN PROBLEMS"},
     {"Exit codes", "EXIT STATUS"}};
 

@@ -92,6 +92,7 @@ void RunMainSequence() {
   WinsMan().SaveBack = true;
   WinsMan().UsePages = false;
   WinsMan().RedrawAll = false;
+  ChooseLanguage();
   ChooseVariant();
   Current<Session>().StartUpTo(kTrainerModule);
   ReadOptimizeSetting();
@@ -131,6 +132,7 @@ int RunOporplan(int argc, char** argv) {
   if (const int code = CheckIniOption(argc, argv, stdout, BuiltInMethodListValid); code >= 0) return code;
   if (const int code = GnuOptions(argc, argv, stdout, stderr); code >= 0) return code;
   if (const int code = VariantOption(argc, argv, stderr); code >= 0) return code;
+  if (const int code = LanguageOption(argc, argv, stderr); code >= 0) return code;
   MadeSession made = Session::FromEnvironment(argc > 0 ? argv[0] : "oporplan");
   if (!made.session) {
     std::fprintf(stderr, "%s\n", made.error.c_str());

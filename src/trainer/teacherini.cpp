@@ -32,6 +32,7 @@ bool MarkScaleText(std::string_view v) {
   return ParseMarks(v, scale);
 }
 bool CsvSeparatorText(std::string_view v) { return ParseCsvSeparator(v).has_value(); }
+bool LanguageText(std::string_view v) { return ParseLanguage(v).has_value(); }
 
 // The keys of [Trainer]: a new setting is one line here. No check: the method table's.
 constexpr KnownKey kKnownKeys[] = {
@@ -46,6 +47,7 @@ constexpr KnownKey kKnownKeys[] = {
     {kTeacherLoginKey, LoginName, TextId::WantedLogin},
     {kMarksKey, MarkScaleText, TextId::WantedMarks},
     {kCsvSeparatorKey, CsvSeparatorText, TextId::WantedCsvSeparator},
+    {kLanguageKey, LanguageText, TextId::WantedLanguage},
 };
 
 // Sections the program knows in these files: the teacher's, and the shell's redirection of
@@ -173,6 +175,39 @@ std::optional<bool> ParseYesNo(std::string_view text) {
   if (v == "YES" || v == "ДА"_cp) return true;
   if (v == "NO" || v == "НЕТ"_cp) return false;
   return std::nullopt;
+}
+
+std::optional<Language> ParseLanguage(std::string_view text) {
+  const ShortString v = UpCaseStr(Trim(text).view());
+  if (v == "RU") return Language::Russian;
+  if (v == "EN") return Language::English;
+  return std::nullopt;
+}
+
+int LanguageOption(int argc, const char* const* argv, std::FILE* err) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word.size() < kLanguageSwitch.size() ||
+        UpCaseStr(word.substr(0, kLanguageSwitch.size())).view() != kLanguageSwitch)
+      continue;
+    if (ParseLanguage(word.substr(kLanguageSwitch.size()))) continue;
+    std::fprintf(err, "oporplan: '%s': a language is RU or EN\n", argv[i]);
+    std::fflush(err);
+    return 2;
+  }
+  return -1;
+}
+
+void ChooseLanguage(std::FILE* err) {
+  const bool said = TeacherIni().loaded;
+  if (!said) LoadTeacherIni(nullptr);
+  std::optional<Language> chosen = ParseLanguage(SwitchValue(kLanguageSwitch).view());
+  if (!chosen) chosen = ParseLanguage(ReadTeacherSetting(kLanguageKey, "ru").view());
+  Texts().language = chosen.value_or(Language::Russian);
+  if (said) return;
+  // The problems were put in words before the language was known.
+  if (Texts().language != Language::Russian) LoadTeacherIni(nullptr);
+  if (err != nullptr) PrintProblems(TeacherIni().problems, err);
 }
 
 std::optional<int32_t> ParseVariantNumber(std::string_view text) {

@@ -29,6 +29,8 @@ inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
 inline constexpr std::string_view kTaskKey = "Task";
 inline constexpr std::string_view kMarksKey = "Marks";
 inline constexpr std::string_view kCsvSeparatorKey = "CsvSeparator";
+inline constexpr std::string_view kLanguageKey = "Language";
+inline constexpr std::string_view kLanguageSwitch = "/LANG=";
 inline constexpr std::size_t kScreenLockCodeMax = 45;
 inline constexpr int32_t kVariantMin = 1, kVariantMax = 99999;
 inline constexpr std::string_view kCheckIniOption = "--check-ini";
@@ -106,6 +108,13 @@ struct VariantRange {
   bool operator==(const VariantRange&) const = default;
 };
 std::optional<VariantRange> ParseVariantRange(std::string_view text);
+// A language: ru or en, any case, blanks around allowed.
+std::optional<Language> ParseLanguage(std::string_view text);
+// A /LANG= switch that names no language: said on err, exit code 2; else -1.
+int LanguageOption(int argc, const char* const* argv, std::FILE* err);
+// The run's language, for the trainer and the toolkit: /LANG=, else Language=, else Russian.
+// The teacher's files are read then, and their problems said in that language.
+void ChooseLanguage(std::FILE* err = stderr);
 // Whether every character of a code can come from the keyboard (CP866 has them all).
 bool ScreenLockCodeTypable(std::string_view code);
 

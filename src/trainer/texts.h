@@ -1,13 +1,11 @@
 #pragma once
 // Every text the trainer and the class features show, looked up by its id in the table of
-// the run's language. Russian (CP866) is the only table yet and the default. The journal
-// keeps its method names and its summary's name apart (the method table's), so what it
-// stores never depends on the language.
+// the run's language: Russian (CP866), the default, or English (Language=en, /LANG=EN).
 #include <string_view>
 
 // Adding a language: a value here, its table in texts.cpp (every id, in order: the build
 // checks it), and where a run chooses it.
-enum class Language { Russian };
+enum class Language { Russian, English };
 
 enum class TextId : int {
   // exercise
@@ -262,6 +260,8 @@ enum class TextId : int {
   NoNetworkText,
   NoNetworkAfterText,
   NoNetworkStatus,
+  // teacherini.cpp (the language)
+  WantedLanguage,
   Count
 };
 

@@ -11,6 +11,7 @@
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
 #include "platform/cp866.h"
+#include "services/strnum.h"
 #include "support/sessiontest.h"
 #include "support/trainersetup.h"
 #include "trainer/journal.h"
@@ -204,6 +205,67 @@ TEST_F(TeacherIniTest, ACleanFileLeavesTheStatusLineAsItWas) {
   support::SetUpTrainerWith({});
   EXPECT_EQ(WindowStatus(*WindowRecordAt(WindowCount())), MainStatusText());
   EXPECT_EQ(TeacherIniStatusText(), "");
+}
+
+TEST(TeacherIniText, ALanguageIsRuOrEnAndABadSwitchIsRefusedBeforeTheStart) {
+  const std::pair<std::string, std::optional<Language>> values[] = {
+      {"ru", Language::Russian}, {" RU ", Language::Russian}, {"en", Language::English}, {"En", Language::English},
+      {"", std::nullopt},        {"english", std::nullopt},   {"de", std::nullopt},
+  };
+  for (const auto& [text, want] : values) EXPECT_EQ(ParseLanguage(text), want) << text;
+  struct Case {
+    std::vector<const char*> argv;
+    int code;
+  };
+  const Case cases[] = {
+      {{"oporplan", "/lang=en"}, -1}, {{"oporplan", "/VGA", "/LANG=RU"}, -1}, {{"oporplan"}, -1},
+      {{"oporplan", "/LANG=DE"}, 2},  {{"oporplan", "/LANG="}, 2},
+  };
+  for (const Case& c : cases) {
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(LanguageOption(static_cast<int>(c.argv.size()), c.argv.data(), err), c.code) << c.argv.back();
+    EXPECT_EQ(ReadAll(err).empty(), c.code < 0) << c.argv.back();
+    std::fclose(err);
+  }
+}
+
+// The switch wins over the teacher's key, the first file's key over the next one's; a bad
+// key is said (in the language the run ends up with) and leaves Russian.
+TEST_F(TeacherIniTest, TheLanguageComesFromTheSwitchThenTheTeachersFiles) {
+  struct Case {
+    std::string net, sys;
+    std::vector<std::string> args;
+    Language want;
+    std::string problems;
+  };
+  const std::string netFile = (net_ / "OPORPLAN.INI").string();
+  const Case cases[] = {
+      {"", "", {}, Language::Russian, ""},
+      {"[Trainer]\r\nLanguage=en\r\n", "[Trainer]\r\nLanguage=ru\r\n", {}, Language::English, ""},
+      {"[Trainer]\r\nVariant=1\r\n", "[Trainer]\r\nLanguage = EN\r\n", {}, Language::English, ""},
+      {"[Trainer]\r\nLanguage=en\r\n", "", {"/LANG=RU"}, Language::Russian, ""},
+      {"", "", {"/lang=en"}, Language::English, ""},
+      {"[Trainer]\r\nLanguage=de\r\nVarient=1\r\n", "", {}, Language::Russian,
+       "oporplan: " + netFile + ", строка 2, Language: неверное значение: нужно ru или en\n" +
+           "oporplan: " + netFile + ", строка 3, Varient: неизвестный ключ\n"},
+      {"[Trainer]\r\nLanguage=en\r\nVarient=1\r\n", "", {}, Language::English,
+       "oporplan: " + netFile + ", line 3, Varient: unknown key\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(net_ / "OPORPLAN.INI");
+    fs::remove(sys_ / "OPORPLAN.INI");
+    BootWith(c.net, c.sys);
+    std::vector<const char*> argv = {"oporplan"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    ChooseLanguage(err);
+    EXPECT_EQ(Texts().language, c.want) << c.net << c.sys;
+    EXPECT_EQ(ReadAll(err), c.problems) << c.net;
+    std::fclose(err);
+  }
 }
 
 // --check-ini: the problems on standard output and exit code 1; 0 when clean; a named file
