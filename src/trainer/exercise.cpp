@@ -10,6 +10,7 @@
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
 #include "trainer/advice.h"
+#include "trainer/demo.h"
 #include "trainer/events.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
@@ -265,11 +266,21 @@ std::optional<int16_t> AskTypedQuantity(std::string_view title, KeyCode key) {
 
 void RunPlanExercise(const PlanMethod& method) {
   TransportProblem& p = Transport();
-  Emit(ExerciseEventKind::Start, method.info);
+  // With the demonstration offered the exercise begins once the student chooses to solve.
+  const bool offered = DemoOffered(method.info);
+  if (!offered) Emit(ExerciseEventKind::Start, method.info);
   SetTrainerHelpTopic(method.info.helpTopic);
   DrawTransportTable();
   ShowExerciseStatus(true);
-  Prompts().InfoBox(method.info.title, method.greeting);
+  if (!offered) {
+    Prompts().InfoBox(method.info.title, method.greeting);
+  } else if (!GreetWithDemonstration(method.info, method.greeting, p)) {
+    TeacherIni().startNotice = false;
+    ShowExerciseStatus(false);
+    return;
+  } else {
+    Emit(ExerciseEventKind::Start, method.info);
+  }
   if (std::exchange(TeacherIni().startNotice, false)) ShowExerciseStatus(true);
   PlanRun run;
   while (!PlayKey(method, p, run, NextExerciseKey(run))) {

@@ -246,6 +246,26 @@ void NoteForJournal(const ExerciseEvent& e) {
   }
 }
 
+void WriteDemoRecord(const MethodInfo& m, const TransportProblem& given, const TransportProblem& shown,
+                     int64_t startMs) {
+  std::vector<ShortString> f = RecordStart();
+  TransportProblem problem = given;
+  RestoreAmounts(problem);
+  const TransportProblem own = MethodPlan(m.startsFromPlan ? given : problem, m);
+  f[kJcProblem] = ProblemField(problem);
+  f[kJcMethod] = m.journalName;
+  f[kJcErrors] = Number(0);
+  f[kJcWrongCells] = Number(0);
+  f[kJcWrongQuantities] = Number(0);
+  f[kJcState] = ShortString(kStateShown);
+  f[kJcSeconds] = Number(SecondsSince(startMs));
+  f[kJcPlanCost] = Number(PlanCost(shown));
+  f[kJcMethodPlanCost] = Number(PlanCost(own));
+  f[kJcSamePlan] = ShortString(SamePlan(shown, own) ? kYes : kNo);
+  f[kJcHints] = Number(0);
+  WriteJournalRecord(f);
+}
+
 void WriteSummaryRecord() {
   const JournalState& j = Journal();
   std::vector<ShortString> f = RecordStart();

@@ -46,6 +46,7 @@ inline constexpr TextRef kStateFinished{TextId::StateFinished};
 inline constexpr TextRef kStateStopped{TextId::StateStopped};
 inline constexpr TextRef kStateEnded{TextId::StateEnded};
 inline constexpr TextRef kStateSummary{TextId::StateSummary};
+inline constexpr TextRef kStateShown{TextId::StateShown};  // a demonstration watched
 inline constexpr TextRef kYes{TextId::Yes}, kNo{TextId::No};
 
 struct JournalState {
@@ -102,6 +103,10 @@ void SetStudentName(const ShortString& studentName);
 // (the potentials start from a plan), its wrong cells (the rest of its errors are wrong
 // quantities) and hints, and the record of its end; an end without a start is not recorded.
 void NoteForJournal(const ExerciseEvent& e);
+// A demonstration's record: the problem as given (an improvement's with its stocks and
+// demands whole), the plan it ended with, state "показ", no errors; nothing is counted.
+void WriteDemoRecord(const MethodInfo& method, const TransportProblem& given, const TransportProblem& shown,
+                     int64_t startMs);
 // The summary's record of the ended exercises.
 void WriteSummaryRecord();
 // A report on the screen's status bar, over whatever it showed.

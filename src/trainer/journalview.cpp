@@ -67,7 +67,8 @@ int MethodOf(const ShortString& name) {
 }
 
 bool KnownState(const ShortString& s) {
-  for (TextId state : {TextId::StateFinished, TextId::StateStopped, TextId::StateEnded, TextId::StateSummary})
+  for (TextId state :
+       {TextId::StateFinished, TextId::StateStopped, TextId::StateEnded, TextId::StateSummary, TextId::StateShown})
     if (IsTextInAnyLanguage(state, s.view())) return true;
   return false;
 }
@@ -166,6 +167,8 @@ Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLog
     }
     return Merged::Ok;
   }
+  // A demonstration watched is no exercise: it neither shows nor hides one.
+  if (IsTextInAnyLanguage(TextId::StateShown, r.state.view())) return Merged::Ok;
   // An exercise stopped or broken off has no errors or cost of its own to show.
   const bool finished = r.state == kStateFinished;
   TakeCell(line.Methods[static_cast<std::size_t>(r.method)],
@@ -511,6 +514,7 @@ std::vector<ClassRun> ClassHistory(std::string_view csvText, std::string_view lo
   for (const auto& row : csv.rows) {
     ReadRecord r;
     if (HeaderRow(row) || ReadRow(row, "", r) != Merged::Ok || r.login.view() != login) continue;
+    if (IsTextInAnyLanguage(TextId::StateShown, r.state.view())) continue;  // no exercise of a run
     recs.push_back({r, recs.size()});
   }
   std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return a.r.stamp < b.r.stamp; });

@@ -29,6 +29,7 @@
 #include "shell/sysdlg.h"
 #include "shell/textbuf.h"
 #include "trainer/cmdline.h"
+#include "trainer/demo.h"
 #include "trainer/events.h"
 #include "trainer/exercise.h"
 #include "trainer/journal.h"
@@ -110,6 +111,7 @@ void RunMainSequence() {
   // The teacher's choice of exercises; they run in the order of the method table.
   Methods().Wanted = ReadMethodsSetting();
   Trainer().Explain = ReadExplainSetting();
+  ReadDemoSetting();
   const PlanMethod* last = nullptr;
   for (const PlanMethod& m : Methods().Plan) {
     if (!Methods().Wanted.Has(m.number)) continue;

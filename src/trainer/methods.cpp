@@ -5,6 +5,7 @@
 
 #include "services/error.h"
 #include "services/strnum.h"
+#include "trainer/demosteps.h"
 #include "trainer/doublepref.h"
 #include "trainer/minelement.h"
 #include "trainer/northwest.h"
@@ -26,23 +27,25 @@ void PotentialsOptimum(TransportProblem& p) {
   TakePlan(p, plan);
 }
 
-// key, journal name, title, view label, help topic, own plan, starts from a plan; number,
-// greeting, rules.
+// key, journal name, title, view label, help topic, own plan, starts from a plan, demonstration;
+// number, greeting, rules.
 const PlanMethod kPlanMethods[] = {
-    {{"northwest", "СЕВЕРО-ЗАПАД"_cp, kNorthWestTitle, TextId::NorthWestLabel, kHelpNorthWestTopic, NorthWestOwnPlan, false},
+    {{"northwest", "СЕВЕРО-ЗАПАД"_cp, kNorthWestTitle, TextId::NorthWestLabel, kHelpNorthWestTopic, NorthWestOwnPlan, false,
+      NorthWestDemo},
      1, kNorthWestGreeting, kNorthWestRules},
     {{"doublepref", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ"_cp, kDoublePreferenceTitle, TextId::DoublePreferenceLabel, kHelpDoublePreferenceTopic,
-      DoublePreferenceOwnPlan, false},
+      DoublePreferenceOwnPlan, false, DoublePreferenceDemo},
      2, kDoublePreferenceGreeting, kDoublePreferenceRules},
     {{"minelement", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ"_cp, kMinimalElementTitle, TextId::MinimalElementLabel, kHelpMinimalElementTopic,
-      MinimalElementOwnPlan, false},
+      MinimalElementOwnPlan, false, MinimalElementDemo},
      3, kMinimalElementGreeting, kMinimalElementRules},
-    {{"russell", "МЕТОД РАССЕЛА"_cp, kRussellTitle, "МР"_cp, kHelpRussellTopic, RussellOwnPlan, false},
+    {{"russell", "МЕТОД РАССЕЛА"_cp, kRussellTitle, "МР"_cp, kHelpRussellTopic, RussellOwnPlan, false, RussellDemo},
      5, kRussellGreeting, kRussellRules},
 };
 
 const ImproveMethod kImproveMethods[] = {
-    {{"potentials", "ПОТЕНЦИАЛЫ"_cp, kOptimizeTitle, TextId::PotentialsLabel, kHelpPotentialsTopic, PotentialsOptimum, true}, RunOptimize},
+    {{"potentials", "ПОТЕНЦИАЛЫ"_cp, kOptimizeTitle, TextId::PotentialsLabel, kHelpPotentialsTopic, PotentialsOptimum, true,
+      PotentialsDemo}, RunOptimize},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "services/strnum.h"
 #include "trainer/advice.h"
 #include "trainer/bridge.h"
+#include "trainer/demo.h"
 #include "trainer/events.h"
 #include "trainer/exercise.h"
 #include "trainer/prompts.h"
@@ -440,6 +441,7 @@ void RunOptimize(const ImproveMethod& self, const PlanMethod* last) {
   TransportProblem& p = Transport();
   OptimizeState& s = Optimize();
   TakeOptimizePlan(p, last);
+  const TransportProblem given = p;
   const transport::Problem q = AsProblem(p);
   transport::Plan plan = AsPlan(p);
   const bool degenerate = !transport::BasisIsSpanningTree(q, plan);
@@ -447,13 +449,21 @@ void RunOptimize(const ImproveMethod& self, const PlanMethod* last) {
   if (!transport::AddBasicZeros(q, plan)) return;
   TakePlan(p, plan);
   s.Run = OptimizeRun{};
-  Emit(ExerciseEventKind::Start, self.info);
+  // With the demonstration offered the exercise begins once the student chooses to solve.
+  const bool offered = DemoOffered(self.info);
+  if (!offered) Emit(ExerciseEventKind::Start, self.info);
   SetTrainerHelpTopic(self.info.helpTopic);
   TableView().DrawExtras = DrawOptimizeExtras;
   DrawOptimizeTable();
-  Prompts().InfoBox(kOptimizeTitle, kOptimizeGreeting);
-  if (degenerate) Prompts().MessageBox(kOptimizeTitle, kBasicZerosText);
-  PlayOptimize(self.info, p, s);
+  bool solve = true;
+  if (!offered) {
+    Prompts().InfoBox(kOptimizeTitle, kOptimizeGreeting);
+  } else {
+    solve = GreetWithDemonstration(self.info, kOptimizeGreeting, given);
+    if (solve) Emit(ExerciseEventKind::Start, self.info);
+  }
+  if (solve && degenerate) Prompts().MessageBox(kOptimizeTitle, kBasicZerosText);
+  if (solve) PlayOptimize(self.info, p, s);
   TableView().DrawExtras = nullptr;
   Layout().PotentialWidth = 0;
 }

@@ -3,12 +3,17 @@
 // initial-plan exercise, how a key, a cell and an answer come out, a method's rules and the
 // lines of the method tables (methods.h holds the tables). Nothing here knows the screen.
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 #include "trainer/texts.h"
+#include "transport/basis.h"
+#include "transport/potentials.h"
 
 // F2 asks for a hint during an initial-plan exercise.
 inline constexpr KeyCode kKeyHint = kKeyF1 - 1;
@@ -99,6 +104,26 @@ struct MethodRules {
 ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem& p, const PlanRun& run,
                                 KeyCode key);
 
+// --- The demonstration ----------------------------------------------------------------------------
+
+// One step of a method worked by the program: the plan after it, what is highlighted, what is
+// shown over the table and why the step is so, in full sentences.
+struct DemoStep {
+  transport::Plan plan;
+  int16_t row = -1, column = -1;  // a cell, or a header (row 0: a column's, column 0: a row's); -1: none
+  ShortString reason;
+  // Beside the headers (potentials, penalties): the names and the values, "?" where none.
+  bool headerValues = false;
+  char rowName = 'u', columnName = 'v';
+  uint8_t headerWidth = 0;  // the characters kept for the widest of them, so the table keeps its size
+  transport::Lines<std::optional<transport::Cost>> rowValues, columnValues;
+  // In free cells (estimates), and the signs of a cycle's cells.
+  std::vector<std::pair<transport::Cell, transport::Cost>> cellValues;
+  std::vector<transport::CycleCell> marks;
+};
+// Every step of a method on a problem, the first one the problem as it starts.
+using DemoSteps = std::vector<DemoStep>;
+
 // --- The lines of the method tables ---------------------------------------------------------------
 
 // What every method has, whichever table holds it.
@@ -112,6 +137,9 @@ struct MethodInfo {
   // generated, an improvement method's optimum from the plan it is given.
   void (*ownPlan)(TransportProblem& p);
   bool startsFromPlan;  // an improvement: its problem is given with a plan
+  // The method worked step by step on a problem (an improvement's with its plan); none: the
+  // method has no demonstration yet.
+  DemoSteps (*demo)(const TransportProblem& start) = nullptr;
 };
 
 // One initial-plan method.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shell/shellpart.h"
+#include "trainer/demo.h"
 #include "trainer/events.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
@@ -69,6 +70,7 @@ class Session final : public ShellPart {
   JournalState journal;
   JournalViewState journalView;
   OptimizeState optimize;
+  DemoState demo;
   MethodsState methods;
   EventsState events;
   SummaryState summary;

@@ -444,7 +444,7 @@ bool RedrawChangedFields(const TableLayout& t, const TransportProblem& p, const 
 void DrawTableInView(bool wholeOnly) {
   TableLayout& t = Layout();
   const TransportProblem& p = Transport();
-  const int w = grViewMaxX(), h = grViewMaxY();
+  const int w = grViewMaxX(), h = grViewMaxY() - TableView().ReserveBottom;
   const TableFontRole font = SelectTableFont();
   HideMouse();
   const TableFont measure = LayerTableFont();
@@ -493,6 +493,18 @@ void ToggleCellHighlight(int row, int column) {
     TableView().HighlightColumn = static_cast<int16_t>(column);
   }
 }
+
+void FillCellGround(int row, int column) {
+  const TableRect r = HighlightRect(Layout(), row, column);
+  FillTableGround(r.x, r.y, r.x + r.width - 1, r.y + r.height - 1);
+}
+
+void FillTableGround(int x1, int y1, int x2, int y2) {
+  SetTableFill();
+  grBar(x1, y1, x2, y2);
+}
+
+int TableTextColor() { return TableLineColor(); }
 
 void PaintMainWindow(RegionBlock& region, int16_t, int16_t, int16_t, int16_t) {
   // A box closed over the status line, or the whole window cleared, takes the frame too.

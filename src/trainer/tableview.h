@@ -121,6 +121,8 @@ struct TableViewState {
   int16_t HighlightRow = -1, HighlightColumn = -1;  // the inverted cell; row -1: none (0 is a header)
   // Drawn over the finished table in its font (an exercise's own marks); none by default.
   void (*DrawExtras)(const TableLayout& t, const TransportProblem& p, const TableFont& font) = nullptr;
+  // Pixels at the bottom of the window the table leaves free (the demonstration's reasons).
+  uint16_t ReserveBottom = 0;
   DrawnTable Drawn;
 };
 
@@ -200,6 +202,13 @@ void DrawTransportTable();
 // Inverts the cursor rectangle of a cell in the table's window, which is the one selected;
 // twice restores it.
 void ToggleCellHighlight(int row, int column);
+// Fills a cell's quantity field (the highlight's rectangle) with the table's ground, so that
+// something else can stand there.
+void FillCellGround(int row, int column);
+// A rectangle of the client area filled with the table's ground, and the colour of the
+// table's lines and texts on it.
+void FillTableGround(int x1, int y1, int x2, int y2);
+int TableTextColor();
 // The paint procedure of the table's window: frame and status line, then the table with the
 // current quantities and the highlight as they stand, whenever the window manager repaints.
 void PaintMainWindow(RegionBlock& region, int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -33,6 +33,7 @@ bool MarkScaleText(std::string_view v) {
 }
 bool CsvSeparatorText(std::string_view v) { return ParseCsvSeparator(v).has_value(); }
 bool LanguageText(std::string_view v) { return ParseLanguage(v).has_value(); }
+bool DemoModeText(std::string_view v) { return ParseYesNo(v).has_value() || IsOnlyWord(v); }
 
 // The keys of [Trainer]: a new setting is one line here. No check: the method table's.
 constexpr KnownKey kKnownKeys[] = {
@@ -48,6 +49,7 @@ constexpr KnownKey kKnownKeys[] = {
     {kMarksKey, MarkScaleText, TextId::WantedMarks},
     {kCsvSeparatorKey, CsvSeparatorText, TextId::WantedCsvSeparator},
     {kLanguageKey, LanguageText, TextId::WantedLanguage},
+    {kDemoKey, DemoModeText, TextId::WantedDemo},
 };
 
 // Sections the program knows in these files: the teacher's, and the shell's redirection of
@@ -168,6 +170,11 @@ TeacherIniState& TeacherIni() { return Current<Session>().teacherIni; }
 std::string TeacherFileErrorText(int error) {
   if (error == 2 || error == 3) return std::string(kIniMissing);
   return error == 5 ? std::string(kIniNotRead) : std::string(kIniReadError) + std::to_string(error);
+}
+
+bool IsOnlyWord(std::string_view text) {
+  const ShortString t = UpCaseStr(Trim(text).view());
+  return t == "ONLY" || t == "ТОЛЬКО"_cp;
 }
 
 std::optional<bool> ParseYesNo(std::string_view text) {

@@ -31,6 +31,7 @@ inline constexpr std::string_view kMarksKey = "Marks";
 inline constexpr std::string_view kCsvSeparatorKey = "CsvSeparator";
 inline constexpr std::string_view kLanguageKey = "Language";
 inline constexpr std::string_view kLanguageSwitch = "/LANG=";
+inline constexpr std::string_view kDemoKey = "Demo";
 inline constexpr std::size_t kScreenLockCodeMax = 45;
 inline constexpr int32_t kVariantMin = 1, kVariantMax = 99999;
 inline constexpr std::string_view kCheckIniOption = "--check-ini";
@@ -100,6 +101,8 @@ std::string TeacherIniCp866(std::string_view bytes);
 TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, TeacherValueCheck methods);
 // The values' forms. Yes (Да) or No (Нет), any case, blanks around allowed.
 std::optional<bool> ParseYesNo(std::string_view text);
+// Only (Только), any case, blanks around allowed: Demo='s third value.
+bool IsOnlyWord(std::string_view text);
 // A variant: 1..99999 in decimal digits, nothing else.
 std::optional<int32_t> ParseVariantNumber(std::string_view text);
 // "a-b" with a <= b, both variants; blanks around the numbers are allowed.

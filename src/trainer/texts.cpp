@@ -37,6 +37,45 @@ constexpr LanguageText kRussian[] = {
     {TextId::WhereToQuestion, "Куда будете перевозить ?"_cp},
     {TextId::NotMinimumText, "Это не минимум\rстоимости!"_cp},
     {TextId::NotLeastEstimateText, "Оценка этой клетки\rне наименьшая!"_cp},
+    // demo.h (the demonstration)
+    {TextId::DemoSolveItem, "~Р~ешать"_cp},
+    {TextId::DemoShowItem, "~П~оказать решение"_cp},
+    {TextId::DemoStatus, "Пробел, -> - дальше, <- - назад, Home, End - начало, конец, Esc - выход"_cp},
+    {TextId::DemoStatusShort, "Пробел - дальше, <- - назад, Esc - выход"_cp},
+    {TextId::DemoNorthWestStart,
+     "Метод северо-западного угла: каждый раз заполняется северо-западный угол той части таблицы, "
+     "где остались запасы и заявки. Стоимости не важны."_cp},
+    {TextId::DemoDoublePreferenceStart,
+     "Метод двойного предпочтения: каждый раз заполняется открытая клетка, самая дешевая и в своей "
+     "строке, и в своем столбце."_cp},
+    {TextId::DemoMinimalElementStart,
+     "Метод минимального элемента: каждый раз заполняется самая дешевая из открытых клеток всей таблицы."_cp},
+    {TextId::DemoRussellStart,
+     "Метод Рассела: u строки и v столбца - наибольшие стоимости их открытых клеток; заполняется "
+     "открытая клетка с наименьшей оценкой c-u-v."_cp},
+    {TextId::DemoVogelStart,
+     "Метод Фогеля: штраф строки и столбца - разность двух наименьших стоимостей открытых клеток; "
+     "в линии с наибольшим штрафом заполняется самая дешевая клетка."_cp},
+    {TextId::DemoPlaceWords, ". Ставим наибольшее возможное: "_cp},
+    {TextId::DemoRussellWhy, "наименьшая оценка "_cp},
+    {TextId::DemoVogelWhy, "самая дешевая клетка в линии с наибольшим штрафом "_cp},
+    {TextId::DemoPlanDone, "Опорный план построен. "_cp},
+    {TextId::DemoPotentialsStart,
+     "Метод потенциалов: план улучшается, пока у свободных клеток есть отрицательные оценки c-u-v."_cp},
+    {TextId::DemoBasicZero, ": базисный нуль. План вырожденный, и эта самая дешевая клетка связывает его части."_cp},
+    {TextId::DemoFirstPotential, "Потенциалы: u1 = 0, а в каждой заполненной клетке u + v = c."_cp},
+    {TextId::DemoPotentialThrough, ": в заполненной клетке "_cp},
+    {TextId::DemoEstimates, "Оценки свободных клеток c-u-v. "_cp},
+    {TextId::DemoEntering, "Наименьшая из них отрицательна, клетка входит в план со знаком +: "_cp},
+    {TextId::DemoOptimal, "Отрицательных нет: план оптимален. "_cp},
+    {TextId::DemoCycleCell, " - следующая вершина цикла, знак "_cp},
+    {TextId::DemoTheta, "Тета - наименьшее количество в клетках со знаком -: "_cp},
+    {TextId::DemoShifted, "Тета перенесена по циклу: в клетках + прибавлена, в клетках - отнята. "_cp},
+    {TextId::DemoSteppingStoneStart,
+     "Метод распределительный: каждая свободная клетка оценивается по своему циклу; клетка с "
+     "отрицательной оценкой входит в план."_cp},
+    {TextId::DemoLoopOf, ": цикл клетки, изменение стоимости "_cp},
+    {TextId::DemoEnd, " Показ окончен: Esc - выход, <- - назад."_cp},
     // prompts
     {TextId::QuantityPrompt, "Сколько будете перевозить"_cp},
     {TextId::GaveUpText, "Не подумал-не нажимай!"_cp},
@@ -96,6 +135,7 @@ constexpr LanguageText kRussian[] = {
     {TextId::StateStopped, "прекращен"_cp},
     {TextId::StateEnded, "прерван"_cp},
     {TextId::StateSummary, "итог"_cp},
+    {TextId::StateShown, "показ"_cp},
     // journalview
     {TextId::JournalViewTitle, "~Журнал класса~  пропущено: "_cp},
     {TextId::JournalLeftOutTitle, ", не вошло файлов: "_cp},
@@ -272,6 +312,7 @@ constexpr LanguageText kRussian[] = {
     {TextId::WantedLogin, "имя входа без пробелов, точек и знаков \\/:;,*?\"<>|[]=+~"_cp},
     {TextId::WantedMarks, "оценки 3-5 с наибольшим числом ошибок, вроде 5:0,4:2,3:5"_cp},
     {TextId::WantedCsvSeparator, "запятая или точка с запятой"_cp},
+    {TextId::WantedDemo, "Yes, No или Only (Да, Нет или Только)"_cp},
     // trainer.h (without the class network)
     {TextId::NoNetworkTitle, "~Нет сети!~"_cp},
     {TextId::NoNetworkText, "Станция не подключилась к сети класса:\r"_cp},

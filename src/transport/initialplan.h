@@ -13,7 +13,15 @@ using DueCellsRule = std::vector<Cell> (*)(const Problem& p, const Plan& plan);
 
 // Ships the largest quantity the cell can take.
 void PlaceLargest(const Problem& p, Plan& plan, Cell cell);
-// The plan a rule builds from nothing, always at the first due cell.
+// One step of a plan being built: a cell and the quantity it ships.
+struct PlacementStep {
+  Cell cell;
+  int32_t quantity = 0;
+  bool operator==(const PlacementStep&) const = default;
+};
+// The steps of the plan a rule builds from nothing, always at the first due cell, in order.
+std::vector<PlacementStep> OwnPlanSteps(const Problem& p, DueCellsRule rule);
+// The plan those steps build.
 Plan OwnPlan(const Problem& p, DueCellsRule rule);
 
 }  // namespace transport

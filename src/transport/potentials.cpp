@@ -3,6 +3,8 @@
 
 #include "transport/basis.h"
 
+#include <utility>
+
 namespace transport {
 
 Potentials StartPotentials() {
@@ -87,6 +89,52 @@ int OptimizePlan(const Problem& p, Plan& plan, int limit) {
   for (int iterations = 0; iterations <= limit; ++iterations)
     if (!ImprovePlan(p, plan)) return iterations;
   return -1;
+}
+
+std::vector<PotentialStep> PotentialSteps(const Problem& p, const Plan& plan) {
+  Potentials pot = StartPotentials();
+  std::vector<PotentialStep> steps;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int r = 1; r <= p.rows; ++r)
+      for (int c = 1; c <= p.columns; ++c) {
+        if (!IsFilled(plan, r, c) || pot.u[r].has_value() == pot.v[c].has_value()) continue;
+        if (pot.u[r]) {
+          pot.v[c] = p.cost(r, c) - *pot.u[r];
+          steps.push_back({PotentialSide::Column, c, *pot.v[c], {r, c}});
+        } else {
+          pot.u[r] = p.cost(r, c) - *pot.v[c];
+          steps.push_back({PotentialSide::Row, r, *pot.u[r], {r, c}});
+        }
+        grew = true;
+      }
+  }
+  return steps;
+}
+
+ImprovementWalk WalkToOptimum(const Problem& p, const Plan& plan, int limit) {
+  ImprovementWalk walk;
+  Plan x = plan;
+  walk.zeros = BasicZeros(p, x);
+  if (!AddBasicZeros(p, x)) return walk;
+  for (int i = 0; i <= limit; ++i) {
+    IterationWalk it;
+    it.plan = x;
+    it.potentials = PotentialSteps(p, x);
+    it.solved = SolvePotentials(p, x);
+    it.entering = MostNegativeCell(p, x, it.solved);
+    if (!it.entering) {
+      walk.iterations.push_back(std::move(it));
+      walk.optimal = true;
+      return walk;
+    }
+    it.cycle = EnteringCycle(p, x, *it.entering);
+    it.theta = CycleTheta(x, it.cycle);
+    it.leaving = LeavingCells(x, it.cycle).front();
+    ShiftAlongCycle(x, it.cycle, it.leaving);
+    walk.iterations.push_back(std::move(it));
+  }
+  return walk;
 }
 
 }  // namespace transport

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "transport/basis.h"
 #include "transport/problem.h"
 
 namespace transport {
@@ -36,6 +37,37 @@ std::vector<Cell> NegativeCells(const Problem& p, const Plan& plan, const Potent
 std::optional<Cell> MostNegativeCell(const Problem& p, const Plan& plan, const Potentials& pot);
 // No empty cell has a negative estimate.
 bool PlanIsOptimal(const Problem& p, const Plan& plan, const Potentials& pot);
+
+// A potential as it follows from a known one through a filled cell: u = c − v or v = c − u.
+struct PotentialStep {
+  PotentialSide side = PotentialSide::Row;
+  int index = 0;
+  Cost value;
+  Cell through;
+  bool operator==(const PotentialStep&) const = default;
+};
+// The potentials in the order SolvePotentials finds them: the filled cells row by row, again
+// and again, each giving the unknown side of a cell whose other side is known.
+std::vector<PotentialStep> PotentialSteps(const Problem& p, const Plan& plan);
+
+// One iteration as a student works it: the potentials, then the entering cell (none: the plan
+// is optimal), its cycle, θ and the leaving cell, as ImprovePlan chooses them.
+struct IterationWalk {
+  Plan plan;  // as the iteration finds it
+  std::vector<PotentialStep> potentials;
+  Potentials solved;
+  std::optional<Cell> entering;
+  std::vector<CycleCell> cycle;
+  int32_t theta = 0;
+  Cell leaving;
+};
+struct ImprovementWalk {
+  std::vector<Cell> zeros;  // the basic zeros a degenerate plan gets first
+  std::vector<IterationWalk> iterations;  // the last one finds the plan optimal
+  bool optimal = false;     // false: the basis held a cycle or limit iterations were not enough
+};
+// From a plan to the optimum, as OptimizePlan goes, every iteration kept.
+ImprovementWalk WalkToOptimum(const Problem& p, const Plan& plan, int limit);
 
 // One iteration on a tree basis: the most negative cell enters, θ goes round its cycle, the
 // first leaving cell of the cycle leaves. False, nothing changed, when the plan is optimal or
