@@ -337,6 +337,44 @@ constexpr LanguageText kEnglish[] = {
     {TextId::WhereToQuestion, "Where will you ship it ?"},
     {TextId::NotMinimumText, "This is not the\rleast cost!"},
     {TextId::NotLeastEstimateText, "The estimate of this cell\ris not the least!"},
+    // demo.h (the demonstration)
+    {TextId::DemoSolveItem, "~S~olve"},
+    {TextId::DemoShowItem, "~W~atch the solution"},
+    {TextId::DemoStatus, "Space, -> - next, <- - back, Home, End - start, end, Esc - quit"},
+    {TextId::DemoStatusShort, "Space - next, <- - back, Esc - quit"},
+    {TextId::DemoNorthWestStart,
+     "North-west corner method: each step fills the north-west corner of the part of the table where "
+     "stocks and demands are left. Costs do not matter."},
+    {TextId::DemoDoublePreferenceStart,
+     "Double preference method: each step fills an open cell that is the cheapest both in its row and "
+     "in its column."},
+    {TextId::DemoMinimalElementStart, "Minimal element method: each step fills the cheapest open cell of the whole table."},
+    {TextId::DemoRussellStart,
+     "Russell's method: u of a row and v of a column are the largest costs of their open cells; the open "
+     "cell of the least estimate c-u-v is filled."},
+    {TextId::DemoVogelStart,
+     "Vogel's method: the penalty of a row or column is the difference of its two least open costs; the "
+     "cheapest cell of the line with the largest penalty is filled."},
+    {TextId::DemoPlaceWords, ". Ship the largest possible: "},
+    {TextId::DemoRussellWhy, "the least estimate "},
+    {TextId::DemoVogelWhy, "the cheapest cell of the line with the largest penalty "},
+    {TextId::DemoPlanDone, "The initial plan is built. "},
+    {TextId::DemoPotentialsStart,
+     "Method of potentials: the plan is improved while free cells have negative estimates c-u-v."},
+    {TextId::DemoBasicZero, ": a basic zero. The plan is degenerate, and this cheapest cell joins its parts."},
+    {TextId::DemoFirstPotential, "Potentials: u1 = 0, and u + v = c in every filled cell."},
+    {TextId::DemoPotentialThrough, ": in the filled cell "},
+    {TextId::DemoEstimates, "Estimates of the free cells c-u-v. "},
+    {TextId::DemoEntering, "The least one is negative, the cell enters the plan with the sign +: "},
+    {TextId::DemoOptimal, "None is negative: the plan is optimal. "},
+    {TextId::DemoCycleCell, " - the next corner of the cycle, sign "},
+    {TextId::DemoTheta, "Theta is the least quantity in the cells marked -: "},
+    {TextId::DemoShifted, "Theta moved round the cycle: added in the + cells, taken in the - cells. "},
+    {TextId::DemoSteppingStoneStart,
+     "Stepping-stone method: each free cell is evaluated by its loop; a cell with a negative change "
+     "enters the plan."},
+    {TextId::DemoLoopOf, ": the cell's loop, cost change "},
+    {TextId::DemoEnd, " The end: Esc - quit, <- - back."},
     // prompts
     {TextId::QuantityPrompt, "How much will you ship"},
     {TextId::GaveUpText, "Think first, then press!"},
@@ -396,6 +434,7 @@ constexpr LanguageText kEnglish[] = {
     {TextId::StateStopped, "stopped"},
     {TextId::StateEnded, "ended"},
     {TextId::StateSummary, "summary"},
+    {TextId::StateShown, "shown"},
     // journalview
     {TextId::JournalViewTitle, "~Class journal~  skipped: "},
     {TextId::JournalLeftOutTitle, ", files left out: "},
@@ -572,6 +611,7 @@ constexpr LanguageText kEnglish[] = {
     {TextId::WantedLogin, "a login without blanks, dots and \\/:;,*?\"<>|[]=+~"},
     {TextId::WantedMarks, "marks 3-5 with the most errors each, such as 5:0,4:2,3:5"},
     {TextId::WantedCsvSeparator, "a comma or a semicolon"},
+    {TextId::WantedDemo, "Yes, No or Only"},
     // trainer.h (without the class network)
     {TextId::NoNetworkTitle, "~No network!~"},
     {TextId::NoNetworkText, "The station has not joined the class network:\r"},
