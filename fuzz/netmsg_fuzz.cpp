@@ -259,10 +259,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string login = name.substr(0, name.size() - 4);
     pc::AppendWholeRecord(net.string(), "journal", name, JournalHeaderText(), RecordFor(login));
     LoadClassJournal();
-    const bool annaReal = fuzz::fs::is_regular_file(fuzz::fs::symlink_status(net / "journal" / "ANNA.csv", ec)) &&
-                          fuzz::fs::hard_link_count(net / "journal" / "ANNA.csv", ec) == 1;
+    // A login's own plain file of one link, as the append above makes one where the tree
+    // left no file of that name.
+    const auto ownFile = [&](const char* file) {
+      return fuzz::fs::is_regular_file(fuzz::fs::symlink_status(net / "journal" / file, ec)) &&
+             fuzz::fs::hard_link_count(net / "journal" / file, ec) == 1;
+    };
+    const bool annaReal = ownFile("ANNA.csv"), linkedReal = ownFile("LINKED.csv");
     for (const ClassLine& l : JournalView().Lines) {
-      if (l.Login == "LINKED") fuzz::Fail("the view read a hard-linked journal");
+      if (l.Login == "LINKED" && !linkedReal) fuzz::Fail("the view read a hard-linked journal");
       if (l.Login == "ANNA" && !annaReal) fuzz::Fail("the view took a forged record");
     }
   }

@@ -67,16 +67,24 @@ bool IsUtf8Text(const std::vector<std::string>& lines) {
   return wide;
 }
 
-// Writes the lines into an open text file; the first I/O error, or 0.
-int WriteLines(FileVar& f, List* lines, std::string_view prefix, uint32_t options) {
-  auto& rt = pc::PC().runtime;
-  for (int32_t i = 1; i <= ListCount(lines) && rt.PeekIOResult() == 0; ++i) {
+// The lines as they go into the file: filtered, prefixed, CP866.
+std::vector<std::string> OutputLines(List* lines, std::string_view prefix, uint32_t options) {
+  std::vector<std::string> out;
+  for (int32_t i = 1; i <= ListCount(lines); ++i) {
     ShortString line = ListString(lines, i);
-    if (!FilterLine(line, options, prefix, true)) continue;
-    if (Has(options, OptUtf8))
-      f.WriteLn(pc::Cp866ToUtf8(line));
+    if (FilterLine(line, options, prefix, true)) out.emplace_back(line.view());
+  }
+  return out;
+}
+
+// Writes the lines into an open text file; the first I/O error, or 0.
+int WriteLines(FileVar& f, const std::vector<std::string>& lines, bool utf8) {
+  auto& rt = pc::PC().runtime;
+  for (std::size_t i = 0; i < lines.size() && rt.PeekIOResult() == 0; ++i) {
+    if (utf8)
+      f.WriteLn(pc::Cp866ToUtf8(lines[i]));
     else
-      f.WriteLn(line);
+      f.WriteLn(lines[i]);
   }
   return rt.IOResult();
 }
@@ -86,7 +94,7 @@ int AppendToFile(std::string_view name, List* lines, std::string_view prefix, ui
   FileVar f;
   int err = OpenFile(f, 0, name, kOpenText | kOpenMakePath | kOpenAppend);
   if (err != 0) return IoStatus(err);
-  int writeErr = WriteLines(f, lines, prefix, options);
+  int writeErr = WriteLines(f, OutputLines(lines, prefix, options), Has(options, OptUtf8));
   int closeErr = CloseFile(f);
   if (closeErr == 0) closeErr = rt.IOResult();
   return IoStatus(writeErr != 0 ? writeErr : closeErr);
@@ -132,7 +140,11 @@ int RewriteFile(std::string_view name, List* lines, std::string_view prefix, uin
     rt.IOResult();
     return IoStatus(err);
   }
-  int writeErr = WriteLines(f, lines, prefix, options);
+  const std::vector<std::string> out = OutputLines(lines, prefix, options);
+  // A CP866 text whose bytes happen to be well-formed UTF-8 would read back as UTF-8, and
+  // so otherwise: it goes out as UTF-8, which reads back as it was.
+  const bool utf8 = Has(options, OptUtf8) || (!Has(options, OptToWindows) && IsUtf8Text(out));
+  int writeErr = WriteLines(f, out, utf8);
   if (writeErr == 0) {
     f.Flush();
     writeErr = rt.IOResult();

@@ -226,6 +226,32 @@ TEST_F(IniTest, ACp866FileAndAnAsciiFileStayAsTheyAre) {
   }
 }
 
+// CP866 bytes that happen to be well-formed UTF-8 ("ции" is a CJK character, "╨Р" the
+// letter А) would read back otherwise from a file of nothing else: such a file is written
+// as UTF-8, plain and through a buffer, and every later write keeps what was there.
+TEST_F(IniTest, ACp866ValueThatLooksLikeUtf8ReadsBackAsWritten) {
+  const std::string_view values[] = {"ции"_cp, "╨Р"_cp, "x╨Р╨Сy"_cp};
+  for (const bool buffered : {false, true}) {
+    for (const std::string_view v : values) {
+      SCOPED_TRACE(testing::Message() << v << (buffered ? " buffered" : " plain"));
+      Write("u.ini", "[S]\r\nk=QWZ!\r\n");
+      if (buffered) {
+        ASSERT_EQ(OpenTextBuffer(P("u.ini"), OptRewrite), 0);
+      }
+      EXPECT_EQ(WriteIniString("S", "v", v, P("u.ini")), 0);
+      if (buffered) {
+        EXPECT_EQ(CloseTextBuffer(P("u.ini")), 0);
+      }
+      EXPECT_TRUE(pc::IsValidUtf8(Read("u.ini")));
+      EXPECT_EQ(ReadIniString("S", "v", "", P("u.ini")), ShortString(v));
+      EXPECT_EQ(WriteIniString("S", "w", "Пароль"_cp, P("u.ini")), 0);
+      EXPECT_EQ(ReadIniString("S", "v", "", P("u.ini")), ShortString(v));
+      EXPECT_EQ(ReadIniString("S", "w", "", P("u.ini")), ShortString("Пароль"_cp));
+      EXPECT_EQ(ReadIniString("S", "k", "", P("u.ini")), ShortString("QWZ!"));
+    }
+  }
+}
+
 // A character the code page lacks reads as code 0 and the file is never written over; so
 // is a line too long for a text line, whether it is CP866 or UTF-8.
 TEST_F(IniTest, FilesWhoseLinesCannotBeHeldWholeAreNotOverwritten) {
