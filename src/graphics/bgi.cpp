@@ -369,6 +369,21 @@ void CombineRow(uint8_t* __restrict row, const uint8_t* __restrict v, std::size_
   }
 }
 
+OPORPLAN_PIXEL_LOOPS
+void InvertRow(uint8_t* __restrict row, std::size_t n, uint8_t kept, uint8_t colors) {
+  // Eight pixels a step: the rows inverted are mostly a table cell's, too short for vectors.
+  constexpr uint64_t kEach = 0x0101010101010101u;
+  const uint64_t kept8 = kept * kEach, colors8 = colors * kEach;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, row + i, 8);
+    v = ~(v & kept8) & colors8;
+    std::memcpy(row + i, &v, 8);
+  }
+  for (; i < n; ++i) row[i] = static_cast<uint8_t>(~(row[i] & kept) & colors);
+}
+
 // ---- fonts ----
 
 int LoadFile(const std::string& dosPath, std::vector<uint8_t>& out, std::size_t limit) {
@@ -1099,9 +1114,10 @@ void Bar(int x1, int y1, int x2, int y2) {
     const int y = r.y1 + k;
     const uint8_t bits = pat[y & 7];
     if (bits == 0xFF || bits == 0) continue;
-    uint8_t cell[8];
-    for (int b = 0; b < 8; ++b) cell[b] = (bits & (0x80 >> b)) ? color : 0;
-    for (std::size_t i = 0; i < n; ++i) built[y & 7][i] = cell[(r.x1 + i) & 7];
+    // Eight pixels from the row's first on, then that run doubled until the row is full.
+    uint8_t* b = built[y & 7];
+    for (int i = 0; i < 8; ++i) b[i] = (bits & (0x80 >> ((r.x1 + i) & 7))) ? color : 0;
+    for (std::size_t have = 8; have < n; have *= 2) std::memcpy(b + have, b, std::min(have, n - have));
   }
   for (int y = r.y1; y <= r.y2; ++y) {
     uint8_t* row = s.px + static_cast<std::size_t>(y) * s.w + r.x1;
@@ -1109,6 +1125,25 @@ void Bar(int x1, int y1, int x2, int y2) {
     if (bits == 0xFF || bits == 0) std::memset(row, bits ? color : 0, n);
     else std::memcpy(row, built[y & 7], n);
   }
+  Touched(r.y1, r.y2);
+}
+
+void InvertBar(int x1, int y1, int x2, int y2) {
+  if (!Ready()) return;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const BgiState& st = S();
+  const Surface s = Active();
+  const Rect c = ClipRect(s);
+  const Rect r{std::max(x1 + st.view.x1, c.x1), std::max(y1 + st.view.y1, c.y1),
+               std::min(x2 + st.view.x1, c.x2), std::min(y2 + st.view.y1, c.y2)};
+  if (r.empty()) return;
+  const std::size_t n = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+  // What an image's NotPut gives: the stored bits of a pixel, turned over within the colours.
+  const int bpp = BitsPerPixel();
+  const uint8_t colors = static_cast<uint8_t>(st.maxColor);
+  const uint8_t kept = bpp == 8 ? 0xFF : static_cast<uint8_t>((1 << bpp) - 1);
+  for (int y = r.y1; y <= r.y2; ++y) InvertRow(s.px + static_cast<std::size_t>(y) * s.w + r.x1, n, kept, colors);
   Touched(r.y1, r.y2);
 }
 

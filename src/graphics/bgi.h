@@ -184,6 +184,9 @@ void LineTo(int x, int y);
 void LineRel(int dx, int dy);
 void Rectangle(int x1, int y1, int x2, int y2);
 void Bar(int x1, int y1, int x2, int y2);
+// Our own: every pixel of the area inside the clip turned over as GetImage followed by
+// PutImage with NotPut turns it, without the image between.
+void InvertBar(int x1, int y1, int x2, int y2);
 void PutPixel(int x, int y, int color);
 int GetPixel(int x, int y);
 void ClearDevice();

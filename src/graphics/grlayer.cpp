@@ -276,14 +276,11 @@ void grInvertRect(int x, int y, int w, int h) {
       for (int px = x; px < x + w; ++px) PutPixel(px, py, GetPixel(px, py) ^ 0x0F);
     return;
   }
+  // An area beyond one image's bytes stays as it is, as when it went through an image.
   const unsigned size = ImageSize(x, y, x + w - 1, y + h - 1);
   GraphResult();  // a refused size is no error of the caller's
   if (size == 0 || size == 0xFFFF) return;
-  void* buf = HeapGet(size);
-  if (!buf) return;
-  GetImage(x, y, x + w - 1, y + h - 1, buf);
-  PutImage(x, y, buf, NotPut);
-  HeapFree(buf, size);
+  InvertBar(x, y, x + w - 1, y + h - 1);
 }
 
 // ---- colours ----

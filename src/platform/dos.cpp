@@ -1,5 +1,6 @@
 #include "platform/dos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -75,6 +76,20 @@ int MapErrno(int e) {
 }
 
 bool StatOf(const std::string& host, struct stat& st) { return ::stat(host.c_str(), &st) == 0; }
+
+// The names in a host directory, "." and ".." left out; none when it cannot be read. Plain
+// readdir: a lookup of a missing name lists its directory, and often.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  ::closedir(d);
+  return names;
+}
 
 bool IsDir(const std::string& host) {
   struct stat st;
@@ -180,12 +195,10 @@ bool WalkHost(const std::string& root, std::size_t first, Resolved& r) {
     struct stat sb;
     if (found && ::lstat(Join(cur, name).c_str(), &sb) != 0) {
       found = false;
-      std::error_code ec;
       std::vector<std::string> hits;
-      for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string host = it->path().filename().string();
-        if (SameName(Utf8ToCp866(host), r.parts[k])) hits.push_back(std::move(host));
-      }
+      const std::string wanted = Upper(r.parts[k]);
+      for (std::string& host : NamesIn(cur))
+        if (Upper(Utf8ToCp866(host)) == wanted) hits.push_back(std::move(host));
       if (!hits.empty()) {
         std::sort(hits.begin(), hits.end());
         name = hits.front();
@@ -584,10 +597,7 @@ int Dos::FindFirst(std::string_view dosPattern, uint8_t attrMask, FindResult& ou
   }
   std::vector<std::pair<std::string, std::string>> names;  // host name, its directory
   for (const std::string& d : dirs) {
-    std::vector<std::string> here;
-    std::error_code ec;
-    for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec))
-      here.push_back(it->path().filename().string());
+    std::vector<std::string> here = NamesIn(d);
     std::sort(here.begin(), here.end());
     const std::size_t upper = names.size();
     for (auto& host : here) {
@@ -599,13 +609,13 @@ int Dos::FindFirst(std::string_view dosPattern, uint8_t attrMask, FindResult& ou
   }
   const uint8_t hiddenKinds = kAttrHidden | kAttrSystem | kAttrDirectory;
   for (const auto& [host, d] : names) {
-    struct stat sb;
-    if (!StatOf(Join(d, host), sb)) continue;
     FindResult f;
     f.name = Utf8ToCp866(host);
+    if (!Match(name, f.name)) continue;  // before the stat: a plain name matches one entry
+    struct stat sb;
+    if (!StatOf(Join(d, host), sb)) continue;
     f.attr = AttrOf(host, sb);
     if ((f.attr & hiddenKinds) & ~attrMask) continue;
-    if (!Match(name, f.name)) continue;
     f.size = S_ISDIR(sb.st_mode)
                  ? 0
                  : static_cast<uint32_t>(std::min<off_t>(sb.st_size, 0xFFFFFFFF));

@@ -218,7 +218,10 @@ int LoadTextLines(std::string_view name, uint32_t options, List*& lines, LoadInf
   FileVar f;
   int err = OpenFile(f, kTextFileBuffer, name, options | kOpenText | kOpenRead);
   if (err != 0) {
-    out.exists = Exists(name);
+    // A name the open did not find is not there: only a file it found and could not open
+    // needs the second look. The failed open's code is the status, not left pending.
+    pcm.runtime.IOResult();
+    out.exists = err != pc::kDosFileNotFound && err != pc::kDosPathNotFound && Exists(name);
     out.complete = !out.exists;
     return IoStatus(err);
   }

@@ -193,7 +193,7 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
     else if (Chance(30))
       x2 = x1;
     std::ostringstream op;
-    const int kind = Rand(0, 4);
+    const int kind = Rand(0, 5);
     switch (kind) {
       case 0:
         op << "Line(" << x1 << "," << y1 << "," << x2 << "," << y2 << ")";
@@ -229,6 +229,21 @@ class ReferenceTest : public BgiTest, public ::testing::WithParamInterface<ModeC
         Compare(
             ctx + op.str(), [&] { PutImage(px, py, mine.data(), bop); },
             [&] { bgiref::PutImage(px, py, mine.data(), bop); });
+        break;
+      }
+      case 4: {
+        // The inversion in place is the image taken and put back with NotPut.
+        const unsigned size = ImageSize(x1, y1, x2, y2);
+        GraphResult();
+        if (size == 0) break;
+        std::vector<uint8_t> image(size);
+        op << "InvertBar(" << x1 << "," << y1 << "," << x2 << "," << y2 << ")";
+        Compare(
+            ctx + op.str(), [&] { InvertBar(x1, y1, x2, y2); },
+            [&] {
+              bgiref::GetImage(x1, y1, x2, y2, image.data());
+              bgiref::PutImage(std::min(x1, x2), std::min(y1, y2), image.data(), NotPut);
+            });
         break;
       }
       default: {

@@ -19,68 +19,27 @@
 #include "support/plans.h"
 #include "support/sessiontest.h"
 #include "support/steppingclock.h"
+#include "../transport/model.h"  // the transport tests' independent models
 
 namespace {
 
 using namespace support;
 
-// The least cost of a problem by successive shortest paths on its own network (source,
-// suppliers, consumers, sink): nothing of the code under test is used.
-int32_t MinCostFlow(const std::vector<std::vector<int>>& cost, const std::vector<int>& stock,
-                    const std::vector<int>& demand) {
-  const int m = static_cast<int>(stock.size()), n = static_cast<int>(demand.size());
-  const int source = 0, sink = m + n + 1, nodes = m + n + 2;
-  struct Edge {
-    int to, capacity, cost;
-  };
-  std::vector<Edge> edges;
-  std::vector<std::vector<int>> out(nodes);
-  auto add = [&](int a, int b, int capacity, int c) {
-    out[a].push_back(static_cast<int>(edges.size()));
-    edges.push_back({b, capacity, c});
-    out[b].push_back(static_cast<int>(edges.size()));
-    edges.push_back({a, 0, -c});
-  };
-  for (int i = 0; i < m; ++i) add(source, 1 + i, stock[i], 0);
-  for (int j = 0; j < n; ++j) add(1 + m + j, sink, demand[j], 0);
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < n; ++j) add(1 + i, 1 + m + j, 1 << 20, cost[i][j]);
-  int32_t total = 0;
-  for (;;) {
-    std::vector<int> dist(nodes, 1 << 29), via(nodes, -1);
-    dist[source] = 0;
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (int a = 0; a < nodes; ++a) {
-        if (dist[a] >= 1 << 29) continue;
-        for (int e : out[a])
-          if (edges[e].capacity > 0 && dist[a] + edges[e].cost < dist[edges[e].to]) {
-            dist[edges[e].to] = dist[a] + edges[e].cost;
-            via[edges[e].to] = e;
-            changed = true;
-          }
-      }
-    }
-    if (via[sink] < 0) return total;
-    int push = 1 << 29;
-    for (int b = sink; b != source; b = edges[via[b] ^ 1].to) push = std::min(push, edges[via[b]].capacity);
-    for (int b = sink; b != source; b = edges[via[b] ^ 1].to) {
-      edges[via[b]].capacity -= push;
-      edges[via[b] ^ 1].capacity += push;
-    }
-    total += push * dist[sink];
+// The least cost of a problem by the transport tests' min-cost flow, read straight from the
+// trainer's table: nothing of the code under test (the bridge included) is used.
+int64_t MinCostFlow(const TransportProblem& p) {
+  model::Table t;
+  t.m = p.SupplierCount;
+  t.n = p.ConsumerCount;
+  t.cost.assign(t.m + 1, std::vector<int64_t>(t.n + 1, 0));
+  t.stock.assign(t.m + 1, 0);
+  t.demand.assign(t.n + 1, 0);
+  for (int r = 1; r <= t.m; ++r) {
+    t.stock[r] = p.Stock[r];
+    for (int c = 1; c <= t.n; ++c) t.cost[r][c] = p.Cost[r][c];
   }
-}
-
-int32_t MinCostFlow(const TransportProblem& p) {
-  std::vector<std::vector<int>> cost(p.SupplierCount, std::vector<int>(p.ConsumerCount));
-  std::vector<int> stock(p.SupplierCount), demand(p.ConsumerCount);
-  for (int r = 1; r <= p.SupplierCount; ++r) {
-    stock[r - 1] = p.Stock[r];
-    for (int c = 1; c <= p.ConsumerCount; ++c) cost[r - 1][c - 1] = p.Cost[r][c];
-  }
-  for (int c = 1; c <= p.ConsumerCount; ++c) demand[c - 1] = p.Demand[c];
-  return MinCostFlow(cost, stock, demand);
+  for (int c = 1; c <= t.n; ++c) t.demand[c] = p.Demand[c];
+  return model::MinCostFlow(t);
 }
 
 TEST(PotentialsTest, OwnPlansOfTheWorkedExample) {
@@ -178,7 +137,7 @@ TEST_F(GeneratedPotentialsTest, EveryInitialPlanReachesTheLeastCost) {
   int degenerate = 0, studentWays = 0;
   for (int i = 0; i < 2500; ++i) {
     const TransportProblem generated = Generated(i);
-    const int32_t least = MinCostFlow(generated);
+    const int64_t least = MinCostFlow(generated);
     for (const auto& [name, ownPlan] : methods) {
       const std::string where = std::string(name) + " of problem " + std::to_string(i);
       TransportProblem p = generated;

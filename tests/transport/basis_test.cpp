@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "model.h"
+#include "ruleplans.h"
 #include "transport/basis.h"
-#include "transport/doublepref.h"
-#include "transport/minelement.h"
 #include "transport/northwest.h"
 
 namespace {
@@ -18,11 +17,6 @@ using transport::Cell;
 using transport::CycleCell;
 using transport::Plan;
 using transport::Problem;
-
-// The plans the rules build: each a forest, many of them degenerate.
-std::vector<Plan> OwnPlans(const Problem& p) {
-  return {transport::NorthWestPlan(p), transport::DoublePreferencePlan(p), transport::MinimalElementPlan(p)};
-}
 
 // The textbook's choice of basic zeros: while fewer than m + n − 1 cells are filled, the
 // cheapest empty cell that closes no cycle with them (ties: upper row, then left column).
@@ -80,7 +74,7 @@ TEST(Basis, BasicZerosAreTheCheapestCellsThatCloseNoCycle) {
   for (int i = 0; i < 400; ++i) {
     const Problem p = gen.Next();
     const Table t = model::FromProblem(p);
-    for (Plan plan : OwnPlans(p)) {
+    for (Plan plan : ruleplans::Forests(p)) {
       const CellSet cells = model::FilledCells(p, plan);
       const std::vector<Cell> expected = ModelZeros(t, cells);
       degenerate += !expected.empty();
@@ -169,7 +163,7 @@ TEST(Basis, EveryEmptyCellClosesOneCycleWithATree) {
   int cycles = 0;
   for (int i = 0; i < 300; ++i) {
     const Problem p = gen.Next();
-    for (Plan plan : OwnPlans(p)) {
+    for (Plan plan : ruleplans::Forests(p)) {
       ASSERT_TRUE(transport::AddBasicZeros(p, plan));
       for (int r = 1; r <= p.rows; ++r)
         for (int c = 1; c <= p.columns; ++c) {

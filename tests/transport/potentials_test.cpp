@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "model.h"
+#include "ruleplans.h"
 #include "transport/basis.h"
-#include "transport/doublepref.h"
-#include "transport/minelement.h"
 #include "transport/northwest.h"
 #include "transport/potentials.h"
 
@@ -21,13 +20,6 @@ using transport::Plan;
 using transport::PotentialSide;
 using transport::Potentials;
 using transport::Problem;
-
-std::vector<Plan> TreePlans(const Problem& p) {
-  std::vector<Plan> plans{transport::NorthWestPlan(p), transport::DoublePreferencePlan(p),
-                          transport::MinimalElementPlan(p)};
-  for (Plan& plan : plans) EXPECT_TRUE(transport::AddBasicZeros(p, plan));
-  return plans;
-}
 
 // Rows and columns joined to row 1 by filled cells.
 void ReachedFromRowOne(const Table& t, const CellSet& cells, std::vector<bool>& rows, std::vector<bool>& columns) {
@@ -66,7 +58,7 @@ TEST(Potentials, SolvedOverEveryTreeAndOverTheRowOnePartOfAForest) {
     SCOPED_TRACE(i);
     for (const Plan& forest : {transport::NorthWestPlan(p), transport::MinimalElementPlan(p)})
       ExpectPotentials(p, forest, transport::SolvePotentials(p, forest));
-    for (const Plan& plan : TreePlans(p)) {
+    for (const Plan& plan : ruleplans::Trees(p)) {
       const Potentials pot = transport::SolvePotentials(p, plan);
       ExpectPotentials(p, plan, pot);
       EXPECT_TRUE(transport::AllPotentialsKnown(p, pot));
@@ -81,7 +73,7 @@ TEST(Potentials, EachFollowsFromAFilledCellToAKnownOne) {
   for (int i = 0; i < 300; ++i) {
     const Problem p = gen.Next();
     const Table t = model::FromProblem(p);
-    for (const Plan& plan : TreePlans(p)) {
+    for (const Plan& plan : ruleplans::Trees(p)) {
       Potentials known = transport::StartPotentials();
       EXPECT_FALSE(transport::AllPotentialsKnown(p, known));
       for (int tries = 0; tries < 400 && !transport::AllPotentialsKnown(p, known); ++tries) {
@@ -116,7 +108,7 @@ TEST(Potentials, EstimatesNegativeCellsAndTheEnteringCell) {
   for (int i = 0; i < 400; ++i) {
     const Problem p = gen.Next();
     const Table t = model::FromProblem(p);
-    for (const Plan& plan : TreePlans(p)) {
+    for (const Plan& plan : ruleplans::Trees(p)) {
       const Potentials pot = transport::SolvePotentials(p, plan);
       std::vector<Cell> negative;
       std::optional<Cell> most;
@@ -154,7 +146,7 @@ TEST(Potentials, AnIterationLowersTheCostByThetaTimesTheEstimate) {
   for (int i = 0; i < 300; ++i) {
     const Problem p = gen.Next();
     const Table t = model::FromProblem(p);
-    for (Plan plan : TreePlans(p)) {
+    for (Plan plan : ruleplans::Trees(p)) {
       for (int step = 0; step < 50; ++step) {
         const Potentials pot = transport::SolvePotentials(p, plan);
         const std::optional<Cell> entering = transport::MostNegativeCell(p, plan, pot);
@@ -187,7 +179,7 @@ TEST(Potentials, TheOptimumIsTheLeastCostOfAMinCostFlow) {
     SCOPED_TRACE(i);
     const Table t = model::FromProblem(p);
     const int64_t least = model::MinCostFlow(t);
-    for (Plan plan : {transport::NorthWestPlan(p), transport::DoublePreferencePlan(p), transport::MinimalElementPlan(p)}) {
+    for (Plan plan : ruleplans::Forests(p)) {
       const int64_t start = model::Cost(t, plan);
       const int iterations = transport::OptimizePlan(p, plan, 1000);
       ASSERT_GE(iterations, 0);

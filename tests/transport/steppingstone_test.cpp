@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "model.h"
+#include "ruleplans.h"
 #include "transport/basis.h"
-#include "transport/doublepref.h"
-#include "transport/minelement.h"
 #include "transport/northwest.h"
 #include "transport/potentials.h"
 #include "transport/steppingstone.h"
@@ -42,13 +41,6 @@ std::vector<CycleCell> ModelLoop(const Problem& p, const Plan& plan, Cell cell) 
   return loop;
 }
 
-std::vector<Plan> TreePlans(const Problem& p) {
-  std::vector<Plan> plans{transport::NorthWestPlan(p), transport::DoublePreferencePlan(p),
-                          transport::MinimalElementPlan(p)};
-  for (Plan& plan : plans) EXPECT_TRUE(transport::AddBasicZeros(p, plan));
-  return plans;
-}
-
 std::vector<Cell> Cells(const std::vector<CycleCell>& loop) {
   std::vector<Cell> cells;
   for (const CycleCell& c : loop) cells.push_back({c.row, c.column});
@@ -61,7 +53,7 @@ TEST(SteppingStone, EveryEmptyCellsLoopAndChange) {
   for (int i = 0; i < 300; ++i) {
     const Problem p = gen.Next();
     const Table t = model::FromProblem(p);
-    for (const Plan& plan : TreePlans(p)) {
+    for (const Plan& plan : ruleplans::Trees(p)) {
       const transport::Potentials pot = transport::SolvePotentials(p, plan);
       const std::vector<transport::LoopEvaluation> all = transport::EvaluateEmptyCells(p, plan);
       std::size_t k = 0;
