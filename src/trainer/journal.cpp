@@ -210,7 +210,7 @@ void JournalExerciseEnd(const MethodInfo& m, const TransportProblem& built, int1
   TransportProblem given = j.Given;
   if (m.startsFromPlan) RestoreAmounts(given);
   f[kJcProblem] = ProblemField(given);
-  f[kJcMethod] = m.journalName;
+  f[kJcMethod] = JournalMethodName(m);
   f[kJcErrors] = Number(errors);
   f[kJcWrongCells] = Number(cells);
   f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
@@ -269,7 +269,7 @@ void WriteDemoRecord(const MethodInfo& m, const TransportProblem& given, const T
 void WriteSummaryRecord() {
   const JournalState& j = Journal();
   std::vector<ShortString> f = RecordStart();
-  f[kJcMethod] = kSummaryMethod;
+  f[kJcMethod] = ShortString(kSummaryMethod);
   f[kJcErrors] = Number(j.RunErrors);
   f[kJcWrongCells] = Number(j.RunWrongCells);
   f[kJcWrongQuantities] = Number(std::max(0, j.RunErrors - j.RunWrongCells));

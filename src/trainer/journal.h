@@ -25,7 +25,7 @@ inline constexpr std::string_view kJournalFolder = "journal";
 inline constexpr std::string_view kLocalJournalDir = "P:\\SAVE";
 inline constexpr std::string_view kLocalJournalName = "journal.csv";
 inline constexpr TextRef kJournalFailedText{TextId::JournalFailedText};
-inline constexpr std::string_view kSummaryMethod = "ИТОГ"_cp;
+inline constexpr TextRef kSummaryMethod{TextId::JournalSummaryMethod};
 
 // The columns of a journal record, in order.
 enum JournalColumn : int {

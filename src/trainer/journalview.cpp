@@ -58,7 +58,7 @@ bool ReadCount(const ShortString& s, int64_t max, int64_t& value) {
 constexpr int kSummaryRecord = -2, kUnknownMethod = -1;
 
 int MethodOf(const ShortString& name) {
-  if (name == kSummaryMethod) return kSummaryRecord;
+  if (IsTextInAnyLanguage(TextId::JournalSummaryMethod, name.view())) return kSummaryRecord;
   const MethodInfo* method = MethodOfJournalName(name.view());
   const std::vector<const MethodInfo*> methods = ClassMethods();
   for (std::size_t i = 0; i < methods.size(); ++i)
@@ -66,11 +66,12 @@ int MethodOf(const ShortString& name) {
   return kUnknownMethod;
 }
 
-bool KnownState(const ShortString& s) {
+// A state in either language, in the run's; empty when it is none.
+ShortString KnownState(const ShortString& s) {
   for (TextId state :
        {TextId::StateFinished, TextId::StateStopped, TextId::StateEnded, TextId::StateSummary, TextId::StateShown})
-    if (IsTextInAnyLanguage(state, s.view())) return true;
-  return false;
+    if (IsTextInAnyLanguage(state, s.view())) return ShortString(Text(state));
+  return {};
 }
 
 bool Digits(std::string_view s, std::string_view pattern) {
@@ -113,8 +114,8 @@ Merged ReadRow(const std::vector<std::string>& row, std::string_view fileLogin, 
   }
   r.problem = ShownField(row[kJcProblem]);
   r.method = MethodOf(ShownField(row[kJcMethod]));
-  r.state = ShownField(row[kJcState]);
-  if (r.method == kUnknownMethod || !KnownState(r.state) || !ReadCount(ShownField(row[kJcErrors]), 32767, r.errors) ||
+  r.state = KnownState(ShownField(row[kJcState]));
+  if (r.method == kUnknownMethod || r.state.empty() || !ReadCount(ShownField(row[kJcErrors]), 32767, r.errors) ||
       !ReadCount(ShownField(row[kJcSeconds]), 100000000, r.seconds))
     return Merged::Bad;
   if (r.method != kSummaryRecord && !ReadCount(ShownField(row[kJcPlanCost]), 100000000, r.cost)) return Merged::Bad;
@@ -203,9 +204,9 @@ ShortString MarkText(int mark) { return mark > 0 ? ShortString(std::to_string(ma
 
 // One letter a state, as the legend under the view says.
 char StateLetter(const ShortString& state) {
-  if (state == kStateFinished) return "з"_cp[0];
-  if (state == kStateStopped) return "с"_cp[0];
-  if (state == kStateEnded) return "п"_cp[0];
+  if (state == kStateFinished) return Text(TextId::StateFinishedLetter)[0];
+  if (state == kStateStopped) return Text(TextId::StateStoppedLetter)[0];
+  if (state == kStateEnded) return Text(TextId::StateEndedLetter)[0];
   return '-';
 }
 
@@ -382,10 +383,14 @@ int32_t ClassLineErrors(const ClassLine& line) {
 }
 
 ShortString ClassViewTitle(const JournalViewState& view) {
-  ShortString title = "~Журнал класса~ "_cp;
+  // "~Class journal~  skipped: " with the day after the name.
+  const std::string_view words = kJournalViewTitle;
+  const std::size_t name = std::min(words.size(), words.find('~', 1) + 1);
+  ShortString title(words.substr(0, name));
+  title += ' ';
   title += view.Day.empty() ? ShortString(kJournalAllDays) : view.Day;
   title += "  ";
-  title += ShortString(kJournalViewTitle).view().substr(std::string_view("~Журнал класса~  "_cp).size());
+  title += words.substr(std::min(words.size(), name + 2));
   title += std::to_string(view.Skips.Total());
   if (view.Skips.LeftOut > 0) {
     title += kJournalLeftOutTitle;
@@ -406,18 +411,19 @@ std::vector<ShortString> ClassViewLines(const JournalViewState& view, std::vecto
   // Each method a group: errors, mark, state, plan cost, hints.
   constexpr std::size_t kGroup = 19;
   ShortString labels = "  " + Padded("", 20) + " " + Padded("", 12) + " " + Padded("", 5);
-  ShortString head = "  " + Padded("УЧЕНИК"_cp, 20) + " " + Padded("ЛОГИН"_cp, 12) + " " + RightAligned("ВАР."_cp, 5);
+  ShortString head = "  " + Padded(Text(TextId::ViewStudentHead), 20) + " " + Padded(Text(TextId::ViewLoginHead), 12) +
+                     " " + RightAligned(ShortString(Text(TextId::ViewVariantHead)), 5);
   for (const MethodInfo* m : methods) {
     labels += " ";
     labels += Padded((ShortString("------ ") + m->viewLabel + " -------").view(), kGroup - 1).view();
-    head += RightAligned("ош"_cp, 4).view();
-    head += RightAligned("оц"_cp, 3).view();
-    head += " с"_cp;
-    head += RightAligned("стоим."_cp, 7).view();
-    head += RightAligned("пд"_cp, 3).view();
+    head += RightAligned(ShortString(Text(TextId::ViewErrorsAbbr)), 4).view();
+    head += RightAligned(ShortString(Text(TextId::ViewMarkAbbr)), 3).view();
+    head += Text(TextId::ViewStateAbbr);
+    head += RightAligned(ShortString(Text(TextId::ViewCostAbbr)), 7).view();
+    head += RightAligned(ShortString(Text(TextId::ViewHintsAbbr)), 3).view();
   }
-  head += RightAligned("ОЦ"_cp, 4).view();
-  head += RightAligned("ВРЕМЯ"_cp, 7).view();
+  head += RightAligned(ShortString(Text(TextId::ViewRunMarkHead)), 4).view();
+  head += RightAligned(ShortString(Text(TextId::ViewTimeHead)), 7).view();
   for (const ShortString& p : view.Problems) add(p);
   if (!view.Problems.empty()) add("");
   add(labels);
@@ -469,13 +475,16 @@ std::vector<ShortString> ClassViewLines(const JournalViewState& view, std::vecto
 
 std::string ClassCsvText(const std::vector<ClassLine>& lines, const MarkScale& marks, char separator) {
   auto utf8 = [](std::string_view cp866) { return pc::Cp866ToUtf8(cp866); };
-  std::vector<std::string> header = {utf8("Ученик"_cp), utf8("Логин"_cp), utf8("Вариант"_cp), utf8("День"_cp)};
+  std::vector<std::string> header = {utf8(Text(TextId::ClassStudentHead)), utf8(Text(TextId::ClassLoginHead)),
+                                     utf8(Text(TextId::ClassVariantHead)), utf8(Text(TextId::ClassDayHead))};
   const std::vector<const MethodInfo*> methods = ClassMethods();
+  const ShortString state = ShortString(Text(TextId::ClassStateHead)) + " ";
   for (const MethodInfo* m : methods)
-    for (std::string_view what : {"Ошибок "_cp, "Оценка "_cp, "Состояние "_cp, "Стоимость плана "_cp, "Подсказок "_cp})
-      header.push_back(utf8((ShortString(what) + m->journalName).view()));
-  header.push_back(utf8("Оценка за работу"_cp));
-  header.push_back(utf8("Секунд"_cp));
+    for (std::string_view what : {Text(TextId::ClassErrorsHead), Text(TextId::ClassMarkHead), state.view(),
+                                  Text(TextId::ClassCostHead), Text(TextId::ClassHintsHead)})
+      header.push_back(utf8((ShortString(what) + JournalMethodName(*m)).view()));
+  header.push_back(utf8(Text(TextId::ClassRunMarkHead)));
+  header.push_back(utf8(Text(TextId::ClassSecondsHead)));
   std::string text = separator == ';' ? std::string(kUtf8Bom) : std::string();
   text += CsvRecord(header, separator);
   auto count = [](int64_t v) { return v < 0 ? std::string() : std::to_string(v); };
@@ -550,9 +559,10 @@ std::vector<ShortString> ClassHistoryLines(const ClassLine& line, const std::vec
   std::vector<ShortString> out;
   out.push_back(line.Name + "  (" + line.Login + ")");
   out.push_back("");
-  ShortString head = Padded("ДАТА       ВРЕМЯ"_cp, 19) + " " + Padded("ВАР."_cp, 5) + " " + Padded("ЗАДАЧА"_cp, 6);
+  ShortString head = Padded(Text(TextId::HistoryStampHead), 19) + " " + Padded(Text(TextId::ViewVariantHead), 5) + " " +
+                     Padded(Text(TextId::HistoryProblemHead), 6);
   for (const MethodInfo* m : ClassMethods()) head += RightAligned(ShortString(m->viewLabel), 4).view();
-  head += RightAligned("ОЦ"_cp, 4).view();
+  head += RightAligned(ShortString(Text(TextId::ViewRunMarkHead)), 4).view();
   out.push_back(head);
   for (const ClassRun& run : runs) {
     ShortString s = Padded(run.Stamp.view(), 19) + " " + Padded(run.Variant.empty() ? "-" : run.Variant.view(), 5) +
@@ -762,7 +772,7 @@ void DrawChart(WindowHandle window, bool byMarks) {
     Line(left - 3, y, left, y);
     grOutTextXY(2, y - text / 2, std::to_string(n));
   }
-  grOutTextXY(left + 8, 2, byMarks ? "учеников по оценкам"_cp : "учеников по числу ошибок"_cp);
+  grOutTextXY(left + 8, 2, Text(byMarks ? TextId::ChartByMarks : TextId::ChartByErrors));
   const int bins = static_cast<int>(counts.empty() ? 0 : counts[0].size());
   for (std::size_t m = 0; m < methods.size(); ++m) {
     const int x0 = left + 4 + static_cast<int>(m) * groupWidth;

@@ -48,6 +48,13 @@ const ImproveMethod kImproveMethods[] = {
       PotentialsDemo}, RunOptimize},
 };
 
+// What a station of either language wrote.
+bool IsJournalNameOf(const MethodInfo& m, std::string_view name) {
+  for (int l = 0; l < kLanguages; ++l)
+    if (JournalMethodName(m, static_cast<Language>(l)) == name) return true;
+  return false;
+}
+
 }  // namespace
 
 bool MethodSet::Has(int number) const {
@@ -78,9 +85,9 @@ const ImproveMethod* FindImproveMethod(std::string_view key) {
 
 const MethodInfo* MethodOfJournalName(std::string_view name) {
   for (const PlanMethod& m : Methods().Plan)
-    if (m.info.journalName == name) return &m.info;
+    if (IsJournalNameOf(m.info, name)) return &m.info;
   for (const ImproveMethod& m : Methods().Improve)
-    if (m.info.journalName == name) return &m.info;
+    if (IsJournalNameOf(m.info, name)) return &m.info;
   return nullptr;
 }
 

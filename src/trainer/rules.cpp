@@ -49,3 +49,13 @@ ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem
   if (!rules.cellDue(p, run)) return ExerciseAction::WrongCell;
   return key == kKeyEnter ? ExerciseAction::AskQuantity : ExerciseAction::AskNumber;
 }
+
+ShortString JournalMethodName(const MethodInfo& method, Language language) {
+  if (language == Language::Russian) return ShortString(method.journalName);
+  ShortString name;
+  for (char c : method.title.In(language))
+    if (c != '~') name += c;
+  return name;
+}
+
+ShortString JournalMethodName(const MethodInfo& method) { return JournalMethodName(method, Texts().language); }

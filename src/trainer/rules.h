@@ -142,6 +142,12 @@ struct MethodInfo {
   DemoSteps (*demo)(const TransportProblem& start) = nullptr;
 };
 
+// The method's name in the journal in a language: the Russian one as it has always been
+// written, else the title's words without markup.
+ShortString JournalMethodName(const MethodInfo& method, Language language);
+// In the run's language.
+ShortString JournalMethodName(const MethodInfo& method);
+
 // One initial-plan method.
 struct PlanMethod {
   MethodInfo info;

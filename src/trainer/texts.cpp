@@ -320,6 +320,25 @@ constexpr LanguageText kRussian[] = {
     {TextId::NoNetworkStatus, "Нет сети"_cp},
     // teacherini.cpp (the language)
     {TextId::WantedLanguage, "ru или en"_cp},
+    // journal.h (the summary's record)
+    {TextId::JournalSummaryMethod, "ИТОГ"_cp},
+    // journalview.cpp (the view's columns, the history, the chart, the class table)
+    {TextId::ViewErrorsAbbr, "ош"_cp},
+    {TextId::ViewMarkAbbr, "оц"_cp},
+    {TextId::ViewStateAbbr, " с"_cp},
+    {TextId::ViewCostAbbr, "стоим."_cp},
+    {TextId::ViewHintsAbbr, "пд"_cp},
+    {TextId::ViewRunMarkHead, "ОЦ"_cp},
+    {TextId::StateFinishedLetter, "з"_cp},
+    {TextId::StateStoppedLetter, "с"_cp},
+    {TextId::StateEndedLetter, "п"_cp},
+    {TextId::HistoryStampHead, "ДАТА       ВРЕМЯ"_cp},
+    {TextId::HistoryProblemHead, "ЗАДАЧА"_cp},
+    {TextId::ChartByMarks, "учеников по оценкам"_cp},
+    {TextId::ChartByErrors, "учеников по числу ошибок"_cp},
+    {TextId::ClassDayHead, "День"_cp},
+    {TextId::ClassMarkHead, "Оценка "_cp},
+    {TextId::ClassRunMarkHead, "Оценка за работу"_cp},
 };
 static_assert(InIdOrder(kRussian), "a Russian text for every id, in the order of TextId");
 
@@ -619,26 +638,48 @@ constexpr LanguageText kEnglish[] = {
     {TextId::NoNetworkStatus, "No network"},
     // teacherini.cpp (the language)
     {TextId::WantedLanguage, "ru or en"},
+    // journal.h (the summary's record)
+    {TextId::JournalSummaryMethod, "SUMMARY"},
+    // journalview.cpp (the view's columns, the history, the chart, the class table)
+    {TextId::ViewErrorsAbbr, "er"},
+    {TextId::ViewMarkAbbr, "mk"},
+    {TextId::ViewStateAbbr, " s"},
+    {TextId::ViewCostAbbr, "cost"},
+    {TextId::ViewHintsAbbr, "ht"},
+    {TextId::ViewRunMarkHead, "MK"},
+    {TextId::StateFinishedLetter, "f"},
+    {TextId::StateStoppedLetter, "s"},
+    {TextId::StateEndedLetter, "e"},
+    {TextId::HistoryStampHead, "DATE       TIME"},
+    {TextId::HistoryProblemHead, "TASK"},
+    {TextId::ChartByMarks, "students by mark"},
+    {TextId::ChartByErrors, "students by number of errors"},
+    {TextId::ClassDayHead, "Day"},
+    {TextId::ClassMarkHead, "Mark "},
+    {TextId::ClassRunMarkHead, "Mark for the work"},
 };
 static_assert(InIdOrder(kEnglish), "an English text for every id, in the order of TextId");
 
 // In the order of Language.
-constexpr const LanguageText* kLanguages[] = {kRussian, kEnglish};
+constexpr const LanguageText* kTables[] = {kRussian, kEnglish};
+static_assert(std::size(kTables) == kLanguages);
 
 }  // namespace
 
 TextRef::operator std::string_view() const { return id_ == TextId::Count ? fixed_ : Text(id_); }
 
+std::string_view TextRef::In(Language language) const { return id_ == TextId::Count ? fixed_ : Text(language, id_); }
+
 TextsState& Texts() { return Current<Session>().texts; }
 
 std::string_view Text(Language language, TextId id) {
-  return kLanguages[static_cast<std::size_t>(language)][static_cast<std::size_t>(id)].text;
+  return kTables[static_cast<std::size_t>(language)][static_cast<std::size_t>(id)].text;
 }
 
 std::string_view Text(TextId id) { return Text(HasSession() ? Texts().language : Language::Russian, id); }
 
 bool IsTextInAnyLanguage(TextId id, std::string_view s) {
-  for (std::size_t l = 0; l < std::size(kLanguages); ++l)
+  for (int l = 0; l < kLanguages; ++l)
     if (Text(static_cast<Language>(l), id) == s) return true;
   return false;
 }

@@ -291,6 +291,25 @@ enum class TextId : int {
   NoNetworkStatus,
   // teacherini.cpp (the language)
   WantedLanguage,
+  // journal.h (the summary's record)
+  JournalSummaryMethod,
+  // journalview.cpp (the view's columns, the history, the chart, the class table)
+  ViewErrorsAbbr,
+  ViewMarkAbbr,
+  ViewStateAbbr,
+  ViewCostAbbr,
+  ViewHintsAbbr,
+  ViewRunMarkHead,
+  StateFinishedLetter,
+  StateStoppedLetter,
+  StateEndedLetter,
+  HistoryStampHead,
+  HistoryProblemHead,
+  ChartByMarks,
+  ChartByErrors,
+  ClassDayHead,
+  ClassMarkHead,
+  ClassRunMarkHead,
   Count
 };
 
@@ -301,6 +320,7 @@ class TextRef {
   constexpr TextRef(TextId id) : id_(id) {}  // NOLINT(google-explicit-constructor)
   constexpr TextRef(std::string_view fixed) : id_(TextId::Count), fixed_(fixed) {}  // NOLINT
   operator std::string_view() const;  // NOLINT(google-explicit-constructor)
+  std::string_view In(Language language) const;
   std::string_view view() const { return *this; }
   std::size_t size() const { return view().size(); }
   const char* data() const { return view().data(); }
@@ -322,3 +342,4 @@ std::string_view Text(TextId id);
 std::string_view Text(Language language, TextId id);
 // Whether a word is the text in one of the languages: what another station wrote.
 bool IsTextInAnyLanguage(TextId id, std::string_view s);
+inline constexpr int kLanguages = 2;

@@ -177,8 +177,8 @@ TEST(CsvText, ABrokenLineCostsOnlyItself) {
 ShortString MethodColumn(int method) {
   if (method == 0) return ShortString(kSummaryMethod);
   const std::span<const PlanMethod> plan = BuiltInPlanMethods();
-  if (method == 4) return ShortString(BuiltInImproveMethods()[0].info.journalName);
-  return ShortString(plan[static_cast<std::size_t>(method - 1)].info.journalName);
+  if (method == 4) return JournalMethodName(BuiltInImproveMethods()[0].info);
+  return JournalMethodName(plan[static_cast<std::size_t>(method - 1)].info);
 }
 
 // A record as a station writes it; columns past `columns` left out, as earlier layouts had.
@@ -641,6 +641,58 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   const std::string semi = ClassCsvText(lines, view.Marks, ';');
   ASSERT_EQ(semi.substr(0, 3), kUtf8Bom);
   EXPECT_EQ(semi.find(','), std::string::npos);
+}
+
+// Stations of both languages write into one class: an English journal (header, method
+// names, states and the summary in English) and a Russian one read into one table, shown and
+// written out in the language of the teacher's run, the same figures either way.
+TEST_F(JournalViewRules, JournalsOfBothLanguagesMakeOneTable) {
+  const char* d = "2026-12-22";
+  auto records = [&](std::string_view name, const char* login, int errors) {
+    return JournalHeaderText() + Record(d, "09:00:00", name, login, "5", 1, errors, kStateFinished, "30", "800", "1") +
+           Record(d, "09:01:00", name, login, "5", 2, 0, kStateStopped, "5", "0", "0") +
+           Record(d, "09:02:00", name, login, "5", 4, 1, kStateFinished, "9", "700", "0") +
+           Record(d, "09:03:00", name, login, "5", 0, errors + 1, kStateSummary, "60", "", "1");
+  };
+  const std::string russian = records("Анна"_cp, "ANNA", 2);
+  Texts().language = Language::English;
+  const std::string english = records("JOHN", "JOHN", 3);
+  EXPECT_NE(english.find("Date,Time,Student"), std::string::npos);
+  EXPECT_NE(english.find(",NORTH-WEST,3,"), std::string::npos);
+  EXPECT_NE(english.find(",DOUBLE PREFERENCE,0,"), std::string::npos);
+  EXPECT_NE(english.find(",POTENTIALS,"), std::string::npos);
+  EXPECT_NE(english.find(",SUMMARY,4,"), std::string::npos);
+  EXPECT_NE(english.find(",stopped,"), std::string::npos);
+  EXPECT_EQ(english.find(pc::Cp866ToUtf8(Text(Language::Russian, TextId::StateFinished))), std::string::npos);
+  for (Language teacher : {Language::Russian, Language::English}) {
+    Texts().language = teacher;
+    JournalViewState view;
+    MergeJournalText(russian, "ANNA", view);
+    MergeJournalText(english, "JOHN", view);
+    EXPECT_EQ(view.Skips.Total(), 0);
+    SelectClassDay(view, d);
+    ASSERT_EQ(view.Lines.size(), 2u);
+    for (const ClassLine& l : view.Lines) {
+      EXPECT_EQ(l.Methods[0].Errors, l.Login == "JOHN" ? 3 : 2);
+      EXPECT_EQ(l.Methods[0].State, kStateFinished);
+      EXPECT_EQ(l.Methods[1].State, kStateStopped);
+      EXPECT_EQ(l.Methods[4].PlanCost, 700);
+      EXPECT_EQ(ClassLineSeconds(l), 60);
+    }
+    const std::vector<ShortString> shown = ClassViewLines(view);
+    const std::string_view head = teacher == Language::English ? "STUDENT" : "УЧЕНИК"_cp;
+    EXPECT_NE(shown[1].view().find(head), std::string_view::npos) << shown[1].str();
+    const std::string letter(teacher == Language::English ? "f" : "з"_cp);
+    const std::string lines = shown[3].str() + "\n" + shown[4].str();
+    EXPECT_NE(lines.find("   2  4 " + letter + "    800  1"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("   3  3 " + letter + "    800  1"), std::string::npos) << lines;
+    const CsvRows csv = ParseCsv(ClassCsvText(view.Lines, view.Marks));
+    ASSERT_EQ(csv.rows.size(), 3u);
+    EXPECT_EQ(csv.rows[0][0], teacher == Language::English ? "Student" : "Ученик");
+    EXPECT_EQ(csv.rows[0][4], teacher == Language::English ? "Errors NORTH-WEST" : "Ошибок СЕВЕРО-ЗАПАД");
+    EXPECT_EQ(csv.rows[1][6], pc::Cp866ToUtf8(kStateFinished));
+    EXPECT_EQ(csv.rows[2][6], pc::Cp866ToUtf8(kStateFinished));
+  }
 }
 
 // Two students who typed one name stay apart by login; a login that changed its name shows
