@@ -16,6 +16,7 @@
 #include "services/exitchain.h"
 #include "services/files.h"
 #include "services/strnum.h"
+#include "services/toolkittexts.h"
 
 namespace {
 
@@ -29,16 +30,20 @@ constexpr int kMaxLinkExpansions = 1000;
 constexpr std::size_t kHelpTitleMax = 90;
 constexpr uint32_t kHelpWindowStyle = kStyleScrollAll;
 
-// The choice bar's way to the help of an item.
-bool ShowHelpTopicHook(uint32_t topic) {
-  return ShowHelp(GrHelp().HelpTitle, static_cast<int32_t>(topic));
+// The window's title as set; the built-in one in the toolkit's language.
+ShortString HelpWindowTitle() {
+  const ShortString& title = GrHelp().HelpTitle;
+  return title == Kit(Language::Russian, KitText::HelpTitle) ? ShortString(Kit(KitText::HelpTitle)) : title;
 }
 
+// The choice bar's way to the help of an item.
+bool ShowHelpTopicHook(uint32_t topic) { return ShowHelp(HelpWindowTitle(), static_cast<int32_t>(topic)); }
+
 void ShowHelpFailure() {
-  ShortString text("Помощи\rпо данному пункту\rне обнаружено...\r"_cp);
+  ShortString text(Kit(KitText::NoHelpText));
   text += kItemMark;
-  text += ExpandGenderEndings("Осознал`/а/и/о`!"_cp);
-  ChoiceBox("Неудача!"_cp, text, 1);
+  text += ExpandGenderEndings(Kit(KitText::NoHelpButton));
+  ChoiceBox(Kit(KitText::NoHelpTitle), text, 1);
 }
 
 int32_t ReadInt32(const uint8_t* p) {
@@ -371,7 +376,7 @@ bool ShowHelp(std::string_view title, int32_t topic) {
   const int y = (GetMaxY() - set.HelpHeight) / 2;
   WindowHandle window = 0;
   CreateWindow(x, y, x + set.HelpWidth, y + set.HelpHeight, title.substr(0, kHelpTitleMax),
-               "Используйте стрелки для просмотра. ~Esc~ - возврат"_cp, kHelpWindowStyle,
+               Kit(KitText::HelpStatus), kHelpWindowStyle,
                window);
   if (window == 0) {
     ListDisposeAll(list);
@@ -398,7 +403,7 @@ KeyCode HelpKeyFilter(KeyCode key) {
   if (key != kKeyF1) return next(key);
   if (KbdEvents().KeyClick) Beep(kHelpClickHz, kHelpClickMs);
   const auto topic = static_cast<int32_t>(Buttons().CurrentHelpTopic);
-  if (st.available && !ShowHelp(st.HelpTitle, topic)) {
+  if (st.available && !ShowHelp(HelpWindowTitle(), topic)) {
     ShowHelpFailure();
     return kKeyF1;
   }

@@ -11,6 +11,7 @@
 #include "services/lists.h"
 #include "memory/vmm.h"
 #include "services/shortstr.h"
+#include "services/toolkittexts.h"
 
 // Layout of the image.
 inline constexpr std::string_view kHelpSignature = "VRL Help!";
@@ -62,7 +63,7 @@ struct GrHelpState {
   int16_t HelpWidth = 522;
   int16_t HelpHeight = 120;
   int16_t UserGender = 4;  // 1 to 4, chooses the word endings
-  ShortString HelpTitle = ShortString("Помогите !!!"_cp);
+  ShortString HelpTitle = ShortString(Kit(Language::Russian, KitText::HelpTitle));  // English shown in English
 };
 
 GrHelpState& GrHelp();

@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/vgafont.h"
+#include "services/toolkittexts.h"
 
 // The drivers the program carries, in the driver file format.
 extern const uint8_t kEgaVgaDriver[] = {'V', 'R', 'L', ' ', 'D', 'R', 'V', 0x1A, 1, 4,
@@ -925,23 +926,23 @@ namespace {
 
 ShortString ErrorText(int code) {
   switch (code) {
-    case grOk: return "Нет ошибки"_cp;
-    case grNoInitGraph: return "Графика не включена"_cp;
-    case grNotDetected: return "Графический адаптер не найден"_cp;
-    case grFileNotFound: return "Не найден файл драйвера"_cp;
-    case grInvalidDriver: return "Негодный файл драйвера"_cp;
-    case grNoLoadMem: return "Мало памяти для драйвера"_cp;
-    case grNoScanMem: return "Мало памяти для закраски"_cp;
-    case grNoFloodMem: return "Мало памяти для заливки"_cp;
-    case grFontNotFound: return "Не найден файл шрифта"_cp;
-    case grNoFontMem: return "Мало памяти для шрифта"_cp;
-    case grInvalidMode: return "Режим не поддерживается драйвером"_cp;
-    case grError: return "Ошибка графики"_cp;
-    case grIOerror: return "Ошибка чтения графического файла"_cp;
-    case grInvalidFont: return "Негодный файл шрифта"_cp;
-    case grInvalidFontNum: return "Неверный номер шрифта"_cp;
+    case grOk: return ShortString(Kit(KitText::GraphOk));
+    case grNoInitGraph: return ShortString(Kit(KitText::GraphNoInitGraph));
+    case grNotDetected: return ShortString(Kit(KitText::GraphNotDetected));
+    case grFileNotFound: return ShortString(Kit(KitText::GraphFileNotFound));
+    case grInvalidDriver: return ShortString(Kit(KitText::GraphInvalidDriver));
+    case grNoLoadMem: return ShortString(Kit(KitText::GraphNoLoadMem));
+    case grNoScanMem: return ShortString(Kit(KitText::GraphNoScanMem));
+    case grNoFloodMem: return ShortString(Kit(KitText::GraphNoFloodMem));
+    case grFontNotFound: return ShortString(Kit(KitText::GraphFontNotFound));
+    case grNoFontMem: return ShortString(Kit(KitText::GraphNoFontMem));
+    case grInvalidMode: return ShortString(Kit(KitText::GraphInvalidMode));
+    case grError: return ShortString(Kit(KitText::GraphError));
+    case grIOerror: return ShortString(Kit(KitText::GraphIoError));
+    case grInvalidFont: return ShortString(Kit(KitText::GraphInvalidFont));
+    case grInvalidFontNum: return ShortString(Kit(KitText::GraphInvalidFontNum));
     default: {
-      ShortString s = "Ошибка графики номер "_cp;
+      ShortString s(Kit(KitText::GraphErrorNumber));
       s += std::to_string(code);
       return s;
     }

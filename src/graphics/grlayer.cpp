@@ -8,6 +8,7 @@
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "services/files.h"
+#include "services/toolkittexts.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ void grInit(int& driver, int& mode, std::string_view path) {
   InitGraph(driver, mode, st.BgiPath.view());
   const int rc = GraphResult();
   if (rc != grOk) {
-    pc::PC().console.WriteLn(ShortString("Ошибка графики : "_cp) + GraphErrorMsg(rc));
+    pc::PC().console.WriteLn(ShortString(Kit(KitText::GraphErrorLine)) + GraphErrorMsg(rc));
     pc::PC().runtime.Halt(0);
   }
   st.activeDriver = static_cast<int16_t>(driver);

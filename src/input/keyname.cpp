@@ -1,4 +1,5 @@
 #include "input/keyname.h"
+#include "services/toolkittexts.h"
 
 #include <string>
 
@@ -27,17 +28,17 @@ ShortString KeyName(KeyCode code) {
   else if (code == kKeyHome) name = "Home";
   else if (code == kKeyPgUp) name = "PgUp";
   else if (code == kKeyPgDn) name = "PgDn";
-  else if (code == kKeyRight) name = "Стрелка вправо"_cp;
-  else if (code == kKeyLeft) name = "Стрелка влево"_cp;
-  else if (code == kKeyUp) name = "Стрелка вверх"_cp;
-  else if (code == kKeyDown) name = "Стрелка вниз"_cp;
-  else if (code == kKeySpace) name = "Пробел"_cp;
+  else if (code == kKeyRight) name = Kit(KitText::RightArrow);
+  else if (code == kKeyLeft) name = Kit(KitText::LeftArrow);
+  else if (code == kKeyUp) name = Kit(KitText::UpArrow);
+  else if (code == kKeyDown) name = Kit(KitText::DownArrow);
+  else if (code == kKeySpace) name = Kit(KitText::SpaceKey);
   else if (code == kKeyTab) name = "Tab";
   else if (code == kKeyIns) name = "Ins";
   else if (code == kKeyDel) name = "Del";
-  else if (code >= 65 && code <= 239) name = "Буква "_cp + ShortString(1, static_cast<char>(code));
-  else if (code >= 48 && code <= 57) name = "Цифра "_cp + ShortString(1, static_cast<char>(code));
-  else name = Numbered("Код "_cp, code);
+  else if (code >= 65 && code <= 239) name = Kit(KitText::LetterKey) + ShortString(1, static_cast<char>(code));
+  else if (code >= 48 && code <= 57) name = Kit(KitText::DigitKey) + ShortString(1, static_cast<char>(code));
+  else name = Numbered(Kit(KitText::CodeKey), code);
   if (name.size() > kMaxKeyName) name.resize(kMaxKeyName);
   return name;
 }

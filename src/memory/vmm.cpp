@@ -13,6 +13,7 @@
 #include "services/exitchain.h"
 #include "services/files.h"
 #include "services/strnum.h"
+#include "services/toolkittexts.h"
 
 VmmState& Vmm() { return Current<MemoryPart>().vmm; }
 
@@ -905,10 +906,10 @@ void OutOfMemory(int32_t missing) {
   st.VmmStatus = kVmmOutOfMemory;
   if (!st.MsgOnMemError) return;
   Con().WriteLn();
-  Con().WriteLn("Недостаточно памяти для работы модуля VMM!"_cp);
-  if (missing != 0) Con().WriteLn("Требуется еще "_cp + NumToStr(missing, 2) + " байт"_cp);
+  Con().WriteLn(Kit(KitText::VmmNoMemory));
+  if (missing != 0) Con().WriteLn(Kit(KitText::VmmStillNeeded) + NumToStr(missing, 2) + Kit(KitText::VmmBytes));
   if (ErrorUnit().WriteLog) WriteErrorLog(0, "OutOfMemory", "reported from module VMM");
-  Con().WriteLn("Нажмите <ВВОД> ..."_cp);
+  Con().WriteLn(Kit(KitText::PressEnter));
   Con().ReadLn();
   // The end a shortage forces is a failed one: its own code, never the normal end's 0.
   if (st.HaltOnMemError) Rt().Halt(kVmmOutOfMemory);

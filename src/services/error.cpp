@@ -7,81 +7,82 @@
 #include "services/files.h"
 #include "services/servicespart.h"
 #include "services/strnum.h"
+#include "services/toolkittexts.h"
 
 namespace {
 
 struct CodeText {
   int16_t code;
-  std::string_view text;
+  LanguageTexts text;
 };
 
 constexpr CodeText kErrorTexts[] = {
-    {1, "Неверный номер функции"_cp},
-    {2, "Файл не найден"_cp},
-    {3, "Путь не найден"_cp},
-    {4, "Слишком много открытых файлов"_cp},
-    {5, "Отказано в доступе к файлу"_cp},
-    {6, "Неверный хэндл файла"_cp},
-    {12, "Неверный код доступа к файлу"_cp},
-    {15, "Неверный номер дисковода"_cp},
-    {16, "Невозможно удалить текущий каталог"_cp},
-    {17, "Невозможно переименовать на другой диск"_cp},
-    {18, "Больше нет файлов"_cp},
-    {100, "Ошибка чтения с диска"_cp},
-    {101, "Нет места на диске"_cp},
-    {102, "Файлу не присвоено имя"_cp},
-    {103, "Файл не открыт"_cp},
-    {104, "Файл не открыт для чтения"_cp},
-    {105, "Файл не открыт для записи"_cp},
-    {106, "Неверный формат данных в файле"_cp},
-    {150, "Диск защищен от записи"_cp},
-    {152, "Дисковод не готов"_cp},
-    {154, "Ошибка CRC в данных"_cp},
-    {156, "Ошибка позиционирования на диске"_cp},
-    {157, "Неизвестный тип носителя"_cp},
-    {158, "Сектор не найден"_cp},
-    {159, "На принтере нет бумаги"_cp},
-    {160, "Ошибка записи на устройство"_cp},
-    {161, "Ошибка чиения с устройства"_cp},
-    {162, "Сбой аппаратуры или SHARE violation"_cp},
-    {200, "Деление на ноль"_cp},
-    {201, "Ошибка диапазона"_cp},
-    {202, "Переполнение стека"_cp},
-    {203, "Недостаточно памяти при вызове GetMem"_cp},
-    {204, "Неверный указатель в FreeMem"_cp},
-    {205, "Переполнение при операции с плавающей точкой"_cp},
-    {207, "Недопустимая операция с плавающей точкой"_cp},
-    {208, "Оверлей не инициализирован"_cp},
-    {209, "Ошибка чтения оверлея"_cp},
-    {210, "Объект не инициализирован"_cp},
-    {211, "Вызов абстрактного метода"_cp},
-    {212, "Ошибка регистрации потока"_cp},
-    {213, "Индекс коллекции вне диапазона"_cp},
-    {214, "Переполнение коллекции"_cp},
-    {215, "Ошибка арифметического переполнения"_cp},
-    {216, "Ошибка защищенного режима(\"Exception 13\")"_cp},
-    {1000, "Ошибка в VMM"_cp},
-    {1001, "Ошибка чтения VMM файла"_cp},
-    {1002, "Ошибка записи VMM файла"_cp},
-    {1003, "Ошибка открытия VMM файла"_cp},
-    {1010, "Неверный размер VMM файла"_cp},
-    {1020, "Недостаточно памяти при работе VMM"_cp},
-    {1021, "Указатель=NIL в VMM"_cp},
-    {1022, "Буфер=NIL в VMM"_cp},
-    {1023, "Внутренняя структура=NIL в VMM"_cp},
-    {1024, "NIL в VMM"_cp},
-    {1025, "Список путей=NIL в VMM"_cp},
-    {1030, "Неверный дескриптор в VMM"_cp},
-    {1031, "Неверный тип памяти в VMM"_cp},
-    {1032, "Неверный указатель в VMM"_cp},
-    {1033, "Испорченный указатель в VMM"_cp},
-    {1043, "Испорченный буфер в VMM"_cp},
-    {1050, "Ошибка XMS в VMM"_cp},
-    {1101, "NIL в модуле WinsMan"_cp},
-    {1102, "Неверный дескриптор в WinsMan"_cp},
-    {1103, "Указатель окна=NIL в WinsMan"_cp},
-    {1104, "Неверный тип окна в WinsMan"_cp},
-    {1107, "Неверный дескриптор в WinsMan"_cp},
+    {1, {"Неверный номер функции"_cp, "Invalid function number"}},
+    {2, {"Файл не найден"_cp, "File not found"}},
+    {3, {"Путь не найден"_cp, "Path not found"}},
+    {4, {"Слишком много открытых файлов"_cp, "Too many open files"}},
+    {5, {"Отказано в доступе к файлу"_cp, "File access denied"}},
+    {6, {"Неверный хэндл файла"_cp, "Invalid file handle"}},
+    {12, {"Неверный код доступа к файлу"_cp, "Invalid file access code"}},
+    {15, {"Неверный номер дисковода"_cp, "Invalid drive number"}},
+    {16, {"Невозможно удалить текущий каталог"_cp, "Cannot remove current directory"}},
+    {17, {"Невозможно переименовать на другой диск"_cp, "Cannot rename across drives"}},
+    {18, {"Больше нет файлов"_cp, "No more files"}},
+    {100, {"Ошибка чтения с диска"_cp, "Disk read error"}},
+    {101, {"Нет места на диске"_cp, "Disk full"}},
+    {102, {"Файлу не присвоено имя"_cp, "File not assigned"}},
+    {103, {"Файл не открыт"_cp, "File not open"}},
+    {104, {"Файл не открыт для чтения"_cp, "File not open for input"}},
+    {105, {"Файл не открыт для записи"_cp, "File not open for output"}},
+    {106, {"Неверный формат данных в файле"_cp, "Invalid numeric format"}},
+    {150, {"Диск защищен от записи"_cp, "Disk is write-protected"}},
+    {152, {"Дисковод не готов"_cp, "Drive not ready"}},
+    {154, {"Ошибка CRC в данных"_cp, "CRC error in data"}},
+    {156, {"Ошибка позиционирования на диске"_cp, "Disk seek error"}},
+    {157, {"Неизвестный тип носителя"_cp, "Unknown media type"}},
+    {158, {"Сектор не найден"_cp, "Sector not found"}},
+    {159, {"На принтере нет бумаги"_cp, "Printer out of paper"}},
+    {160, {"Ошибка записи на устройство"_cp, "Device write fault"}},
+    {161, {"Ошибка чиения с устройства"_cp, "Device read fault"}},
+    {162, {"Сбой аппаратуры или SHARE violation"_cp, "Hardware failure or SHARE violation"}},
+    {200, {"Деление на ноль"_cp, "Division by zero"}},
+    {201, {"Ошибка диапазона"_cp, "Range check error"}},
+    {202, {"Переполнение стека"_cp, "Stack overflow"}},
+    {203, {"Недостаточно памяти при вызове GetMem"_cp, "Not enough memory for GetMem"}},
+    {204, {"Неверный указатель в FreeMem"_cp, "Invalid pointer in FreeMem"}},
+    {205, {"Переполнение при операции с плавающей точкой"_cp, "Floating point overflow"}},
+    {207, {"Недопустимая операция с плавающей точкой"_cp, "Invalid floating point operation"}},
+    {208, {"Оверлей не инициализирован"_cp, "Overlay manager not installed"}},
+    {209, {"Ошибка чтения оверлея"_cp, "Overlay file read error"}},
+    {210, {"Объект не инициализирован"_cp, "Object not initialized"}},
+    {211, {"Вызов абстрактного метода"_cp, "Call to abstract method"}},
+    {212, {"Ошибка регистрации потока"_cp, "Stream registration error"}},
+    {213, {"Индекс коллекции вне диапазона"_cp, "Collection index out of range"}},
+    {214, {"Переполнение коллекции"_cp, "Collection overflow"}},
+    {215, {"Ошибка арифметического переполнения"_cp, "Arithmetic overflow error"}},
+    {216, {"Ошибка защищенного режима(\"Exception 13\")"_cp, "General protection fault (\"Exception 13\")"}},
+    {1000, {"Ошибка в VMM"_cp, "Error in VMM"}},
+    {1001, {"Ошибка чтения VMM файла"_cp, "VMM file read error"}},
+    {1002, {"Ошибка записи VMM файла"_cp, "VMM file write error"}},
+    {1003, {"Ошибка открытия VMM файла"_cp, "VMM file open error"}},
+    {1010, {"Неверный размер VMM файла"_cp, "Wrong VMM file size"}},
+    {1020, {"Недостаточно памяти при работе VMM"_cp, "Not enough memory for VMM"}},
+    {1021, {"Указатель=NIL в VMM"_cp, "Pointer=NIL in VMM"}},
+    {1022, {"Буфер=NIL в VMM"_cp, "Buffer=NIL in VMM"}},
+    {1023, {"Внутренняя структура=NIL в VMM"_cp, "Internal structure=NIL in VMM"}},
+    {1024, {"NIL в VMM"_cp, "NIL in VMM"}},
+    {1025, {"Список путей=NIL в VMM"_cp, "Path list=NIL in VMM"}},
+    {1030, {"Неверный дескриптор в VMM"_cp, "Invalid handle in VMM"}},
+    {1031, {"Неверный тип памяти в VMM"_cp, "Invalid memory type in VMM"}},
+    {1032, {"Неверный указатель в VMM"_cp, "Invalid pointer in VMM"}},
+    {1033, {"Испорченный указатель в VMM"_cp, "Damaged pointer in VMM"}},
+    {1043, {"Испорченный буфер в VMM"_cp, "Damaged buffer in VMM"}},
+    {1050, {"Ошибка XMS в VMM"_cp, "XMS error in VMM"}},
+    {1101, {"NIL в модуле WinsMan"_cp, "NIL in module WinsMan"}},
+    {1102, {"Неверный дескриптор в WinsMan"_cp, "Invalid handle in WinsMan"}},
+    {1103, {"Указатель окна=NIL в WinsMan"_cp, "Window pointer=NIL in WinsMan"}},
+    {1104, {"Неверный тип окна в WinsMan"_cp, "Invalid window type in WinsMan"}},
+    {1107, {"Неверный дескриптор в WinsMan"_cp, "Invalid handle in WinsMan"}},
 };
 
 struct XmsText {
@@ -165,11 +166,11 @@ void ErrorBreakHandler() {
 ShortString ErrorText(int16_t code) {
   for (const auto& e : kErrorTexts) {
     if (e.code != code) continue;
-    ShortString r(e.text);
+    ShortString r(InToolkitLanguage(e.text));
     if (code == 1050 && ErrorUnit().XmsLastError != 0) r += " (" + XmsErrorText() + ")";
     return r;
   }
-  return "Ошибка #"_cp + NumToStr(code, 0);
+  return Kit(KitText::UnknownError) + NumToStr(code, 0);
 }
 
 ShortString XmsErrorText() {
@@ -239,18 +240,18 @@ void ErrorDone() {
   if (runError) {
     const pc::ErrorAddress addr = rt.ErrorAddr();
     if (st.WriteLog) WriteErrorLog(static_cast<int16_t>(code), "", "reported by ErrorDone from module Error", &addr);
-    report = "ОШИБКА "_cp + NumToStr(code, 0) + ": \"" + ErrorText(static_cast<int16_t>(code)).view() +
-             "\"" + " по адресу "_cp + Address(addr).view() + " !";
+    report = Kit(KitText::RunErrorHead) + NumToStr(code, 0) + ": \"" + ErrorText(static_cast<int16_t>(code)).view() +
+             "\"" + Kit(KitText::AtAddress) + Address(addr).view() + " !";
     if (st.ExtendedError != 0) report += "\r\n" + ExtendedLine(st.ExtendedError);
     report = Cut(report.view(), kReportMax);
   } else if (code == 255) {
-    report = "Программа прервана по <Ctrl-Break> !"_cp;
+    report = Kit(KitText::BreakEnd);
   } else if (code >= 1000 && code <= 1099) {
     // A memory manager's failure ended the run: never reported as a normal end.
-    report = "Программа завершена из-за ошибки "_cp + NumToStr(code, 0) + ": \"" +
-             ErrorText(static_cast<int16_t>(code)).view() + "\". Код завершения : "_cp + NumToStr(234, 0) + ".";
+    report = Kit(KitText::ErrorEndHead) + NumToStr(code, 0) + ": \"" + ErrorText(static_cast<int16_t>(code)).view() +
+             Kit(KitText::ErrorEndCode) + NumToStr(234, 0) + ".";
   } else {
-    report = "Программа завершена нормально. Код завершения : "_cp + NumToStr(code, 0) + ".";
+    report = Kit(KitText::NormalEnd) + NumToStr(code, 0) + ".";
   }
 
   if (st.ShowReport) {
@@ -263,9 +264,9 @@ void ErrorDone() {
       con.ClrScr();
       con.WriteLn(report);
       con.TextAttr() = 4;
-      con.WriteLn("Пожалуйста, сообщите об ошибке автору программы!"_cp);
+      con.WriteLn(Kit(KitText::PleaseReport));
       con.TextAttr() = 15;
-      con.WriteLn("ERROR! Press <Enter> to exit...");
+      con.WriteLn(Kit(KitText::PressEnterToExit));
       con.TextAttr() = 7;
       con.Flush();
       con.ReadLn();

@@ -1,12 +1,13 @@
 #pragma once
 // The services' part of a session: the states of the strings, lists, files, exit chain and
-// error units.
+// error units, the toolkit's language.
 #include "platform/sessioncore.h"
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/files.h"
 #include "services/lists.h"
 #include "services/strnum.h"
+#include "services/toolkittexts.h"
 
 struct ServicesPart : SessionCore {
   StrNumState strNum;
@@ -14,6 +15,7 @@ struct ServicesPart : SessionCore {
   FilesState files;
   ExitChainState exitChain;
   ErrorState error;
+  ToolkitTextsState toolkitTexts;
 
  protected:
   explicit ServicesPart(std::unique_ptr<pc::Machine> machine) : SessionCore(std::move(machine)) {}

@@ -13,6 +13,7 @@
 #include "services/error.h"
 #include "services/exitchain.h"
 #include "services/strnum.h"
+#include "services/toolkittexts.h"
 #include "shell/settings.h"
 #include "shell/shellpart.h"
 #include "shell/textbuf.h"
@@ -189,7 +190,7 @@ void BeepSwitch() {
 }
 
 void ShowOptionsMenu() {
-  const ShortString text = Item("~З~вук"_cp) + Item("~Ц~вет"_cp) + Item("~П~амять"_cp);
+  const ShortString text = Item(Kit(KitText::SoundItem)) + Item(Kit(KitText::ColourItem)) + Item(Kit(KitText::MemoryItem));
   switch (AskChoice("", text, 1, kPlainBoxStyle)) {
     case 1:
       KbdEvents().KeyClick = !KbdEvents().KeyClick;
@@ -219,8 +220,8 @@ bool StartKeyRecorder(int mode) {
 
 void InitDemo() {
   if (StartKeyRecorder(kMacroPlay)) return;
-  constexpr std::string_view title = "~Ошибка!~"_cp;
-  constexpr std::string_view text = "\rФайл демонстрации\rне найден!\r"_cp;
+  const std::string_view title = Kit(KitText::ErrorTitle);
+  const std::string_view text = Kit(KitText::NoDemoFile);
   if (const MessageBoxFunc box = ComFace().messageBox) {
     box(title, text);
   } else {
@@ -235,7 +236,7 @@ void ShowKeyInStatusLine(KeyCode key) {
   SetColor(1);
   grSetTextStyle(Buttons().MenuFont, HorizDir, Buttons().MenuFontSize);
   HideMouse();
-  ShowStatus(ShortString("Нажата клавиша :  "_cp) + KeyName(key));
+  ShowStatus(ShortString(Kit(KitText::KeyPressed)) + KeyName(key));
   SetColor(color);
   grDropState(saved);
   ShowMouse();
@@ -262,11 +263,11 @@ int grMemIOErrorFunc() {
     uint8_t shape = 0;
     SelectMouseShape(kMouseFinger, shape);
     if (ErrorUnit().WriteLog) WriteErrorLog(code, "", "grMemIOErrorFunc from module VMM");
-    const ShortString text = ShortString("~Произошла ошибка ввода/вывода :~\r"_cp) + ErrorText(code) +
-                             "\r" + Item("~И~гнорировать"_cp) + Item("~П~овторить"_cp) +
-                             Item("прекратить ~О~перацию~"_cp) + Item("прекратить п~Р~ограмму"_cp);
+    const ShortString text = ShortString(Kit(KitText::IoErrorHead)) + ErrorText(code) +
+                             "\r" + Item(Kit(KitText::IgnoreItem)) + Item(Kit(KitText::RetryItem)) +
+                             Item(Kit(KitText::StopOperationItem)) + Item(Kit(KitText::StopProgramItem));
     const int16_t choice =
-        AskChoice("Ошибка на диске!"_cp, text, static_cast<uint8_t>(face.diskErrorDefault), kDiskErrorStyle);
+        AskChoice(Kit(KitText::DiskErrorTitle), text, static_cast<uint8_t>(face.diskErrorDefault), kDiskErrorStyle);
     face.diskErrorDefault = choice;
     uint8_t ignored = 0;
     SelectMouseShape(shape, ignored);
@@ -283,7 +284,7 @@ int grMemIOErrorFunc() {
 }
 
 void SaveSettingsAtExit() {
-  WriteCon("Сохраняю файл инициализации..."_cp);
+  WriteCon(Kit(KitText::SavingSettings));
   const int status = SaveSettings();
   if (status == 0)
     WriteLnCon(" Ok!");

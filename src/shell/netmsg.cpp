@@ -15,6 +15,7 @@
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "services/strnum.h"
+#include "services/toolkittexts.h"
 #include "shell/comface.h"
 #include "shell/ini.h"
 #include "shell/settings.h"
@@ -167,33 +168,33 @@ void HoldWait() {
 // which ends the poll.
 bool ShowMessage(std::string_view message, int realSender) {
   NetSender s = ParseNetSender(message, realSender);
-  if (Choice("Сетевое сообщение"_cp, NetMessageBoxText(s), 1) != 2) return true;
+  if (Choice(Kit(KitText::NetMessageTitle), NetMessageBoxText(s), 1) != 2) return true;
   int conn = s.conn;
   bool escaped = false;
   if (conn <= 0) {
     for (;;) {
-      ShortString who = Ask("Ответ на сетевое сообщение"_cp, "Имя пользователя (кому?) :"_cp,
+      ShortString who = Ask(Kit(KitText::NetAnswerTitle), Kit(KitText::NetAnswerWho),
                             escaped);
       if (escaped) return false;
       conn = FindConnection(Trim(who).substr(0, kNetUserNameMax));
       if (conn != 0) break;
-      Message("~Ошибка!~"_cp, "Нет такого пользователя!\r"_cp);
+      Message(Kit(KitText::ErrorTitle), Kit(KitText::NetNoSuchUser));
     }
   }
   ShortString text;
   for (;;) {
-    text = Ask("Ответ на сетевое сообщение"_cp, "Сообщение :"_cp, escaped);
+    text = Ask(Kit(KitText::NetAnswerTitle), Kit(KitText::NetAnswerText), escaped);
     if (escaped || !ContainsNetCode(text.view())) break;
-    Message("~Ошибка!~"_cp, kNetCodeInAnswerText);
+    Message(Kit(KitText::ErrorTitle), Kit(kNetCodeInAnswerText));
   }
   if (escaped || conn <= 0) return true;
   int own = GetConnectionNumber();
   ShortString out = ShortString("[") + std::to_string(own) + "]" + text;
   out = out.substr(0, kNetSendMax);
   if (SendBroadcastMessage(conn, out) != 0)
-    Message("~Ошибка!~"_cp, "Сообщение ~не~ послано...\r"_cp);
+    Message(Kit(KitText::ErrorTitle), Kit(KitText::NetNotSent));
   else if (conn != own)
-    Message("Отлично!"_cp, "Сообщение послано...\r"_cp);
+    Message(Kit(KitText::NetSentTitle), Kit(KitText::NetSent));
   return true;
 }
 
@@ -394,15 +395,15 @@ NetSender ParseNetSender(std::string_view message, int realSender) {
 }
 
 ShortString NetMessageBoxText(const NetSender& s) {
-  ShortString t = "От : ~"_cp;
+  ShortString t(Kit(KitText::NetFrom));
   t += s.name;
   t += "~\r";
   t += s.text;
   t += '\r';
   t += kItemMark;
-  t += "~П~родолжить работу"_cp;
+  t += Kit(KitText::NetContinue);
   t += kItemMark;
-  t += "~О~тветить"_cp;
+  t += Kit(KitText::NetAnswer);
   return t;
 }
 
@@ -429,7 +430,7 @@ void PollNetworkMessages() {
     if (!st.hold) break;
     if (NowMs() - st.holdSinceMs >= kNetHoldTimeoutMs) {
       st.hold = false;
-      StatusLine(kNetHoldTimeoutText);
+      StatusLine(Kit(kNetHoldTimeoutText));
       break;
     }
     if (!got) HoldWait();

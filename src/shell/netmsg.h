@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "services/shortstr.h"
+#include "services/toolkittexts.h"
 
 // The texts of the answer flow, CP866.
 inline constexpr std::string_view kNetHoldMark = ".36!";
@@ -20,10 +21,9 @@ inline constexpr int kNetMaxOpenBoxes = 3;
 inline constexpr int kNetHoldWaitMs = 100;
 // A hold that no release ends is over after this long, and the status line says so.
 inline constexpr int64_t kNetHoldTimeoutMs = 10 * 60 * 1000;
-inline constexpr std::string_view kNetHoldTimeoutText =
-    "Сеть: 10 минут без сообщения .37! - работа продолжается"_cp;
+inline constexpr KitText kNetHoldTimeoutText = KitText::NetHoldTimeout;
 // An answer may not hold the codes: older programs obey them anywhere in a message.
-inline constexpr std::string_view kNetCodeInAnswerText = "Коды .36! и .37! в ответе недопустимы!\r"_cp;
+inline constexpr KitText kNetCodeInAnswerText = KitText::NetCodeInAnswer;
 
 // The box and input calls the poll makes; tests replace them.
 using NetChoiceFunc = uint8_t (*)(std::string_view title, std::string_view text,

@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "services/files.h"
 #include "services/strnum.h"
+#include "services/toolkittexts.h"
 #include "shell/comface.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr int kReportWidth = 405;
 
 ShortString Kb(int64_t bytes) {
-  return NumToStr(static_cast<double>(static_cast<int32_t>(bytes) / 1024), 3) + " Кб"_cp;
+  return NumToStr(static_cast<double>(static_cast<int32_t>(bytes) / 1024), 3) + Kit(KitText::KbWord);
 }
 
 void ViewReport(std::string_view title, List*& list) {
@@ -44,22 +45,21 @@ void SysDlgStop() {
 
 ShortString MemoryInfoText() {
   const pc::Heap& heap = pc::PC().heap;
-  ShortString t = "Свободно нижней : "_cp + Kb(static_cast<int64_t>(heap.MemAvail()));
-  t += "\rMax блок нижней : "_cp + Kb(static_cast<int64_t>(heap.MaxAvail()));
+  ShortString t = Kit(KitText::FreeLow) + Kb(static_cast<int64_t>(heap.MemAvail()));
+  t += Kit(KitText::MaxLowBlock) + Kb(static_cast<int64_t>(heap.MaxAvail()));
   t += "\r";
-  t += "\rСвободно XMS : "_cp + Kb(XmsTotalFree());
-  t += "\rMax блок XMS : "_cp + Kb(XmsLargestFree());
-  t += "\rFree XMS handles : " + NumToStr(XmsFreeHandles(), 1);
+  t += Kit(KitText::FreeXms) + Kb(XmsTotalFree());
+  t += Kit(KitText::MaxXmsBlock) + Kb(XmsLargestFree());
+  t += Kit(KitText::FreeXmsHandles) + NumToStr(XmsFreeHandles(), 1);
   return t;
 }
 
 ShortString ProgramCheckText() {
-  ShortString t("\rОшибок\r- в виртуальной памяти\r- в менеджере окон    \rне обнаружено\r"
-                "Открытых файлов :"_cp);
+  ShortString t(Kit(KitText::ProgramCheckClean));
   t += NumToStr(HandleProbe(), 1);
   t += "\r\r";
-  t += "Декабрь 2026 г.\r"_cp;
-  t += "~Oporplan, 2026~"_cp;
+  t += Kit(KitText::MakerDate);
+  t += "~Oporplan, 2026~";
   return t;
 }
 
@@ -72,7 +72,7 @@ WindowHandle CreateReportWindow(std::string_view title) {
   return window;
 }
 
-void ShowMemoryInfo() { MessageBox("Память"_cp, MemoryInfoText()); }
+void ShowMemoryInfo() { MessageBox(Kit(KitText::MemoryTitle), MemoryInfoText()); }
 
 void ShowProgramCheck() {
   List* list = nullptr;
@@ -81,11 +81,11 @@ void ShowProgramCheck() {
   ListAddString(list, "");
   const bool windowsHealthy = CheckWindowsReport(list);
   if (memoryHealthy && windowsHealthy) {
-    MessageBox("Проверка программы"_cp, ProgramCheckText());
+    MessageBox(Kit(KitText::ProgramCheckTitle), ProgramCheckText());
     ListDisposeAll(list);
     return;
   }
-  ViewReport("~Проверка программы~"_cp, list);
+  ViewReport(Kit(KitText::ProgramCheckViewTitle), list);
 }
 
 void ShowVmmState() {
@@ -94,5 +94,5 @@ void ShowVmmState() {
   VmmTableReport(list);
   ListAddString(list, "");
   FileTableReport(list);
-  ViewReport("~Состояние VMM~"_cp, list);
+  ViewReport(Kit(KitText::VmmStateTitle), list);
 }

@@ -11,6 +11,7 @@
 #include "services/exitchain.h"
 #include "services/files.h"
 #include "services/strnum.h"
+#include "services/toolkittexts.h"
 #include "shell/shellpart.h"
 
 namespace {
@@ -173,7 +174,7 @@ int SaveToFile(std::string_view name, List* lines, std::string_view prefix, uint
 TextBufState& TextBuf() { return Current<ShellPart>().textBuf; }
 
 ShortString TextSaveErrorText(int status, std::string_view name) {
-  return "Ошибка #"_cp + NumToStr(status, 0) + " при сохранении "_cp + "файла "_cp + name + "!";
+  return Kit(KitText::UnknownError) + NumToStr(status, 0) + Kit(KitText::SavingFile) + name + "!";
 }
 
 void TextBufStart() {

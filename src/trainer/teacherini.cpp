@@ -211,6 +211,7 @@ void ChooseLanguage(std::FILE* err) {
   std::optional<Language> chosen = ParseLanguage(SwitchValue(kLanguageSwitch).view());
   if (!chosen) chosen = ParseLanguage(ReadTeacherSetting(kLanguageKey, "ru").view());
   Texts().language = chosen.value_or(Language::Russian);
+  ToolkitTexts().language = Texts().language;
   if (said) return;
   // The problems were put in words before the language was known.
   if (Texts().language != Language::Russian) LoadTeacherIni(nullptr);

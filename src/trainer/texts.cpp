@@ -662,7 +662,7 @@ static_assert(InIdOrder(kEnglish), "an English text for every id, in the order o
 
 // In the order of Language.
 constexpr const LanguageText* kTables[] = {kRussian, kEnglish};
-static_assert(std::size(kTables) == kLanguages);
+static_assert(std::size(kTables) == kLanguageCount);
 
 }  // namespace
 
@@ -679,7 +679,7 @@ std::string_view Text(Language language, TextId id) {
 std::string_view Text(TextId id) { return Text(HasSession() ? Texts().language : Language::Russian, id); }
 
 bool IsTextInAnyLanguage(TextId id, std::string_view s) {
-  for (int l = 0; l < kLanguages; ++l)
+  for (int l = 0; l < kLanguageCount; ++l)
     if (Text(static_cast<Language>(l), id) == s) return true;
   return false;
 }

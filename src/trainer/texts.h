@@ -3,9 +3,11 @@
 // the run's language: Russian (CP866), the default, or English (Language=en, /LANG=EN).
 #include <string_view>
 
-// Adding a language: a value here, its table in texts.cpp (every id, in order: the build
-// checks it), and where a run chooses it.
-enum class Language { Russian, English };
+#include "services/toolkittexts.h"
+
+// Adding a language: a value of Language (services/toolkittexts.h, with the toolkit's
+// column), its table in texts.cpp (every id, in order: the build checks it), and where a
+// run chooses it.
 
 enum class TextId : int {
   // exercise
@@ -342,4 +344,3 @@ std::string_view Text(TextId id);
 std::string_view Text(Language language, TextId id);
 // Whether a word is the text in one of the languages: what another station wrote.
 bool IsTextInAnyLanguage(TextId id, std::string_view s);
-inline constexpr int kLanguages = 2;

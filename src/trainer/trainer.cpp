@@ -187,7 +187,12 @@ void ReadScreenLockCode() {
   SetScreenLockCode(code.view());
 }
 
-void LoadTrainerHelp() { LoadHelpFile(ChangeExt(pc::PC().dos.ProgramPath(), kHelpFileExt)); }
+// The run's language's; without the English one the Russian one is better than none.
+void LoadTrainerHelp() {
+  const ShortString program = pc::PC().dos.ProgramPath();
+  if (Texts().language == Language::English && LoadHelpFile(ChangeExt(program, kEnglishHelpFileExt)) == kHelpOk) return;
+  LoadHelpFile(ChangeExt(program, kHelpFileExt));
+}
 
 void SetTrainerHelpTopic(uint32_t topic) {
   if (!GrHelp().available) return;

@@ -494,7 +494,7 @@ TEST_F(NetMsgTest, AHoldWithoutReleaseEndsAfterTenMinutesOnTheStatusLine) {
   PollNetworkMessages();
   EXPECT_FALSE(NetMsg().hold);
   EXPECT_EQ(heldFor, 11 * 60 * 1000);
-  EXPECT_EQ(g_status, (std::vector<std::string>{std::string(kNetHoldTimeoutText)}));
+  EXPECT_EQ(g_status, (std::vector<std::string>{std::string(Kit(kNetHoldTimeoutText))}));
   EXPECT_TRUE(ui_.choices.empty());
 }
 
@@ -508,8 +508,8 @@ TEST_F(NetMsgTest, AnAnswerWithACodeIsAskedForAgain) {
   PollNetworkMessages();
   EXPECT_EQ(Next(a), "[2]fine");
   ASSERT_GE(ui_.messages.size(), 2u);
-  EXPECT_EQ(ui_.messages[0].text, std::string(kNetCodeInAnswerText));
-  EXPECT_EQ(ui_.messages[1].text, std::string(kNetCodeInAnswerText));
+  EXPECT_EQ(ui_.messages[0].text, std::string(Kit(kNetCodeInAnswerText)));
+  EXPECT_EQ(ui_.messages[1].text, std::string(Kit(kNetCodeInAnswerText)));
 }
 
 TEST_F(NetMsgTest, AReleaseWithoutHoldJustVanishes) {

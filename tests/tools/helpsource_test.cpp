@@ -249,18 +249,32 @@ TEST_F(HelpRoundTrip, ASmallSourceReadsBackTopicForTopic) {
                                                                   S("Начало"_cp), S("Метод"_cp), S("низ"_cp)}));
 }
 
-std::vector<HelpSourceFile> ProgramHelpSources() {
+// The program's help in each language: its sources and the image the build wrote.
+struct ProgramHelp {
+  const char* language;
+  const char* sources;
+  const char* image;
+};
+constexpr ProgramHelp kProgramHelps[] = {{"Russian", OPORPLAN_HELP_SOURCE, OPORPLAN_HELP_IMAGE},
+                                         {"English", OPORPLAN_HELP_EN_SOURCE, OPORPLAN_HELP_EN_IMAGE}};
+
+std::vector<HelpSourceFile> ProgramHelpSources(const char* sources = OPORPLAN_HELP_SOURCE) {
   std::vector<HelpSourceFile> files;
-  std::stringstream list(OPORPLAN_HELP_SOURCE);
+  std::stringstream list(sources);
   for (std::string path; std::getline(list, path, ';');) files.push_back({path, ReadHost(path)});
   return files;
 }
 
-TEST_F(HelpRoundTrip, TheProgramsHelpHasEveryTopicTheTrainerOpensAndEveryLinkExpands) {
-  const HelpCompiled h = CompileHelpSources(ProgramHelpSources());
+class ProgramHelpRoundTrip : public HelpRoundTrip, public ::testing::WithParamInterface<ProgramHelp> {};
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramHelpRoundTrip, ::testing::ValuesIn(kProgramHelps),
+                         [](const auto& info) { return std::string(info.param.language); });
+
+TEST_P(ProgramHelpRoundTrip, TheProgramsHelpHasEveryTopicTheTrainerOpensAndEveryLinkExpands) {
+  const HelpCompiled h = CompileHelpSources(ProgramHelpSources(GetParam().sources));
   ASSERT_TRUE(h.errors.empty()) << FormatHelpError(h.errors[0]);
   // The build wrote the same image beside the program.
-  EXPECT_EQ(ReadHost(OPORPLAN_HELP_IMAGE), std::string(h.image.begin(), h.image.end()));
+  EXPECT_EQ(ReadHost(GetParam().image), std::string(h.image.begin(), h.image.end()));
   Place(h.image);
   CheckEveryTopicAndLink(h);
   for (uint32_t topic : {kHelpIndexTopic, kHelpNorthWestTopic, kHelpDoublePreferenceTopic,
@@ -294,13 +308,35 @@ TEST_F(HelpRoundTrip, TheProgramsHelpHasEveryTopicTheTrainerOpensAndEveryLinkExp
 // neuter ending said to a student reads wrong ("ты ошиблось"): the program's help has no
 // gendered ending, so every line reads the same whatever the gender.
 TEST(HelpSource, TheProgramsHelpReadsTheSameForEveryGender) {
-  const HelpCompiled h = CompileHelpSources(ProgramHelpSources());
-  ASSERT_TRUE(h.errors.empty()) << FormatHelpError(h.errors[0]);
-  for (const HelpSourceTopic& t : h.topics)
+  for (const ProgramHelp& help : kProgramHelps) {
+    const HelpCompiled h = CompileHelpSources(ProgramHelpSources(help.sources));
+    ASSERT_TRUE(h.errors.empty()) << FormatHelpError(h.errors[0]);
+    for (const HelpSourceTopic& t : h.topics)
+      for (const std::string& l : t.lines)
+        for (int gender : {1, 2, 3})
+          EXPECT_EQ(ExpandGenderEndings(l, gender), ExpandGenderEndings(l, 4))
+              << "topic " << t.number << ": " << pc::Cp866ToUtf8(l);
+  }
+}
+
+// The English help has the Russian one's topics, number for number, and no Cyrillic letter.
+TEST(HelpSource, TheEnglishHelpHasTheSameTopicsInEnglish) {
+  const HelpCompiled ru = CompileHelpSources(ProgramHelpSources(OPORPLAN_HELP_SOURCE));
+  const HelpCompiled en = CompileHelpSources(ProgramHelpSources(OPORPLAN_HELP_EN_SOURCE));
+  ASSERT_TRUE(ru.errors.empty() && en.errors.empty());
+  std::vector<int32_t> ruNumbers, enNumbers;
+  for (const HelpSourceTopic& t : ru.topics) ruNumbers.push_back(int32_t(t.number));
+  for (const HelpSourceTopic& t : en.topics) enNumbers.push_back(int32_t(t.number));
+  std::sort(ruNumbers.begin(), ruNumbers.end());
+  std::sort(enNumbers.begin(), enNumbers.end());
+  EXPECT_EQ(enNumbers, ruNumbers);
+  for (const HelpSourceTopic& t : en.topics)
     for (const std::string& l : t.lines)
-      for (int gender : {1, 2, 3})
-        EXPECT_EQ(ExpandGenderEndings(l, gender), ExpandGenderEndings(l, 4))
+      for (char c : l) {
+        const auto u = static_cast<uint8_t>(c);
+        EXPECT_FALSE((u >= 0x80 && u <= 0xAF) || (u >= 0xE0 && u <= 0xF7))
             << "topic " << t.number << ": " << pc::Cp866ToUtf8(l);
+      }
 }
 
 }  // namespace
