@@ -33,10 +33,10 @@ inline constexpr TextRef kNoNetworkAfterText{TextId::NoNetworkAfterText};
 inline constexpr TextRef kNoNetworkStatus{TextId::NoNetworkStatus};
 inline constexpr std::size_t kNoNetworkReasonMax = 70;
 
-// The help file beside the program (its name with ".HLP", in English ".EN.HLP") and the
+// The help file beside the program (its name with ".HLP", the English one ".ENG") and the
 // topics the trainer opens: F1 shows the topic of where the student is.
 inline constexpr std::string_view kHelpFileExt = ".HLP";
-inline constexpr std::string_view kEnglishHelpFileExt = ".EN.HLP";
+inline constexpr std::string_view kEnglishHelpFileExt = ".ENG";
 inline constexpr uint32_t kHelpIndexTopic = 1;
 inline constexpr uint32_t kHelpNorthWestTopic = 20;
 inline constexpr uint32_t kHelpDoublePreferenceTopic = 21;
