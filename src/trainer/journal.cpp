@@ -253,7 +253,7 @@ void WriteDemoRecord(const MethodInfo& m, const TransportProblem& given, const T
   RestoreAmounts(problem);
   const TransportProblem own = MethodPlan(m.startsFromPlan ? given : problem, m);
   f[kJcProblem] = ProblemField(problem);
-  f[kJcMethod] = m.journalName;
+  f[kJcMethod] = JournalMethodName(m);
   f[kJcErrors] = Number(0);
   f[kJcWrongCells] = Number(0);
   f[kJcWrongQuantities] = Number(0);
