@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dialogs/setbox.h"
 #include "graphics/bgi.h"
 #include "graphics/windowsl.h"
 #include "input/kbdevents.h"
+#include "services/toolkittexts.h"
 #include "support/trainertest.h"
 #include "trainer/exercise.h"
 #include "trainer/journal.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-struct Screen {
+struct ScreenMode {
   std::vector<const char*> switches;
   int maxX, maxY;
 };
@@ -48,17 +50,20 @@ KeyCode StatusProbe(KeyCode k) {
   return k;
 }
 
-class StatusFitTest : public support::TrainerTest, public ::testing::WithParamInterface<Screen> {
+class StatusFitTest : public support::TrainerTest,
+                      public ::testing::WithParamInterface<std::tuple<ScreenMode, Language>> {
  protected:
+  static const ScreenMode& GetScreen() { return std::get<0>(GetParam()); }
   void SetUp() override {
     support::TrainerTest::SetUp();
     Boot();
+    Texts().language = ToolkitTexts().language = std::get<1>(GetParam());
     std::filesystem::copy_file(std::filesystem::path(OPORPLAN_FONT_DIR) / "IBM8514.VRL", Host("IBM8514.VRL"));
     std::vector<ShortString> switches;
-    for (const char* s : GetParam().switches) switches.emplace_back(s);
+    for (const char* s : GetScreen().switches) switches.emplace_back(s);
     SetUpWith(switches);
-    ASSERT_EQ(GetMaxX(), GetParam().maxX);
-    ASSERT_EQ(GetMaxY(), GetParam().maxY);
+    ASSERT_EQ(GetMaxX(), GetScreen().maxX);
+    ASSERT_EQ(GetMaxY(), GetScreen().maxY);
     g_seen.clear();
   }
   void Watch() {
@@ -141,8 +146,8 @@ TEST_P(StatusFitTest, TheSummaryBoxLiesWholeOnTheScreen) {
   }
   // Every method is there.
   for (const SummaryRecord& r : records) EXPECT_NE(text.find(r.method->title), std::string::npos);
-  EXPECT_NE(text.find("Вариант 99999"_cp), std::string::npos);
-  EXPECT_NE(text.find("Подсказок: 297"_cp), std::string::npos);
+  EXPECT_NE(text.find(S(kVariantLabel) + "99999"), std::string::npos);
+  EXPECT_NE(text.find(S(Text(TextId::HintsWords)) + "297"), std::string::npos);
   // On the screen: each box is not cut to the screen, and its button lies inside it.
   for (const ShortString& page : pages) {
     Play("key Enter\n");
@@ -171,10 +176,52 @@ TEST_P(StatusFitTest, TheSummaryBoxLiesWholeOnTheScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScreen, StatusFitTest,
-                         ::testing::Values(Screen{{"/CGA"}, 319, 199}, Screen{{"/CGA", "/HI"}, 639, 199},
-                                           Screen{{"/EGA"}, 639, 199}, Screen{{"/EGA", "/HI"}, 639, 349},
-                                           Screen{{}, 639, 349}, Screen{{"/VGA", "/HI"}, 639, 479},
-                                           Screen{{"/IBM8514"}, 639, 479}, Screen{{"/IBM8514", "/HI"}, 1023, 767}));
+// The widest line of a text and its count of lines, as the status line's font draws it.
+struct TextSize {
+  int width = 0, lines = 0;
+};
+TextSize SizeOf(std::string_view text) {
+  TextSize size;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find('\r', at), text.size());
+    size.width = std::max(size.width, StatusTextWidth(text.substr(at, end - at)));
+    ++size.lines;
+    at = end + 1;
+  }
+  return size;
+}
+
+// Every text of both tables in English, against the room its Russian text has had on this
+// screen: no wider, and no more lines, so it fits wherever the Russian one does; a short
+// text (a label, a button, a few words of a line) may take a little more, as every room
+// holds 22 letters. The status lines and the summary are measured against their room above.
+TEST_P(StatusFitTest, EveryEnglishTextTakesNoMoreRoomThanTheRussianOne) {
+  const int shortText = StatusTextWidth(std::string(22, 'n'));
+  auto check = [&](std::string_view en, std::string_view ru, const std::string& what) {
+    const TextSize e = SizeOf(en), r = SizeOf(ru);
+    EXPECT_LE(e.width, std::max(r.width, shortText)) << what << " " << S(en);
+    EXPECT_LE(e.lines, r.lines) << what << " " << S(en);
+  };
+  for (int i = 0; i < static_cast<int>(TextId::Count); ++i)
+    check(Text(Language::English, static_cast<TextId>(i)), Text(Language::Russian, static_cast<TextId>(i)),
+          "text " + std::to_string(i));
+  for (int i = 0; i < static_cast<int>(KitText::Count); ++i)
+    check(Kit(Language::English, static_cast<KitText>(i)), Kit(Language::Russian, static_cast<KitText>(i)),
+          "toolkit text " + std::to_string(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, StatusFitTest,
+    ::testing::Combine(::testing::Values(ScreenMode{{"/CGA"}, 319, 199}, ScreenMode{{"/CGA", "/HI"}, 639, 199},
+                                         ScreenMode{{"/EGA"}, 639, 199}, ScreenMode{{"/EGA", "/HI"}, 639, 349},
+                                         ScreenMode{{}, 639, 349}, ScreenMode{{"/VGA", "/HI"}, 639, 479},
+                                         ScreenMode{{"/IBM8514"}, 639, 479}, ScreenMode{{"/IBM8514", "/HI"}, 1023, 767}),
+                       ::testing::Values(Language::Russian, Language::English)),
+    [](const auto& info) {
+      std::string name;
+      for (const char* sw : std::get<0>(info.param).switches) name += std::string(sw + 1);
+      return (name.empty() ? std::string("Default") : name) +
+             (std::get<1>(info.param) == Language::English ? "English" : "Russian");
+    });
 
 }  // namespace
