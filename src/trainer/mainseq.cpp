@@ -122,7 +122,7 @@ void RunMainSequence() {
     last = &m;
   }
   if (Optimize().Wanted)
-    if (const ImproveMethod* improve = FindImproveMethod(kDefaultImproveMethod)) improve->run(*improve, last);
+    if (const ImproveMethod* improve = ReadImproveSetting()) improve->run(*improve, last);
   SetTrainerHelpTopic(kHelpIndexTopic);
   WriteSummaryRecord();
   ShowRunSummary();
@@ -131,7 +131,7 @@ void RunMainSequence() {
 }
 
 int RunOporplan(int argc, char** argv) {
-  if (const int code = CheckIniOption(argc, argv, stdout, BuiltInMethodListValid); code >= 0) return code;
+  if (const int code = CheckIniOption(argc, argv, stdout, {BuiltInMethodListValid, BuiltInImproveNameValid}); code >= 0) return code;
   if (const int code = GnuOptions(argc, argv, stdout, stderr); code >= 0) return code;
   if (const int code = VariantOption(argc, argv, stderr); code >= 0) return code;
   if (const int code = LanguageOption(argc, argv, stderr); code >= 0) return code;

@@ -13,6 +13,7 @@
 #include "trainer/bridge.h"
 #include "trainer/russell.h"
 #include "trainer/session.h"
+#include "trainer/steppingstone.h"
 #include "transport/potentials.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
@@ -46,6 +47,8 @@ const PlanMethod kPlanMethods[] = {
 const ImproveMethod kImproveMethods[] = {
     {{"potentials", "ПОТЕНЦИАЛЫ"_cp, kOptimizeTitle, TextId::PotentialsLabel, kHelpPotentialsTopic, PotentialsOptimum, true,
       PotentialsDemo}, RunOptimize},
+    {{"steppingstone", "РАСПРЕДЕЛИТЕЛЬНЫЙ МЕТОД"_cp, kStoneTitle, TextId::StoneLabel, kHelpSteppingStoneTopic, StoneOptimum, true,
+      SteppingStoneDemo}, RunSteppingStone},
 };
 
 // What a station of either language wrote.
@@ -129,6 +132,34 @@ MethodSet ReadMethodsSetting() {
   if (!ParseMethodList(text.view(), set) && ErrorUnit().WriteLog)
     WriteErrorLog(0, ShortString(kBadMethodsSetting) + kMethodsKey + "=" + text.view(), "reported from module Methods");
   return set;
+}
+
+namespace {
+
+bool NamesKey(std::string_view name, std::string_view key) { return UpCaseStr(Trim(name).view()) == UpCaseStr(key); }
+
+}  // namespace
+
+const ImproveMethod* ImproveMethodNamed(std::string_view name) {
+  for (const ImproveMethod& m : Methods().Improve)
+    if (NamesKey(name, m.info.key)) return &m;
+  return nullptr;
+}
+
+bool ImproveNameValid(std::string_view name) { return ImproveMethodNamed(name) != nullptr; }
+
+bool BuiltInImproveNameValid(std::string_view name) {
+  const std::span<const ImproveMethod> table = BuiltInImproveMethods();
+  return std::any_of(table.begin(), table.end(), [&](const ImproveMethod& m) { return NamesKey(name, m.info.key); });
+}
+
+const ImproveMethod* ReadImproveSetting() {
+  const ShortString name = ReadTeacherSetting(kImproveKey, "");
+  if (!name.empty())
+    if (const ImproveMethod* m = ImproveMethodNamed(name.view())) return m;
+  if (!name.empty() && ErrorUnit().WriteLog)
+    WriteErrorLog(0, ShortString(kBadImproveSetting) + kImproveKey + "=" + name.view(), "reported from module Methods");
+  return FindImproveMethod(kDefaultImproveMethod);
 }
 
 bool ReadExplainSetting() {

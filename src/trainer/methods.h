@@ -16,8 +16,9 @@
 
 inline constexpr std::string_view kMethodsDefault = "1,2";
 inline constexpr TextRef kBadMethodsSetting{TextId::BadMethodsSetting};
-// The improvement exercise a run holds when the teacher wants one.
+// The improvement exercise a run holds when the teacher wants one and names none.
 inline constexpr std::string_view kDefaultImproveMethod = "potentials";
+inline constexpr TextRef kBadImproveSetting{TextId::BadImproveSetting};
 
 // The numbers of the initial-plan exercises a run holds; they run in the table's order.
 struct MethodSet {
@@ -55,5 +56,13 @@ bool BuiltInMethodListValid(std::string_view text);
 // The teacher's Methods, or the default; a list that cannot be read goes to the error log
 // and the default stands.
 MethodSet ReadMethodsSetting();
+// Improve= names an improvement method by its key in any case (Potentials, SteppingStone):
+// the method of the session's table, of the built-in one; none for another name.
+const ImproveMethod* ImproveMethodNamed(std::string_view name);
+bool ImproveNameValid(std::string_view name);
+bool BuiltInImproveNameValid(std::string_view name);
+// The teacher's Improve, or the default; a name that is no method's goes to the error log and
+// the default stands.
+const ImproveMethod* ReadImproveSetting();
 // The teacher's Explain=Yes (any case, blanks around ignored).
 bool ReadExplainSetting();

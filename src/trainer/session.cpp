@@ -94,7 +94,7 @@ MadeSession Session::FromEnvironment(const char* argv0) {
 }
 
 Session::Session(std::unique_ptr<pc::Machine> machine) : ShellPart(std::move(machine)) {
-  teacherIni.methodsValid = MethodListValid;
+  teacherIni.tableChecks = {MethodListValid, ImproveNameValid};
 }
 
 Session::~Session() {

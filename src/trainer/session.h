@@ -15,6 +15,7 @@
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
 #include "trainer/prompts.h"
+#include "trainer/steppingstone.h"
 #include "trainer/summary.h"
 #include "trainer/tableview.h"
 #include "trainer/task.h"
@@ -71,6 +72,7 @@ class Session final : public ShellPart {
   JournalViewState journalView;
   OptimizeState optimize;
   DemoState demo;
+  StoneState steppingStone;
   MethodsState methods;
   EventsState events;
   SummaryState summary;

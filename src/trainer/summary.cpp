@@ -1,5 +1,6 @@
 #include "trainer/summary.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "dialogs/setbox.h"
@@ -76,8 +77,10 @@ ShortString SummaryText(const std::vector<SummaryLine>& lines, bool compact) {
 }
 
 ShortString ImproveSummaryLine(const SummaryLine& line) {
-  ShortString s = CenterText(line.title, 22, true);
-  s += NumToStr(line.result.MethodErrors, 4).view();
+  // A title longer than its field takes room from the errors' blanks; one blank stays.
+  ShortString s = CenterText(line.title, 22, false);
+  const int digits = static_cast<int>(NumberText(line.result.MethodErrors).size());
+  s += NumToStr(line.result.MethodErrors, std::max(26 - static_cast<int>(s.size()), digits + 1)).view();
   if (line.result.MethodUnfinished) s += kUnfinishedMark;
   return s;
 }
@@ -138,7 +141,10 @@ ShortString NarrowSummaryText(const std::vector<SummaryLine>& plans, const std::
 
 std::vector<std::string> RunSummaryForms(const std::vector<SummaryLine>& plans, const std::vector<SummaryLine>& improve,
                                          std::string_view variant) {
-  const ShortString hints = HintsSummaryText(plans);
+  // An improvement's hints count with the others.
+  std::vector<SummaryLine> all = plans;
+  all.insert(all.end(), improve.begin(), improve.end());
+  const ShortString hints = HintsSummaryText(all);
   ShortString together = hints;
   if (!hints.empty() && !variant.empty()) together += "   ";
   together += variant;

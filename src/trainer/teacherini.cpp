@@ -17,6 +17,8 @@ struct KnownKey {
   std::string_view name;
   bool (*valid)(std::string_view value);
   TextRef wanted;
+  // Without a check of its own: which of the method tables' checks.
+  TeacherValueCheck TeacherTableChecks::*table = nullptr;
 };
 
 bool YesOrNo(std::string_view v) { return ParseYesNo(v).has_value(); }
@@ -35,15 +37,16 @@ bool CsvSeparatorText(std::string_view v) { return ParseCsvSeparator(v).has_valu
 bool LanguageText(std::string_view v) { return ParseLanguage(v).has_value(); }
 bool DemoModeText(std::string_view v) { return ParseYesNo(v).has_value() || IsOnlyWord(v); }
 
-// The keys of [Trainer]: a new setting is one line here. No check: the method table's.
+// The keys of [Trainer]: a new setting is one line here.
 constexpr KnownKey kKnownKeys[] = {
     {kScreenLockKey, LockCode, TextId::WantedLockCode},
     {kVariantKey, VariantNumber, TextId::WantedVariant},
     {kVariantRangeKey, VariantRangeText, TextId::WantedVariantRange},
     {kAskNameKey, YesOrNo, TextId::WantedYesNo},
-    {kMethodsKey, nullptr, TextId::WantedMethods},
+    {kMethodsKey, nullptr, TextId::WantedMethods, &TeacherTableChecks::methods},
     {kExplainKey, YesOrNo, TextId::WantedYesNo},
     {kOptimizeKey, YesOrNo, TextId::WantedYesNo},
+    {kImproveKey, nullptr, TextId::WantedImprove, &TeacherTableChecks::improve},
     {kTaskKey, FileName, TextId::WantedTaskFile},
     {kTeacherLoginKey, LoginName, TextId::WantedLogin},
     {kMarksKey, MarkScaleText, TextId::WantedMarks},
@@ -131,10 +134,10 @@ std::vector<Source> SourcesOf(pc::Dos& dos, const pc::MachineConfig& cfg) {
 
 // Reads each file once; a missing one is no problem.
 void ReadSources(pc::Dos& dos, const std::vector<Source>& sources, TeacherIniState& st) {
-  const TeacherValueCheck methods = st.methodsValid;
+  const TeacherTableChecks tables = st.tableChecks;
   st = {};
   st.loaded = true;
-  st.methodsValid = methods;
+  st.tableChecks = tables;
   for (const Source& s : sources) {
     st.files.push_back(s.dosName);
     st.keys.emplace_back();
@@ -145,7 +148,7 @@ void ReadSources(pc::Dos& dos, const std::vector<Source>& sources, TeacherIniSta
     st.found.push_back(error == 0);
     st.shared.push_back(s.shared);
     if (error == 0)
-      text = ParseTeacherIni(TeacherIniCp866(bytes), cut, st.methodsValid);
+      text = ParseTeacherIni(TeacherIniCp866(bytes), cut, st.tableChecks);
     else if (s.named || (error != 2 && error != 3))
       AddProblem(text, 0, "", TeacherFileErrorText(error));
     st.keys.back() = std::move(text.entries);
@@ -257,7 +260,7 @@ std::string TeacherIniCp866(std::string_view bytes) {
   return text.substr(0, text.find('\x1A'));
 }
 
-TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, TeacherValueCheck methods) {
+TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, const TeacherTableChecks& tables) {
   TeacherIniText t;
   // A file cut at the bound ends with its last whole line.
   if (cut) cp866 = cp866.substr(0, cp866.rfind('\n') == std::string_view::npos ? 0 : cp866.rfind('\n') + 1);
@@ -307,7 +310,7 @@ TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, TeacherValueChe
       AddProblem(t, lineNo, key.view(), kIniRepeatedKey);
       continue;
     }
-    const TeacherValueCheck check = known->valid != nullptr ? known->valid : methods;
+    const TeacherValueCheck check = known->valid != nullptr ? known->valid : known->table ? tables.*known->table : nullptr;
     if (!value.empty() && check != nullptr && !check(value.view()))
       AddProblem(t, lineNo, key.view(), ShortString(kIniBadValue) + known->wanted.view());
     t.entries.push_back({lineNo, upper, value});
@@ -367,7 +370,7 @@ ShortString TeacherIniStatusText() {
   return text;
 }
 
-int CheckIniOption(int argc, const char* const* argv, std::FILE* out, TeacherValueCheck methods) {
+int CheckIniOption(int argc, const char* const* argv, std::FILE* out, const TeacherTableChecks& tables) {
   int at = 1;
   while (at < argc && std::string_view(argv[at]) != kCheckIniOption) ++at;
   if (at >= argc) return -1;
@@ -389,7 +392,7 @@ int CheckIniOption(int argc, const char* const* argv, std::FILE* out, TeacherVal
     sources = SourcesOf(dos, env.cfg);
   }
   TeacherIniState st;
-  st.methodsValid = methods;
+  st.tableChecks = tables;
   ReadSources(dos, sources, st);
   PrintProblems(st.problems, out);
   if (!st.problems.empty()) return 1;

@@ -25,6 +25,7 @@ inline constexpr std::string_view kAskNameKey = "AskName";
 inline constexpr std::string_view kMethodsKey = "Methods";
 inline constexpr std::string_view kExplainKey = "Explain";
 inline constexpr std::string_view kOptimizeKey = "Optimize";
+inline constexpr std::string_view kImproveKey = "Improve";
 inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
 inline constexpr std::string_view kTaskKey = "Task";
 inline constexpr std::string_view kMarksKey = "Marks";
@@ -70,9 +71,15 @@ struct TeacherIniEntry {
   bool operator==(const TeacherIniEntry&) const = default;
 };
 
-// The check of a key whose values a higher unit knows: Methods= names the method table's
-// numbers. Without one the key's value is taken unchecked.
+// The check of a key whose values a higher unit knows: Methods= names the initial-plan
+// table's numbers, Improve= the improvement table's keys. Without one the key's value is
+// taken unchecked.
 using TeacherValueCheck = bool (*)(std::string_view value);
+struct TeacherTableChecks {
+  TeacherTableChecks(TeacherValueCheck m = nullptr, TeacherValueCheck i = nullptr)  // NOLINT(google-explicit-constructor)
+      : methods(m), improve(i) {}
+  TeacherValueCheck methods, improve;
+};
 
 // What one file says: its [Trainer] keys and its problems (file names still empty).
 struct TeacherIniText {
@@ -88,7 +95,7 @@ struct TeacherIniState {
   std::vector<bool> shared;                         // per file: in the shared directory
   std::vector<TeacherIniProblem> problems;
   bool startNotice = false;  // the main window's status line says what is wrong
-  TeacherValueCheck methodsValid = nullptr;  // the session puts the method table's in
+  TeacherTableChecks tableChecks;  // the session puts the method tables' in
 };
 
 TeacherIniState& TeacherIni();
@@ -98,7 +105,7 @@ TeacherIniState& TeacherIni();
 // the text ends at the DOS end-of-file mark.
 std::string TeacherIniCp866(std::string_view bytes);
 // Checks one file's text (CP866) against the table of known keys; cut: it was longer.
-TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, TeacherValueCheck methods);
+TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, const TeacherTableChecks& tables);
 // The values' forms. Yes (Да) or No (Нет), any case, blanks around allowed.
 std::optional<bool> ParseYesNo(std::string_view text);
 // Only (Только), any case, blanks around allowed: Demo='s third value.
@@ -141,4 +148,4 @@ ShortString TeacherIniProblemText(const TeacherIniProblem& p, std::string_view f
 ShortString TeacherIniStatusText();
 // --check-ini [FILE]: each problem of the file (the teacher's files without one) on out,
 // exit code 1 when there is any, 0 when clean; -1 without the option.
-int CheckIniOption(int argc, const char* const* argv, std::FILE* out, TeacherValueCheck methods);
+int CheckIniOption(int argc, const char* const* argv, std::FILE* out, const TeacherTableChecks& tables);

@@ -94,11 +94,16 @@ TEST(TeacherIniText, KnownKeysAreTakenWithBlanksAndEveryMistakeIsReportedWithIts
        {{2, "VARIANT", ""}, {3, "VARIANTS", "1 - 30"}, {4, "TEACHERLOGIN", C("Иванова"_cp)},
         {5, "SCREENLOCKCODE", "QWZ!"}},
        {}},
+      // Improve= names a method of the improvement table in any case.
+      {"[Trainer]\r\nImprove = steppingSTONE\r\nOptimize=Yes\r\n",
+       {{2, "IMPROVE", "steppingSTONE"}, {3, "OPTIMIZE", "Yes"}}, {}},
+      {"[Trainer]\r\nImprove=Potentials\r\nImprove=Simplex\r\n", {{2, "IMPROVE", "Potentials"}}, {{3, "Improve"}}},
+      {"[Trainer]\r\nImprove=Simplex\r\n", {{2, "IMPROVE", "Simplex"}}, {{2, "Improve"}}},
       {std::string("[Trainer]\r\nScreenLockCode=A") + '\0' + "B\r\n", {{2, "SCREENLOCKCODE", std::string("A") + '\0' + "B"}},
        {{2, "ScreenLockCode"}}},
   };
   for (const Case& c : cases) {
-    const TeacherIniText t = ParseTeacherIni(c.text, false, BuiltInMethodListValid);
+    const TeacherIniText t = ParseTeacherIni(c.text, false, {BuiltInMethodListValid, BuiltInImproveNameValid});
     EXPECT_EQ(t.entries, c.entries) << c.text;
     std::vector<std::pair<int, std::string>> got;
     for (const TeacherIniProblem& p : t.problems) got.emplace_back(p.line, p.key.str());
@@ -272,7 +277,7 @@ TEST_F(TeacherIniTest, TheLanguageComesFromTheSwitchThenTheTeachersFiles) {
 // that is not there is a problem too.
 TEST_F(TeacherIniTest, CheckIniPrintsEachProblemAndExitsNonZero) {
   const fs::path bad = box_.Prog() / "bad.ini", good = box_.Prog() / "good.ini";
-  std::ofstream(bad, std::ios::binary) << "\xEF\xBB\xBF[Trainer]\r\nVariant=100000\r\n[Trainner]\r\n";
+  std::ofstream(bad, std::ios::binary) << "\xEF\xBB\xBF[Trainer]\r\nVariant=100000\r\nImprove=Simplex\r\n[Trainner]\r\n";
   std::ofstream(good, std::ios::binary) << "[Trainer]\r\nVariant=100\r\n";
   struct Case {
     std::string file;
@@ -283,7 +288,8 @@ TEST_F(TeacherIniTest, CheckIniPrintsEachProblemAndExitsNonZero) {
   const Case cases[] = {
       {badName, 1,
        "oporplan: " + badName + ", строка 2, Variant: неверное значение: нужно число от 1 до 99999\n"
-       "oporplan: " + badName + ", строка 3, Trainner: неизвестный раздел\n"},
+       "oporplan: " + badName + ", строка 3, Improve: неверное значение: нужно Potentials или SteppingStone\n"
+       "oporplan: " + badName + ", строка 4, Trainner: неизвестный раздел\n"},
       {goodName, 0, "Ошибок нет в " + goodName + "\n"},
       {none, 1, "oporplan: " + none + ", файл не прочитан: нет такого файла\n"},
   };
@@ -291,7 +297,7 @@ TEST_F(TeacherIniTest, CheckIniPrintsEachProblemAndExitsNonZero) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     const char* argv[] = {"oporplan", "--check-ini", c.file.c_str()};
-    EXPECT_EQ(CheckIniOption(3, argv, out, BuiltInMethodListValid), c.code) << c.file;
+    EXPECT_EQ(CheckIniOption(3, argv, out, {BuiltInMethodListValid, BuiltInImproveNameValid}), c.code) << c.file;
     EXPECT_EQ(ReadAll(out), c.out) << c.file;
     std::fclose(out);
   }
