@@ -141,8 +141,9 @@ with open(sys.argv[2], encoding="utf-8", newline="") as f:
 with open(sys.argv[1], encoding="utf-8", newline="") as f:
     rows = list(csv.reader(f))
 nw, dp, me, mr, pt = "СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ", "МЕТОД РАССЕЛА", "ПОТЕНЦИАЛЫ"
+st = "РАСПРЕДЕЛИТЕЛЬНЫЙ МЕТОД"
 head = ["Ученик", "Логин", "Вариант", "День"]
-for m in [nw, dp, me, mr, pt]:
+for m in [nw, dp, me, mr, pt, st]:
     head += [w + " " + m for w in ["Ошибок", "Оценка", "Состояние", "Стоимость плана", "Подсказок"]]
 head += ["Оценка за работу", "Секунд"]
 none = ["", "", "", "", ""]
@@ -150,11 +151,11 @@ day = "2026-12-22"
 # A stopped or broken-off exercise has no errors, mark or cost; an old record no hints.
 want = [
     head,
-    ["'=SUM(1,2)", "DORA", "17", day, "3", "3", "закончен", "5550", ""] + none * 4 + ["3", "60"],
-    ["ANNA", "ANNA", "17", day, "0", "5", "закончен", "5550", "0", "", "", "прекращен", "", "0"] + none * 3 +
+    ["'=SUM(1,2)", "DORA", "17", day, "3", "3", "закончен", "5550", ""] + none * 5 + ["3", "60"],
+    ["ANNA", "ANNA", "17", day, "0", "5", "закончен", "5550", "0", "", "", "прекращен", "", "0"] + none * 4 +
     ["", anna_seconds],
-    ["BORIS", "BORIS", "17", day, "", "", "прерван", "", "0", "", "", "прерван", "", "0"] + none * 3 + ["", "0"],
-    ["CLARA", "CLARA", "17", day, "", "", "прекращен", "", "0", "", "", "прерван", "", "0"] + none * 3 + ["", "0"],
+    ["BORIS", "BORIS", "17", day, "", "", "прерван", "", "0", "", "", "прерван", "", "0"] + none * 4 + ["", "0"],
+    ["CLARA", "CLARA", "17", day, "", "", "прекращен", "", "0", "", "", "прерван", "", "0"] + none * 4 + ["", "0"],
 ]
 if rows != want:
     print("FAIL: class.csv reads back as", rows)

@@ -119,7 +119,8 @@ def read(path, sep, bom):
         sys.exit("FAIL: %s %s a BOM" % (path, "lacks" if bom else "has"))
     with open(path, encoding="utf-8-sig", newline="") as f:
         return list(csv.reader(f, delimiter=sep))
-methods = ["СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ", "МЕТОД РАССЕЛА", "ПОТЕНЦИАЛЫ"]
+methods = ["СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ", "МЕТОД РАССЕЛА", "ПОТЕНЦИАЛЫ",
+           "РАСПРЕДЕЛИТЕЛЬНЫЙ МЕТОД"]
 head = ["Ученик", "Логин", "Вариант", "День"]
 for m in methods:
     head += [w + " " + m for w in ["Ошибок", "Оценка", "Состояние", "Стоимость плана", "Подсказок"]]
@@ -135,7 +136,7 @@ def mark(errors, scale):
 def line(scale, name, login, variant, groups, seconds):
     # groups: per method (errors or None, state, cost, hints) or None for a method not run
     row, total = [name, login, variant, "2026-12-22"], 0
-    for g in groups:
+    for g in list(groups) + [None] * (len(methods) - len(groups)):
         if g is None:
             row += [""] * 5
             continue

@@ -623,11 +623,13 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   // exercise) and its time.
   EXPECT_EQ(shown[7], ShortString("  BORIS                BORIS           17"
                                   "   2  4 з    800  1   -  - с      -  2   -  - -      -  -   -  - -      -  -"
-                                  "   3  3 з    700  0   -   0:20"_cp));
+                                  "   3  3 з    700  0   -  - -      -  -   -   0:20"_cp));
   EXPECT_EQ(shown[9], kStatesNote);
   // The headers stand over their columns.
   EXPECT_EQ(shown[0].view().find("ПТ"_cp), shown[7].view().find("   3  3") + 8);
-  EXPECT_EQ(shown[1].view().rfind("стоим."_cp) + 6, shown[7].view().rfind("700") + 3);
+  // The potentials' cost, before the stepping stone's.
+  const std::size_t lastCost = shown[1].view().rfind("стоим."_cp);
+  EXPECT_EQ(shown[1].view().rfind("стоим."_cp, lastCost - 1) + 6, shown[7].view().rfind("700") + 3);
   const CsvRows csv = ParseCsv(ClassCsvText(lines, view.Marks));
   EXPECT_EQ(csv.bad, 0);
   ASSERT_EQ(csv.rows.size(), 4u);
@@ -635,7 +637,9 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   const std::string done = pc::Cp866ToUtf8(kStateFinished), stopped = pc::Cp866ToUtf8(kStateStopped);
   std::vector<std::string> row = {"BORIS", "BORIS", "17", d, "2", "4", done, "800", "1", "", "", stopped, "", "2"};
   row.insert(row.end(), 10, "");  // neither minimal element nor Russell's approximation
-  row.insert(row.end(), {"3", "3", done, "700", "0", "", "20"});
+  row.insert(row.end(), {"3", "3", done, "700", "0"});
+  row.insert(row.end(), 5, "");  // nor the stepping stone
+  row.insert(row.end(), {"", "20"});
   EXPECT_EQ(csv.rows[3], row);
   // For spreadsheets set for Russian: ';' and a BOM, the same rows.
   const std::string semi = ClassCsvText(lines, view.Marks, ';');
@@ -765,15 +769,15 @@ TEST_F(JournalViewRules, DaysHistoryAndChart) {
   const std::vector<ClassRun> runs = ClassHistory(text, "ANNA");
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[0].Stamp, "2026-12-20 09:00:00");
-  EXPECT_EQ(runs[0].Errors, (std::vector<int32_t>{2, 0, -1, -1, -1}));
-  EXPECT_EQ(runs[1].Errors, (std::vector<int32_t>{7, -1, -1, -1, -1}));
-  EXPECT_EQ(runs[2].Errors, (std::vector<int32_t>{-1, -1, -1, -1, -1}));  // stopped
-  EXPECT_EQ(runs[2].Ran, (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(runs[0].Errors, (std::vector<int32_t>{2, 0, -1, -1, -1, -1}));
+  EXPECT_EQ(runs[1].Errors, (std::vector<int32_t>{7, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(runs[2].Errors, (std::vector<int32_t>{-1, -1, -1, -1, -1, -1}));  // stopped
+  EXPECT_EQ(runs[2].Ran, (std::vector<bool>{true, false, false, false, false, false}));
   EXPECT_EQ(runs[3].Variant, "6");
   EXPECT_EQ(runs[3].Problem, "");
   const std::vector<ShortString> lines = ClassHistoryLines(view.Lines[0], runs, view.Marks);
   ASSERT_EQ(lines.size(), 3u + 4u);
-  EXPECT_EQ(lines[3], ShortString("2026-12-20 09:00:00 5     ") + Padded6("") + "   2   0               4");
+  EXPECT_EQ(lines[3], ShortString("2026-12-20 09:00:00 5     ") + Padded6("") + "   2   0                   4");
   EXPECT_EQ(lines[5].substr(lines[5].size() - 4), "   -");  // a stopped run has no mark
 
   // Errors 0..5 and more; marks 2..5.
