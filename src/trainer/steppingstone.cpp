@@ -9,6 +9,7 @@
 #include "input/mouse.h"
 #include "trainer/advice.h"
 #include "trainer/bridge.h"
+#include "trainer/demo.h"
 #include "trainer/events.h"
 #include "trainer/exercise.h"
 #include "trainer/optimize.h"
@@ -568,6 +569,7 @@ void RunSteppingStone(const ImproveMethod& self, const PlanMethod* last) {
   TransportProblem& p = Transport();
   StoneRun& run = SteppingStone().Run;
   TakeOptimizePlan(p, last);
+  const TransportProblem given = p;
   const transport::Problem q = AsProblem(p);
   transport::Plan plan = AsPlan(p);
   const bool degenerate = !transport::BasisIsSpanningTree(q, plan);
@@ -575,15 +577,24 @@ void RunSteppingStone(const ImproveMethod& self, const PlanMethod* last) {
   if (!transport::AddBasicZeros(q, plan)) return;
   TakePlan(p, plan);
   run = StoneRun{};
-  Emit(ExerciseEventKind::Start, self.info);
+  // With the demonstration offered the exercise begins once the student chooses to solve.
+  const bool offered = DemoOffered(self.info);
+  if (!offered) Emit(ExerciseEventKind::Start, self.info);
   SetTrainerHelpTopic(self.info.helpTopic);
   TableView().DrawExtras = DrawStoneExtras;
   DrawStoneTable();
   ShowExerciseStatus(true);
-  Prompts().InfoBox(kStoneTitle, Text(TextId::StoneGreeting));
-  if (degenerate) Prompts().MessageBox(kStoneTitle, kBasicZerosText);
-  while (!PlayStoneKey(self.info, p, run, NextStoneKey(run))) {
+  bool solve = true;
+  if (!offered) {
+    Prompts().InfoBox(kStoneTitle, Text(TextId::StoneGreeting));
+  } else {
+    solve = GreetWithDemonstration(self.info, Text(TextId::StoneGreeting), given);
+    if (solve) Emit(ExerciseEventKind::Start, self.info);
   }
+  if (solve && degenerate) Prompts().MessageBox(kStoneTitle, kBasicZerosText);
+  if (solve)
+    while (!PlayStoneKey(self.info, p, run, NextStoneKey(run))) {
+    }
   ShowExerciseStatus(false);
   TableView().DrawExtras = nullptr;
 }
