@@ -9,7 +9,7 @@ CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fuzz clean web serve-web
+.PHONY: deps configure build run test bench fuzz clean web serve-web scorm
 
 deps:
 	@tools/install-deps
@@ -54,6 +54,17 @@ web: build
 
 serve-web: web
 	tools/serve-web build-web/dist $(WEB_PORT)
+
+# The SCORM 1.2 package of the browser version for a learning platform:
+# build-web/oporplan-scorm12.zip. SCORM_ARGS: the launch's page parameters
+# (methods=1,2,3&optimize=yes&var=17); SCORM_TITLE: its title; SCORM_MASTERY: the score
+# that passes.
+SCORM_TITLE ?= Oporplan
+SCORM_ARGS ?=
+SCORM_MASTERY ?= 75
+scorm: web
+	tools/build-scorm build-web/dist build-web/oporplan-scorm12.zip '$(subst ','\'',$(SCORM_TITLE))' \
+	  '$(subst ','\'',$(SCORM_ARGS))' '$(subst ','\'',$(SCORM_MASTERY))'
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-web

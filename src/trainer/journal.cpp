@@ -19,6 +19,7 @@
 #include "shell/settings.h"
 #include "trainer/bridge.h"
 #include "trainer/csvtext.h"
+#include "trainer/lmsreport.h"
 #include "trainer/prompts.h"
 #include "trainer/session.h"
 #include "trainer/teacherini.h"
@@ -146,9 +147,11 @@ ShortString StudentLogin() {
   return ShortString(pc::NetLoginName(m.Config().login));
 }
 
-ShortString DefaultStudentName() { return StudentLogin(); }
+ShortString DefaultStudentName() { return LmsStudentName().value_or(StudentLogin()); }
 
 bool AskNameWanted() {
+  // A learning platform names its student itself.
+  if (LmsStudentName()) return false;
   return ParseYesNo(ReadTeacherSetting(kAskNameKey, "No").view()).value_or(false);
 }
 
@@ -295,6 +298,7 @@ void ShowJournalStatus(std::string_view text) {
 bool WriteJournalRecord(const std::vector<ShortString>& fields) {
   pc::Machine& m = pc::PC();
   const std::string header = JournalHeaderText(), record = JournalRecordText(fields);
+  Journal().RunRecords.push_back(record);
   int error = 0;
   if (m.net.Present()) {
     error = pc::AppendWholeRecord(m.net.State().dir, kJournalFolder,

@@ -60,6 +60,7 @@ struct JournalState {
   int32_t RunErrors = 0, RunWrongCells = 0, RunHints = 0;
   ShortString LastError;    // why the last record could not be written
   int Written = 0;          // records written in this run
+  std::vector<std::string> RunRecords;  // the run's records as CSV lines, written or not
 };
 
 JournalState& Journal();

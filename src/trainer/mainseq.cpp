@@ -34,6 +34,7 @@
 #include "trainer/exercise.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
+#include "trainer/lmsreport.h"
 #include "trainer/methods.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
@@ -87,6 +88,7 @@ constexpr std::size_t kBoxMistakes = 8;
 void ListenToExercisesOfRun() {
   ListenToExercises(NoteForJournal);
   ListenToExercises(NoteForSummary);
+  ListenToExercises(NoteForLms);
 }
 
 void RunMainSequence() {
@@ -125,6 +127,7 @@ void RunMainSequence() {
     if (const ImproveMethod* improve = ReadImproveSetting()) improve->run(*improve, last);
   SetTrainerHelpTopic(kHelpIndexTopic);
   WriteSummaryRecord();
+  ReportRunToLms(Journal().RunRecords);
   ShowRunSummary();
   ResetMouse();
   ShowClosingScreen();

@@ -11,6 +11,7 @@
 #include "trainer/events.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
+#include "trainer/lmsreport.h"
 #include "trainer/methods.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
@@ -79,6 +80,7 @@ class Session final : public ShellPart {
   TextsState texts;
   TeacherIniState teacherIni;
   TaskState task;
+  LmsReportState lmsReport;
 
  private:
   explicit Session(std::unique_ptr<pc::Machine> machine);

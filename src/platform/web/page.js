@@ -14,10 +14,23 @@
   // ?var=17 is the switch /VAR=17, one word whatever it holds: the program reads it as it
   // reads the command line, and a bad value gets the program's own message.
   if (query.has("var")) args.push("/VAR=" + query.get("var"));
+  // ?task=URL: a problem file of the page's own site, run as /TASK=FILE runs one.
+  const taskPath = "/prog/TASK/" + taskName(query.get("task"));
+  if (query.has("task")) args.push("/TASK=" + taskPath);
   Module.arguments = args;
   Module.pageEvents = [];
   Module.wakeProgram = null;
 
+  // The teacher's settings as page parameters: each is its key of OPORPLAN.INI, written
+  // into the file beside the program, so the program reads and checks it as the teacher's
+  // own (a bad value is named by the program, and its default stands).
+  const teacherKeys = { methods: "Methods", optimize: "Optimize", explain: "Explain", askname: "AskName",
+                        demo: "Demo", lang: "Language" };
+  // The file's name in the messages: the last part of the address when it is a plain name.
+  function taskName(address) {
+    const name = (address || "").split(/[?#]/)[0].split("/").pop();
+    return /^[A-Za-z0-9_-]{1,8}(\.[A-Za-z0-9_-]{1,3})?$/.test(name) ? name : "task.txt";
+  }
   const settings = { clock: "OPORPLAN_CLOCK", mouse: "OPORPLAN_MOUSE", heap_kb: "OPORPLAN_HEAP_KB",
                      xms_kb: "OPORPLAN_XMS_KB", login: "OPORPLAN_LOGIN" };
   // The pictures and the output go back only to the page's own site: a link cannot send
@@ -35,6 +48,9 @@
     output.push(plain(text));
     errors.push(plain(text));
     console.warn(plain(text));
+    // What the program says of the page's settings is shown while it runs.
+    if (plain(text).includes("/prog/OPORPLAN.INI"))
+      failure.textContent += (failure.textContent ? "\n" : "") + plain(text);
   };
   const say = text => { status.textContent = text; };
   // The run time hands the environment to the program byte by byte: UTF-8 goes as its bytes.
@@ -183,7 +199,8 @@
     if (journalUrl) URL.revokeObjectURL(journalUrl);
     journalUrl = null;
     journalLink.removeAttribute("href");
-    journalLink.hidden = !stamp;
+    // In a learning platform the journal goes to the platform.
+    journalLink.hidden = !stamp || Module.lms.present;
     if (!stamp) return;
     journalUrl = URL.createObjectURL(new Blob([FS.readFile(journalPath)], { type: "text/csv;charset=utf-8" }));
     journalLink.href = journalUrl;
@@ -213,6 +230,14 @@
       FS.mkdirTree("/shots");
       ENV.OPORPLAN_SHOTS = "/shots";
     }
+    // A control character would start another line of the file: it stays in the value as
+    // a "?", which the program then refuses.
+    const teacherLines = Object.keys(teacherKeys).filter(name => query.has(name))
+      .map(name => teacherKeys[name] + "=" + query.get(name).replace(/[\x00-\x1f\x7f]/g, "?"));
+    if (teacherLines.length)
+      FS.writeFile("/prog/OPORPLAN.INI", ["[Trainer]"].concat(teacherLines, [""]).join("\r\n"));
+    if (Module.lms.present) ENV.OPORPLAN_LOGIN = bytes(Module.lms.studentId);
+    if (query.has("task")) fetchTask(query.get("task"));
     if (query.has("input")) {
       addRunDependency("input");
       // As the pictures go only to the page's own site, the keys come only from there.
@@ -233,9 +258,55 @@
     }
   }]);
 
+  // The problem file of ?task=, read to one byte past the longest the program takes, so
+  // that the program names a longer one as such. Only the page's own site is asked.
+  const taskMaxBytes = 65536 + 1;
+  function fetchTask(address) {
+    const notRun = text => {
+      failure.textContent = text;
+      say("Программа не запущена.");
+      running = false;
+      releaseLock();
+    };
+    let url = null;
+    try {
+      url = new URL(address, location.href);
+    } catch (e) {}
+    if (!url || url.origin !== location.origin) {
+      notRun("Задача с другого сайта (" + (url ? url.origin : address) + ") не загружается.");
+      return;
+    }
+    addRunDependency("task");
+    fetch(url)
+      .then(async r => {
+        if (!r.ok) throw new Error(r.status + " " + r.statusText);
+        const reader = r.body.getReader();
+        const parts = [];
+        let size = 0;
+        while (size < taskMaxBytes) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          parts.push(value);
+          size += value.length;
+        }
+        reader.cancel().catch(() => {});
+        const data = new Uint8Array(Math.min(size, taskMaxBytes));
+        let at = 0;
+        for (const p of parts) {
+          data.set(p.subarray(0, data.length - at), at);
+          at += Math.min(p.length, data.length - at);
+        }
+        FS.mkdirTree("/prog/TASK");
+        FS.writeFile(taskPath, data);
+        removeRunDependency("task");
+      })
+      .catch(e => notRun("Нет файла задачи " + url.pathname + ": " + e.message));
+  }
+
   // The program has ended: its pictures and output go to whoever asked for them.
   async function ended(code) {
     running = false;
+    Module.lms.present && Module.lms.finish();
     offerJournal();
     while (syncing) await new Promise(resolve => setTimeout(resolve, 50));
     await new Promise(resolve => FS.syncfs(false, resolve));

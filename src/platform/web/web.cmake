@@ -42,13 +42,13 @@ endforeach()
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set_target_properties(oporplan PROPERTIES SUFFIX ".js"
-  LINK_DEPENDS "${WEB_DIR}/page.js;${WEB_PACK_DEPENDS}")
+  LINK_DEPENDS "${WEB_DIR}/lms.js;${WEB_DIR}/page.js;${WEB_PACK_DEPENDS}")
 # Asyncify lets the program's waits return to the browser; the heap grows for the XMS.
 target_link_options(oporplan PRIVATE
   "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_STACK_SIZE=262144" "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s INITIAL_MEMORY=67108864"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ENV']"
   "SHELL:-s FORCE_FILESYSTEM=1" -lidbfs.js
-  "SHELL:--pre-js ${WEB_DIR}/page.js"
+  "SHELL:--pre-js ${WEB_DIR}/lms.js" "SHELL:--pre-js ${WEB_DIR}/page.js"
   ${WEB_PACK})
 configure_file(${WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

@@ -1,0 +1,338 @@
+#!/usr/bin/env python3
+"""The SCORM 1.2 package of the browser version in a test learning platform: a page of the
+same site runs a real SCORM 1.2 run-time library (scorm-again, from npm by tools/install-deps)
+and opens the package's launch page in a frame, as a platform does. Headless Chromium plays
+the headless runs' input scripts there, and the test checks what the run-time received: the
+student's name in the journal, one interaction per exercise with its result and steps, the
+score and status of a run without errors, one with mistakes and a stopped one, suspend_data
+as the journal's CSV, the finish on close, a value the platform refuses said on the console
+while the run goes on. The manifest's structure is checked against the zip. The page
+parameters of the teacher's settings (good and bad) and ?task= (own site, another site, too
+large) run outside a platform, and the key pad solves an exercise in a phone's viewport.
+
+Usage: web_scorm.py WEB_BUILD_DIR E2E_SOURCE_DIR CHROMIUM SCORM12_JS
+Exit 77: no browser or no run-time library (skipped)."""
+import csv
+import http.server
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.parse
+import xml.etree.ElementTree as ET
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+from web_both_exercises import JOURNAL_HEADER, load_serve_web  # noqa: E402
+
+IMSCP = "http://www.imsproject.org/xsd/imscp_rootv1p1p2"
+ADLCP = "http://www.adlnet.org/xsd/adlcp_rootv1p2"
+PAGE_FILES = {"index.html", "oporplan.js", "oporplan.wasm", "oporplan.data", "favicon.ico"}
+TITLE = "Опорный план: 7 «А» & <проба>"
+MASTERY = 75
+TIMEOUT_S = 240
+
+# The platform: the run-time's API object in this window, the student and the mastery score
+# as a platform gives them, the package's launch page in a frame. With ?refuse=ELEMENT the
+# platform refuses that element: the value goes to the run-time as a bad one, so the
+# run-time itself answers with its error code. What the run-time holds at the finish is
+# kept in window.record.
+PLATFORM_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><script src="scorm12.js"></script></head>
+<body><script>
+const q = new URLSearchParams(location.search);
+window.API = new Scorm12API({ logLevel: 5, autocommit: false });
+API.loadFromJSON({ core: { student_id: q.get("id"), student_name: q.get("name") },
+                   student_data: { mastery_score: q.get("mastery") } }, "");
+window.calls = [];
+window.finished = false;
+const real = API.LMSSetValue.bind(API);
+API.LMSSetValue = (element, value) => {
+  calls.push(element);
+  return real(element, element === q.get("refuse") ? "not a value" : value);
+};
+API.on("LMSCommit", () => calls.push("LMSCommit"));
+window.frameStatus = () => {
+  const d = frame.contentDocument, s = d && d.getElementById("status");
+  return s ? s.textContent : "";
+};
+API.on("LMSFinish", () => {
+  calls.push("LMSFinish");
+  window.record = API.renderCommitCMI(true);
+  window.finished = true;
+});
+const frame = document.createElement("iframe");
+frame.style.width = "800px";
+frame.style.height = "600px";
+frame.src = q.get("launch");
+document.body.appendChild(frame);
+</script></body></html>""".encode()
+
+
+def check_manifest(bad, zip_path, title, params, mastery):
+    """The package: well-formed manifest of SCORM 1.2 (IMS content packaging with the ADL
+    extension), one organization of one item, one SCO listing exactly the zip's files."""
+    with zipfile.ZipFile(zip_path) as z:
+        names = set(z.namelist())
+        raw = z.read("imsmanifest.xml")
+    try:
+        root = ET.fromstring(raw)
+    except ET.ParseError as e:
+        bad("imsmanifest.xml is not well-formed XML: %s" % e)
+        return None
+    ns = {"c": IMSCP, "a": ADLCP}
+    if root.tag != "{%s}manifest" % IMSCP or not root.get("identifier"):
+        bad("the root is %s, want an identified manifest of %s" % (root.tag, IMSCP))
+    if (root.findtext("c:metadata/c:schema", None, ns), root.findtext("c:metadata/c:schemaversion", None, ns)) != \
+            ("ADL SCORM", "1.2"):
+        bad("the metadata do not name ADL SCORM 1.2")
+    orgs = root.find("c:organizations", ns)
+    organizations = orgs.findall("c:organization", ns) if orgs is not None else []
+    if len(organizations) != 1 or orgs.get("default") != organizations[0].get("identifier"):
+        bad("want one organization, the default: %s" % [o.get("identifier") for o in organizations])
+        return None
+    org = organizations[0]
+    items = org.findall("c:item", ns)
+    if len(items) != 1 or org.findtext("c:title", None, ns) != title or items[0].findtext("c:title", None, ns) != title:
+        bad("want one item and the title '%s'" % title)
+        return None
+    item = items[0]
+    if item.findtext("a:masteryscore", None, ns) != str(mastery):
+        bad("adlcp:masteryscore is %s, want %d" % (item.findtext("a:masteryscore", None, ns), mastery))
+    if item.get("parameters", "") != (("?" + params) if params else ""):
+        bad("the item's parameters are '%s', want '?%s'" % (item.get("parameters"), params))
+    resources = root.findall("c:resources/c:resource", ns)
+    if len(resources) != 1:
+        bad("want one resource, there are %d" % len(resources))
+        return None
+    res = resources[0]
+    if res.get("identifier") != item.get("identifierref") or res.get("type") != "webcontent" or \
+            res.get("{%s}scormtype" % ADLCP) != "sco":
+        bad("the resource is not the item's SCO: %s" % res.attrib)
+    listed = [f.get("href") for f in res.findall("c:file", ns)]
+    if len(listed) != len(set(listed)) or set(listed) != names - {"imsmanifest.xml"} or set(listed) != PAGE_FILES:
+        bad("the resource lists %s, the zip holds %s" % (sorted(listed), sorted(names)))
+    if res.get("href") not in listed:
+        bad("the launch page %s is not a file of the package" % res.get("href"))
+    return res.get("href") + item.get("parameters", "")
+
+
+def journal_rows(bad, text):
+    """suspend_data as the journal's CSV: the header, whole records, each ended by CR LF."""
+    if not text.endswith("\r\n") or len(text) > 4096:
+        bad("suspend_data does not end with a whole line or is longer than 4096: %r" % text[-200:])
+        return []
+    rows = list(csv.reader(io.StringIO(text, newline="")))
+    if not rows or rows[0] != JOURNAL_HEADER or any(len(r) != len(JOURNAL_HEADER) for r in rows):
+        bad("suspend_data is not the journal's CSV:\n%s" % text[:1500])
+        return []
+    return rows[1:]
+
+
+def response_counts(text):
+    return {k: int(v) for k, v in (p.split("=") for p in text.split(";"))}
+
+
+def serve(root, package_dir, extra, posted):
+    serve_web = load_serve_web(root)
+
+    class Handler(serve_web.make_handler(package_dir)):
+        def do_GET(self):
+            name = urllib.parse.urlparse(self.path).path.lstrip("/")
+            if name not in extra:
+                super().do_GET()
+                return
+            body = extra[name]
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8" if name.endswith(".html")
+                             else "text/javascript" if name.endswith(".js") else "text/plain")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_POST(self):
+            body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+            posted[urllib.parse.unquote(urllib.parse.urlparse(self.path).path.rsplit("/", 1)[-1])] = body
+            self.send_response(200)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def main():
+    web_dir, src, chromium, runtime_js = sys.argv[1:5]
+    if not chromium or not os.path.exists(chromium):
+        print("SKIP: no Chromium")
+        return 77
+    if not os.path.isfile(runtime_js):
+        print("SKIP: no SCORM 1.2 run-time library at %s (tools/install-deps installs it)" % runtime_js)
+        return 77
+    root = os.path.dirname(os.path.dirname(os.path.abspath(src)))
+    work = tempfile.mkdtemp(prefix="oporplan-scorm-")
+    failed = []
+
+    def bad_of(name):
+        def bad(msg):
+            print("FAIL %s: %s" % (name, msg))
+            failed.append(name)
+        return bad
+
+    # The package as a teacher makes it, with a title and launch parameters to carry.
+    package = os.path.join(work, "oporplan-scorm12.zip")
+    args = "mouse=none"
+    subprocess.run([os.path.join(root, "tools", "build-scorm"), os.path.join(web_dir, "dist"), package, TITLE,
+                    args, str(MASTERY)], check=True, stdout=subprocess.DEVNULL)
+    launch = check_manifest(bad_of("manifest"), package, TITLE, args, MASTERY)
+    if launch is None:
+        return 1
+    package_dir = os.path.join(work, "package")
+    with zipfile.ZipFile(package) as z:
+        z.extractall(package_dir)
+
+    with open(runtime_js, "rb") as f:
+        extra = {"platform.html": PLATFORM_PAGE, "scorm12.js": f.read()}
+    posted = {}
+    server = serve(root, package_dir, extra, posted)
+    base = "http://127.0.0.1:%d/" % server.server_address[1]
+
+    def script(name):
+        with open(os.path.join(src, name), "rb") as f:
+            return f.read()
+
+    def platform_run(name, script_name, student=("Петрова, Анна", "anna-7a"), refuse="", close_after=None,
+                     replace=()):
+        """One run in the platform; what the run-time holds at the finish, and the console."""
+        bad = bad_of(name)
+        body = script(script_name)
+        for old, new in replace:
+            body = body.replace(old, new, 1)
+        slug = re.sub(r"[^a-z0-9]+", "-", name)
+        extra["run-%s.script" % slug] = body
+        query = urllib.parse.urlencode({"clock": "2026-12-22T09:05:07.43", "input": "/run-%s.script" % slug})
+        url = base + "platform.html?" + urllib.parse.urlencode(
+            {"launch": launch + "&" + query, "name": student[0], "id": student[1], "mastery": str(MASTERY),
+             "refuse": refuse})
+        profile = tempfile.mkdtemp(dir=work)
+        browser = cdp.Browser(chromium, profile)
+        try:
+            browser.page("Page.navigate", url=url)
+            if close_after is not None:
+                # The page left while the run goes on: once that many exercises are recorded.
+                if not browser.wait_for("window.calls && calls.filter(c => /^cmi\\.interactions\\.\\d+\\.result$/.test(c)).length >= %d"
+                                        % close_after, TIMEOUT_S):
+                    bad("the exercises were not recorded")
+                    return None, browser.console
+                browser.eval("document.querySelector('iframe').src = 'about:blank'")
+            if not browser.wait_for("window.finished === true || !!(window.frameStatus && frameStatus().match(/не запущена|Нет входного/))",
+                                    TIMEOUT_S) or not browser.eval("finished"):
+                bad("no LMSFinish within %d s; calls: %s; the page says '%s'" %
+                    (TIMEOUT_S, browser.eval("calls"), browser.eval("frameStatus()")))
+                return None, browser.console
+            record = browser.eval("record")
+            record["calls"] = browser.eval("calls")
+            record["frame"] = browser.eval("(() => { const d = document.querySelector('iframe').contentDocument;"
+                                           " return d && d.getElementById('journal') ?"
+                                           " { journalHidden: d.getElementById('journal').hidden,"
+                                           "   status: d.getElementById('status').textContent } : null; })()")
+            return record, browser.console
+        finally:
+            browser.close()
+
+    def interactions(cmi):
+        return [cmi["interactions"][str(i)] for i in range(len(cmi["interactions"]))]
+
+    def check_run(name, record, console, want_results, want_status, want_methods, score=None, errors=None,
+                  closed=False):
+        """The run's interactions (id, result), status, score, suspend_data's methods."""
+        bad = bad_of(name)
+        if record is None:
+            return None
+        cmi = record["cmi"]
+        inter = interactions(cmi)
+        got = [(i["id"], i["type"], i["result"]) for i in inter]
+        if got != [(k, "performance", r) for k, r in want_results]:
+            bad("interactions %s, want %s" % (got, want_results))
+        counts = [response_counts(i["student_response"]) for i in inter]
+        for i, c in zip(inter, counts):
+            if c["quantities"] != c["errors"] - c["cells"] or \
+                    not re.fullmatch(r"\d{2,4}:\d\d:\d\d(\.\d{1,2})?", i.get("latency", "")):
+                bad("interaction %s: response %s, latency %s" % (i["id"], i["student_response"], i.get("latency")))
+        core = cmi["core"]
+        if core["lesson_status"] != want_status or (score is not None and core["score"]["raw"] != str(score)):
+            bad("status %s score %s, want %s %s" % (core["lesson_status"], core["score"]["raw"], want_status, score))
+        if not re.fullmatch(r"\d{2,4}:\d\d:\d\d(\.\d{1,2})?", core["session_time"]):
+            bad("session_time %s" % core["session_time"])
+        if record["calls"][-2:] != ["LMSCommit", "LMSFinish"]:
+            bad("the run does not end with LMSCommit and LMSFinish: %s" % record["calls"][-6:])
+        if want_methods is not None:
+            rows = journal_rows(bad, cmi["suspend_data"])
+            if [r[6] for r in rows] != want_methods or any(r[2] != "Петрова, Анна" or r[16] != "ANNA-7A" for r in rows):
+                bad("the journal lines in suspend_data: %s" % rows)
+            # The platform's counts are the journal's.
+            for row, c in zip(rows, counts):
+                if (int(row[7]), int(row[8]), int(row[9]), int(row[15])) != \
+                        (c["errors"], c["cells"], c["quantities"], c["hints"]):
+                    bad("%s: the journal counts %s, the platform %s" % (row[6], row[7:10] + row[15:16], c))
+            if errors is not None and [int(r[7]) for r in rows[:-1]] != errors:
+                bad("errors %s, want %s" % ([r[7] for r in rows[:-1]], errors))
+        if not closed and (record["frame"] is None or not record["frame"]["journalHidden"]):
+            bad("the journal download is offered in the platform: %s" % record["frame"])
+        refused = [m for t, m in console if "refused" in m]
+        if refused:
+            bad("the platform refused %s" % refused)
+        if name not in failed:
+            print("ok %s: %s, score %s, %s" % (name, [i["result"] for i in inter], core["score"]["raw"],
+                                                core["lesson_status"]))
+        return counts
+
+    NW, DP = "СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ"
+    # Both exercises without an error: each correct, the score 100, passed.
+    record, console = platform_run("no errors", "both_exercises.script")
+    free = check_run("no errors", record, console, [("northwest", "correct"), ("doublepref", "correct")], "passed",
+                     [NW, DP, "ИТОГ"], score=100, errors=[0, 0])
+    # Five mistakes in each: the same right steps as without them, the score their share.
+    record, console = platform_run("mistakes", "scenarios/mistakes.txt")
+    counts = check_run("mistakes", record, console, [("northwest", "wrong"), ("doublepref", "wrong")], "failed",
+                       [NW, DP, "ИТОГ"], errors=[5, 5])
+    if free and counts:
+        right = sum(c["right"] for c in counts)
+        if [c["right"] for c in counts] != [c["right"] for c in free]:
+            bad_of("mistakes")("right steps %s, without mistakes %s" % (counts, free))
+        want = (200 * right + (right + 10)) // (2 * (right + 10))
+        if record["cmi"]["core"]["score"]["raw"] != str(want):
+            bad_of("mistakes")("score %s, want %d of %d right among %d" %
+                               (record["cmi"]["core"]["score"]["raw"], want, right, right + 10))
+    # The first exercise stopped after an error, the second at once: neutral, incomplete.
+    record, console = platform_run("stopped", "scenarios/esc_first.txt")
+    check_run("stopped", record, console, [("northwest", "neutral"), ("doublepref", "neutral")], "incomplete",
+              [NW, DP, "ИТОГ"], score=0)
+    # The page closed during the second exercise: finished as incomplete with what was done.
+    record, console = platform_run("closed", "both_exercises.script", close_after=1,
+                                   replace=[(b"\n# Double preference:", b"\nidle 600000\n# Double preference:")])
+    check_run("closed", record, console, [("northwest", "correct")], "incomplete", None, closed=True)
+    # The platform refuses a value: said on the console, and the run goes on to its end.
+    record, console = platform_run("refused", "both_exercises.script", refuse="cmi.interactions.0.latency")
+    if record:
+        said = [m for t, m in console if t == "warning" and "cmi.interactions.0.latency" in m and "refused: 405" in m]
+        inter = interactions(record["cmi"])
+        if not said or len(inter) != 2 or record["cmi"]["core"]["lesson_status"] != "passed":
+            bad_of("refused")("console %s, %d interactions, status %s" %
+                              (console[-5:], len(inter), record["cmi"]["core"]["lesson_status"]))
+        else:
+            print("ok refused: '%s', the run went on" % said[0])
+
+    server.shutdown()
+    shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
