@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "dialogs/gredstr.h"
 #include "graphics/bgi.h"
@@ -12,6 +13,7 @@
 #include "graphics/winsman.h"
 #include "input/mouse.h"
 #include "platform/cp866.h"
+#include "platform/lms.h"
 #include "platform/machine.h"
 #include "platform/sharedfile.h"
 #include "services/error.h"
@@ -19,7 +21,6 @@
 #include "shell/settings.h"
 #include "trainer/bridge.h"
 #include "trainer/csvtext.h"
-#include "trainer/lmsreport.h"
 #include "trainer/prompts.h"
 #include "trainer/session.h"
 #include "trainer/teacherini.h"
@@ -147,11 +148,22 @@ ShortString StudentLogin() {
   return ShortString(pc::NetLoginName(m.Config().login));
 }
 
-ShortString DefaultStudentName() { return LmsStudentName().value_or(StudentLogin()); }
+namespace {
+
+// The student's name from the learning platform the page runs in, cleaned as a typed one.
+std::optional<ShortString> PlatformStudentName() {
+  const std::optional<pc::LmsStudent> s = pc::LmsStudentOfPage();
+  if (!s || s->name.empty()) return std::nullopt;
+  return CleanStudentName(pc::Utf8ToCp866(s->name));
+}
+
+}  // namespace
+
+ShortString DefaultStudentName() { return PlatformStudentName().value_or(StudentLogin()); }
 
 bool AskNameWanted() {
   // A learning platform names its student itself.
-  if (LmsStudentName()) return false;
+  if (PlatformStudentName()) return false;
   return ParseYesNo(ReadTeacherSetting(kAskNameKey, "No").view()).value_or(false);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/cp866.h"
 #include "platform/lms.h"
 #include "platform/machine.h"
 #include "trainer/journal.h"
@@ -57,12 +56,6 @@ std::string LmsJournal(std::string_view header, const std::vector<std::string>& 
     length += n;
   }
   return text;
-}
-
-std::optional<ShortString> LmsStudentName() {
-  const std::optional<pc::LmsStudent> s = pc::LmsStudentOfPage();
-  if (!s || s->name.empty()) return std::nullopt;
-  return CleanStudentName(pc::Utf8ToCp866(s->name));
 }
 
 void NoteForLms(const ExerciseEvent& e) {

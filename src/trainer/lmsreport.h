@@ -1,14 +1,12 @@
 #pragma once
 // The run's results for the learning platform the page runs in: one record per exercise as
-// it ends, the score, whether the run was whole and its journal lines at the summary. The
-// student's name comes from the platform when there is one. Outside one, nothing is sent.
+// it ends, the score, whether the run was whole and its journal lines at the summary.
+// Outside one, nothing is sent (the journal takes the platform's student name).
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "services/shortstr.h"
 #include "trainer/events.h"
 
 // What the platform keeps of the journal (its suspend data holds 4096 characters).
@@ -39,8 +37,6 @@ std::string LmsJournal(std::string_view header, const std::vector<std::string>& 
 
 // --- The run ----------------------------------------------------------------------------------
 
-// The student's name from the platform (CP866, cleaned as a typed one), none without one.
-std::optional<ShortString> LmsStudentName();
 void NoteForLms(const ExerciseEvent& e);
 // At the summary: the score, whether every exercise was done, the journal's lines of the run.
 void ReportRunToLms(const std::vector<std::string>& journalLines);

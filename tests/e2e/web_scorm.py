@@ -23,13 +23,14 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 import xml.etree.ElementTree as ET
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
-from web_both_exercises import JOURNAL_HEADER, load_serve_web  # noqa: E402
+from web_both_exercises import JOURNAL_HEADER, load_serve_web, read_png  # noqa: E402
 
 IMSCP = "http://www.imsproject.org/xsd/imscp_rootv1p1p2"
 ADLCP = "http://www.adlnet.org/xsd/adlcp_rootv1p2"
@@ -57,6 +58,11 @@ API.LMSSetValue = (element, value) => {
   return real(element, element === q.get("refuse") ? "not a value" : value);
 };
 API.on("LMSCommit", () => calls.push("LMSCommit"));
+window.frameText = () => {
+  const d = frame.contentDocument, link = d && d.getElementById("journal");
+  return link ? { journalHidden: link.hidden, status: d.getElementById("status").textContent,
+                  failure: d.getElementById("failure").textContent } : null;
+};
 window.frameStatus = () => {
   const d = frame.contentDocument, s = d && d.getElementById("status");
   return s ? s.textContent : "";
@@ -157,7 +163,11 @@ def serve(root, package_dir, extra, posted):
 
         def do_POST(self):
             body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
-            posted[urllib.parse.unquote(urllib.parse.urlparse(self.path).path.rsplit("/", 1)[-1])] = body
+            url = urllib.parse.urlparse(self.path)
+            name = urllib.parse.unquote(url.path.rsplit("/", 1)[-1])
+            if name == "exit":
+                posted["exit-code"] = urllib.parse.parse_qs(url.query).get("code", ["?"])[0].encode()
+            posted[name] = body
             self.send_response(200)
             self.send_header("Content-Length", "0")
             self.end_headers()
@@ -208,7 +218,7 @@ def main():
             return f.read()
 
     def platform_run(name, script_name, student=("Петрова, Анна", "anna-7a"), refuse="", close_after=None,
-                     replace=()):
+                     replace=(), params=None):
         """One run in the platform; what the run-time holds at the finish, and the console."""
         bad = bad_of(name)
         body = script(script_name)
@@ -216,7 +226,9 @@ def main():
             body = body.replace(old, new, 1)
         slug = re.sub(r"[^a-z0-9]+", "-", name)
         extra["run-%s.script" % slug] = body
-        query = urllib.parse.urlencode({"clock": "2026-12-22T09:05:07.43", "input": "/run-%s.script" % slug})
+        query = urllib.parse.urlencode(dict({"clock": "2026-12-22T09:05:07.43", "input": "/run-%s.script" % slug,
+                                             "shots": "/shots/"}, **(params or {})))
+        posted.clear()
         url = base + "platform.html?" + urllib.parse.urlencode(
             {"launch": launch + "&" + query, "name": student[0], "id": student[1], "mastery": str(MASTERY),
              "refuse": refuse})
@@ -232,16 +244,22 @@ def main():
                     return None, browser.console
                 browser.eval("document.querySelector('iframe').src = 'about:blank'")
             if not browser.wait_for("window.finished === true || !!(window.frameStatus && frameStatus().match(/не запущена|Нет входного/))",
-                                    TIMEOUT_S) or not browser.eval("finished"):
+                                    TIMEOUT_S):
                 bad("no LMSFinish within %d s; calls: %s; the page says '%s'" %
                     (TIMEOUT_S, browser.eval("calls"), browser.eval("frameStatus()")))
                 return None, browser.console
+            if not browser.eval("finished"):
+                return {"frame": browser.eval("frameText()")}, browser.console
             record = browser.eval("record")
             record["calls"] = browser.eval("calls")
-            record["frame"] = browser.eval("(() => { const d = document.querySelector('iframe').contentDocument;"
-                                           " return d && d.getElementById('journal') ?"
-                                           " { journalHidden: d.getElementById('journal').hidden,"
-                                           "   status: d.getElementById('status').textContent } : null; })()")
+            record["frame"] = browser.eval("frameText()")
+            if record["frame"] is not None:
+                # The program's end sends its pictures after the finish.
+                browser.wait_for("frameStatus().startsWith('Программа завершена')", TIMEOUT_S)
+                end = time.time() + 30
+                while "exit" not in posted and time.time() < end:
+                    time.sleep(0.1)
+            record["shots"] = dict(posted)
             return record, browser.console
         finally:
             browser.close()
@@ -266,7 +284,7 @@ def main():
                     not re.fullmatch(r"\d{2,4}:\d\d:\d\d(\.\d{1,2})?", i.get("latency", "")):
                 bad("interaction %s: response %s, latency %s" % (i["id"], i["student_response"], i.get("latency")))
         core = cmi["core"]
-        if core["lesson_status"] != want_status or (score is not None and core["score"]["raw"] != str(score)):
+        if (want_status is not None and core["lesson_status"] != want_status) or (score is not None and core["score"]["raw"] != str(score)):
             bad("status %s score %s, want %s %s" % (core["lesson_status"], core["score"]["raw"], want_status, score))
         if not re.fullmatch(r"\d{2,4}:\d\d:\d\d(\.\d{1,2})?", core["session_time"]):
             bad("session_time %s" % core["session_time"])
@@ -328,6 +346,70 @@ def main():
                               (console[-5:], len(inter), record["cmi"]["core"]["lesson_status"]))
         else:
             print("ok refused: '%s', the run went on" % said[0])
+
+    def same_picture(name, record, shot, golden):
+        with open(os.path.join(src, "golden", golden), "rb") as f:
+            want = read_png(f.read())
+        if not record or shot not in record.get("shots", {}) or read_png(record["shots"][shot]) != want:
+            bad_of(name)("%s is not golden/%s" % (shot, golden))
+            return False
+        return True
+
+    def failure_of(record):
+        return (record or {}).get("frame", {}).get("failure", "") if record and record.get("frame") else ""
+
+    # The teacher's settings as page parameters, each as its key of the teacher's file.
+    record, console = platform_run("methods=3", "scenarios/methods_mistakes.txt", params={"methods": "3"})
+    check_run("methods=3", record, console, [("minelement", "wrong")], "failed", ["МИНИМАЛЬНЫЙ ЭЛЕМЕНТ", "ИТОГ"],
+              errors=[6])
+    record, console = platform_run("explain", "scenarios/explain.txt", params={"methods": "1,2,3", "explain": "yes"})
+    check_run("explain", record, console, [("northwest", "neutral"), ("doublepref", "neutral"),
+                                           ("minelement", "neutral")], "incomplete", [NW, DP, "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ", "ИТОГ"])
+    same_picture("explain", record, "nw-cell.png", "explain-nw-cell.png")
+    # AskName=Yes: the platform names the student, so nothing is asked.
+    record, console = platform_run("askname=yes", "both_exercises.script", params={"askname": "yes"})
+    check_run("askname=yes", record, console, [("northwest", "correct"), ("doublepref", "correct")], "passed",
+              [NW, DP, "ИТОГ"], score=100)
+    # Bad values: the program names each as a bad value of its key, and its default stands;
+    # a line break cannot add a key of its own.
+    for name, params, keys in [
+            ("bad values", {"methods": "9", "askname": "maybe", "optimize": "1"}, ["Methods", "Optimize", "AskName"]),
+            ("line break", {"methods": "1\nTeacherLogin=IVANOV"}, ["Methods"])]:
+        record, console = platform_run(name, "both_exercises.script", params=params)
+        failure = failure_of(record)
+        lines = [l for l in failure.split("\n") if l]
+        if len(lines) != len(keys) or any("/prog/OPORPLAN.INI" not in l or (", %s: неверное значение" % k) not in l
+                                          for l, k in zip(lines, keys)):
+            bad_of(name)("the page shows '%s', want the program's bad value of %s" % (failure, keys))
+        check_run(name, record, console, [("northwest", "correct"), ("doublepref", "correct")], "passed",
+                  [NW, DP, "ИТОГ"], score=100)
+    # ?task=: a problem file of the page's own site runs as /TASK= does.
+    with open(os.path.join(src, "scenarios", "task_file.txt"), encoding="utf-8") as f:
+        prepare = next(l for l in f if l.startswith("#> prepare "))
+    lecture = prepare.split("printf '", 1)[1].rsplit("' >", 1)[0].encode().decode("unicode_escape").encode("latin-1")
+    extra["lecture.txt"] = lecture
+    extra["huge.txt"] = b"# 1\r\n" * 14000
+    record, console = platform_run("task", "scenarios/task_file.txt", params={"task": "/lecture.txt"})
+    same_picture("task", record, "verdict.png", "task_file-verdict.png")
+    # Alt-X in the verdict ends the program before the exercise's record: the run incomplete.
+    check_run("task", record, console, [], "incomplete", None)
+    same_picture("task", record, "greeting.png", "task_file-greeting.png")
+    # Longer than the program takes: the program's refusal, nothing runs, the run incomplete.
+    record, console = platform_run("task too long", "scenarios/task_bad.txt", params={"task": "/huge.txt"})
+    failure = failure_of(record)
+    if "huge.txt: файл длиннее 64 КБ" not in failure or record.get("shots", {}).get("exit-code") != b"1" or \
+            interactions(record["cmi"]) or record["cmi"]["core"]["lesson_status"] != "incomplete":
+        bad_of("task too long")("the page shows '%s'" % failure)
+    else:
+        print("ok task too long: '%s'" % failure.split("\n")[-1])
+    # Another site's file is not fetched: nothing runs.
+    record, console = platform_run("task from another site", "scenarios/task_file.txt",
+                                   params={"task": "http://localhost:%d/lecture.txt" % server.server_address[1]})
+    failure = failure_of(record)
+    if "с другого сайта" not in failure or "cmi" in record or not record["frame"]["status"].startswith("Программа не запущена"):
+        bad_of("task from another site")("the page shows '%s'" % failure)
+    else:
+        print("ok task from another site: '%s'" % failure)
 
     server.shutdown()
     shutil.rmtree(work, ignore_errors=True)

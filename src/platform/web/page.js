@@ -268,6 +268,8 @@
       running = false;
       releaseLock();
     };
+    // Without the file nothing starts: the dependency stays.
+    addRunDependency("task");
     let url = null;
     try {
       url = new URL(address, location.href);
@@ -276,7 +278,6 @@
       notRun("Задача с другого сайта (" + (url ? url.origin : address) + ") не загружается.");
       return;
     }
-    addRunDependency("task");
     fetch(url)
       .then(async r => {
         if (!r.ok) throw new Error(r.status + " " + r.statusText);
