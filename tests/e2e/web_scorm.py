@@ -177,6 +177,87 @@ def serve(root, package_dir, extra, posted):
     return server
 
 
+PAD_KEYS = {"Space": "Enter", "Enter": "Enter", "Esc": "Escape", "Down": "ArrowDown", "Up": "ArrowUp",
+            "Left": "ArrowLeft", "Right": "ArrowRight", "Backspace": "Backspace", "F1": "F1", "F2": "F2", "F9": "F9"}
+
+
+def north_west_taps(src):
+    """The north-west corner of both_exercises.script as pad keys: each key line its key, each
+    typed digit or minus its own; the first move down a tap on its cell instead."""
+    taps = []
+    with open(os.path.join(src, "both_exercises.script"), encoding="utf-8") as f:
+        lines = [l.strip() for l in f]
+    for line in lines[lines.index("# North-west corner: 650 100 50 350 50 150 50 50 50 150."):
+                      lines.index("# Double preference: each cell the cheapest open one of its row and column; 0 places the")]:
+        word, _, rest = line.partition(" ")
+        if word == "key":
+            taps.append(PAD_KEYS[rest])
+        elif word == "type":
+            taps.extend({"-": "Minus"}.get(c, "Digit" + c) for c in rest)
+    # The verdict's Enter stays on the page: the exercise is over with the congratulation's.
+    first_down = taps.index("ArrowDown")
+    taps[first_down] = ("cell", 192, 100)  # row 2, column 1 of the table at 640x350
+    return ["Enter"] + taps
+
+
+def phone_run(bad, chromium, base, src, work):
+    browser = cdp.Browser(chromium, tempfile.mkdtemp(dir=work))
+    try:
+        browser.page("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
+        browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        browser.page("Page.navigate", url=base + "index.html?clock=2026-12-22T09:05:07.43&mouse=present")
+        if not browser.wait_for("(() => { const c = document.getElementById('screen-canvas');"
+                                " return !!(c && c.style.width && window.FS); })()", TIMEOUT_S):
+            bad("the program's screen did not come up")
+            return
+        layout = browser.eval("""(() => {
+          const c = document.getElementById('screen-canvas').getBoundingClientRect();
+          const pad = document.getElementById('pad');
+          const keys = [...pad.querySelectorAll('button')].map(b => [b.dataset.code, b.getBoundingClientRect().height]);
+          return { canvas: [c.left, c.top, c.width, c.height], padShown: !pad.hidden,
+                   padTop: pad.getBoundingClientRect().top, keys: keys, width: innerWidth, height: innerHeight };
+        })()""")
+        codes = sorted(k for k, _ in layout["keys"])
+        want_codes = sorted(["Digit%d" % d for d in range(10)] + ["Minus", "Enter", "Escape", "Backspace", "ArrowLeft",
+                                                                   "ArrowRight", "ArrowUp", "ArrowDown", "F1", "F2", "F9"])
+        if not layout["padShown"] or codes != want_codes or min(h for _, h in layout["keys"]) < 44:
+            bad("the pad: shown %s, keys %s" % (layout["padShown"], layout["keys"]))
+        left, top, width, height = layout["canvas"]
+        if abs(width - layout["width"]) > 1 or left > 1 or layout["padTop"] < top + height - 1 or \
+                layout["padTop"] + 5 * 44 > layout["height"]:
+            bad("the canvas %s and the pad at %s in %dx%d" % (layout["canvas"], layout["padTop"], layout["width"],
+                                                            layout["height"]))
+
+        def touch(x, y):
+            point = [{"x": x, "y": y, "radiusX": 4, "radiusY": 4, "force": 1, "id": 1}]
+            browser.page("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
+            time.sleep(0.08)
+            browser.page("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+        # Each tap once the program has taken the one before and had time for what it opens.
+        time.sleep(1.5)
+        for tap in north_west_taps(src):
+            browser.wait_for("Module.pageEvents.length === 0", 30)
+            time.sleep(0.3)
+            if tap[0] == "cell":
+                touch(left + (tap[1] + 0.5) * width / 640, top + (tap[2] + 0.5) * height / 350)
+            else:
+                x, y = browser.eval("(() => { const r = document.querySelector('#pad [data-code=\"%s\"]')"
+                                    ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                                    % tap)
+                touch(x, y)
+        journal = browser.wait_for("(() => { try { return FS.readFile('/prog/SAVE/journal.csv', { encoding: 'utf8' }); }"
+                                   " catch (e) { return ''; } })()", 30)
+        rows = list(csv.reader(io.StringIO(journal or "", newline="")))
+        if len(rows) != 2 or rows[1][6] != "СЕВЕРО-ЗАПАД" or rows[1][7] != "0" or rows[1][10] != "закончен":
+            bad("the journal after the taps: %s" % rows)
+        else:
+            print("ok phone: the pad under a canvas of %dx%d, the north-west corner solved by %d taps without an error"
+                  % (width, height, len(north_west_taps(src))))
+    finally:
+        browser.close()
+
+
 def main():
     web_dir, src, chromium, runtime_js = sys.argv[1:5]
     if not chromium or not os.path.exists(chromium):
@@ -410,6 +491,10 @@ def main():
         bad_of("task from another site")("the page shows '%s'" % failure)
     else:
         print("ok task from another site: '%s'" % failure)
+
+    # A phone: the key pad under a canvas the page's width; the north-west corner solved
+    # by taps alone (the script's keys as taps on the pad, one move as a tap on the cell).
+    phone_run(bad_of("phone"), chromium, base, src, work)
 
     server.shutdown()
     shutil.rmtree(work, ignore_errors=True)

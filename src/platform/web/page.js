@@ -105,13 +105,67 @@
     const text = [...e.key].length === 1 && !e.ctrlKey && !e.altKey ? e.key : "";
     queue(1, [code, mods, e.repeat ? 1 : 0, 0], text);
   }
+  // The key pad of a touch screen: shown where the main pointer is a finger (?pad=yes or
+  // ?pad=no decides instead), hidden for good once a key of a real keyboard is pressed.
+  // A key goes down when the finger touches it and up when it leaves.
+  const pad = document.getElementById("pad");
+  const padWanted = query.get("pad");
+  const coarse = window.matchMedia ? window.matchMedia("(pointer: coarse)") : null;
+  let keyboardSeen = false;
+  function showPad() {
+    const shown = padWanted === "yes" || (padWanted !== "no" && !keyboardSeen && !!coarse && coarse.matches);
+    pad.hidden = !shown;
+    document.body.classList.toggle("pad", shown);
+  }
+  showPad();
+  if (coarse && coarse.addEventListener) coarse.addEventListener("change", showPad);
+  for (const button of pad.querySelectorAll("button")) {
+    const code = hid[button.dataset.code];
+    let down = false;
+    const release = () => {
+      if (!down) return;
+      down = false;
+      button.classList.remove("down");
+      if (running) queue(2, [code, 0, 0, 0], "");
+    };
+    button.addEventListener("pointerdown", e => {
+      e.preventDefault();
+      if (!running || down) return;
+      down = true;
+      button.classList.add("down");
+      startAudio();
+      queue(1, [code, 0, 0, 0], button.dataset.key || "");
+    });
+    for (const type of ["pointerup", "pointercancel", "pointerleave"]) button.addEventListener(type, release);
+    button.addEventListener("contextmenu", e => e.preventDefault());
+  }
+  window.addEventListener("keydown", e => {
+    if (padWanted !== "yes" && !keyboardSeen && e.isTrusted) {
+      keyboardSeen = true;
+      showPad();
+    }
+  });
+
   window.addEventListener("keydown", e => onKey(e, true));
   window.addEventListener("keyup", e => onKey(e, false));
   window.addEventListener("blur", () => { mods = 0; queue(7, [0, 0, 0, 0], ""); });
 
   canvas.addEventListener("mousemove", e => queue(3, [e.offsetX, e.offsetY, 0, 0], ""));
-  canvas.addEventListener("mousedown", e => { startAudio(); queue(4, [e.button, 0, 0, 0], ""); e.preventDefault(); });
-  window.addEventListener("mouseup", e => queue(5, [e.button, 0, 0, 0], ""));
+  // A button is held at least a few of the program's polls: a tap's click comes with its
+  // release at once, and the program sees a button only by looking at it.
+  const heldMs = 120;
+  const pressedAt = {};
+  canvas.addEventListener("mousedown", e => {
+    startAudio();
+    pressedAt[e.button] = performance.now();
+    queue(4, [e.button, 0, 0, 0], "");
+    e.preventDefault();
+  });
+  window.addEventListener("mouseup", e => {
+    const left = (pressedAt[e.button] || 0) + heldMs - performance.now();
+    if (left > 0) setTimeout(() => queue(5, [e.button, 0, 0, 0], ""), left);
+    else queue(5, [e.button, 0, 0, 0], "");
+  });
   canvas.addEventListener("contextmenu", e => e.preventDefault());
   new ResizeObserver(() => queue(6, [area.clientWidth, area.clientHeight, 0, 0], "")).observe(area);
 
