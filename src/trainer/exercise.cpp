@@ -264,16 +264,32 @@ std::optional<int16_t> AskTypedQuantity(std::string_view title, KeyCode key) {
   return std::nullopt;
 }
 
+ShortString StartGreetingText(std::string_view greeting) {
+  if (!Trainer().AfterStartGreeting) return ShortString(greeting);
+  const ShortString offered = ShortString(greeting) + "\r\r" + kOwnTaskGreetingLine.view();
+  return BoxFitsScreen(offered.view(), kInfoBoxExtra) ? offered : ShortString(greeting);
+}
+
 void RunPlanExercise(const PlanMethod& method) {
   TransportProblem& p = Transport();
   // With the demonstration offered the exercise begins once the student chooses to solve.
   const bool offered = DemoOffered(method.info);
   if (!offered) Emit(ExerciseEventKind::Start, method.info);
+  // The student's own problem is offered at an information box's greeting, not at the choice.
+  if (offered) Trainer().AfterStartGreeting = nullptr;
   SetTrainerHelpTopic(method.info.helpTopic);
   DrawTransportTable();
   ShowExerciseStatus(true);
   if (!offered) {
-    Prompts().InfoBox(method.info.title, method.greeting);
+    Prompts().InfoBox(method.info.title, StartGreetingText(method.greeting).view());
+    if (const auto after = std::exchange(Trainer().AfterStartGreeting, nullptr)) {
+      // Another problem in place of this one: the exercise begins on it.
+      if (after()) {
+        Emit(ExerciseEventKind::Start, method.info);
+        DrawTransportTable();
+      }
+      ShowExerciseStatus(true);
+    }
   } else if (!GreetWithDemonstration(method.info, method.greeting, p)) {
     TeacherIni().startNotice = false;
     ShowExerciseStatus(false);

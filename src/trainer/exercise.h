@@ -92,4 +92,7 @@ void ShowNoStockChoice(std::string_view title, std::string_view explain = {});
 // for a header or beside the table.
 std::optional<PlanCell> ExerciseCellAt(const TransportProblem& p, int x, int y);
 // A method's exercise, from its start event and greeting to its end event.
+// The greeting of an exercise; at the start it says the key of the student's own problem too
+// (when the box still fits the screen).
+ShortString StartGreetingText(std::string_view greeting);
 void RunPlanExercise(const PlanMethod& method);

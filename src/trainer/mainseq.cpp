@@ -38,10 +38,12 @@
 #include "trainer/methods.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
+#include "trainer/problembook.h"
 #include "trainer/prompts.h"
 #include "trainer/session.h"
 #include "trainer/summary.h"
 #include "trainer/task.h"
+#include "trainer/taskeditor.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
@@ -83,6 +85,27 @@ constexpr std::size_t kBoxMistakes = 8;
   pc::PC().runtime.Halt(1);
 }
 
+// F4 closed the first exercise's greeting: the editor, and on its problem the exercise.
+bool OwnTaskAfterGreeting() { return OwnTaskKeyPressed() && RunTaskEditor(); }
+
+// A problem from the teacher's book or the student's own saved ones, picked in a list
+// whenever there is one; else F4 at the first greeting opens the editor.
+void ChooseStartProblem() {
+  if (Task().loaded) return;
+  LoadProblemBook();
+  if (!BookWanted(ProblemBook())) return;
+  for (;;) {
+    const BookPick pick = PickFromBook();
+    if (pick != BookPick::Editor || RunTaskEditor()) return;
+  }
+}
+
+void OfferOwnTask() {
+  if (Task().loaded) return;
+  WatchOwnTaskKey();
+  Trainer().AfterStartGreeting = OwnTaskAfterGreeting;
+}
+
 }  // namespace
 
 void ListenToExercisesOfRun() {
@@ -109,7 +132,9 @@ void RunMainSequence() {
   }
   if (const std::optional<TaskRefusal> refused = ChooseTask()) RefuseTask(*refused);
   ListenToExercisesOfRun();
+  ChooseStartProblem();
   IdentifyStudent();
+  OfferOwnTask();
   // The teacher's choice of exercises; they run in the order of the method table.
   Methods().Wanted = ReadMethodsSetting();
   Trainer().Explain = ReadExplainSetting();

@@ -15,6 +15,7 @@
 #include "trainer/methods.h"
 #include "trainer/optimize.h"
 #include "trainer/problem.h"
+#include "trainer/problembook.h"
 #include "trainer/prompts.h"
 #include "trainer/steppingstone.h"
 #include "trainer/summary.h"
@@ -81,6 +82,7 @@ class Session final : public ShellPart {
   TeacherIniState teacherIni;
   TaskState task;
   LmsReportState lmsReport;
+  ProblemBookState problemBook;
 
  private:
   explicit Session(std::unique_ptr<pc::Machine> machine);

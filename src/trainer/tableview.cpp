@@ -169,7 +169,7 @@ std::vector<TableLine> TableLines(const TableLayout& t, int consumerCount, int s
     int y = 2 * rh - 1 + (k - 1) * rh;
     v.push_back({0, y, right, y});
   }
-  for (int r = 1; r <= supplierCount; ++r)
+  for (int r = 1; r <= supplierCount && !t.CostsInCells; ++r)
     for (int c = 1; c <= consumerCount; ++c) {
       int xr = lw + c * cw - t.CostBoxWidth;
       int yt = (r + 1) * rh - 1;
@@ -223,16 +223,18 @@ struct FieldTexts {
   }
   TableText Cost(int r, int c) const {
     const int xr = t.LabelWidth + c * t.ColumnWidth - t.CostBoxWidth;
-    return Moved(In(xr, t.CostBoxWidth, RowY(r), t.CostBoxHeight, ShortString(std::to_string(p.Cost[r][c]))), 0, -2);
+    const ShortString cost = t.CostsInCells ? ShortString() : ShortString(std::to_string(p.Cost[r][c]));
+    return Moved(In(xr, t.CostBoxWidth, RowY(r), t.CostBoxHeight, cost), 0, -2);
   }
-  TableText Demand(int c) const {
-    return In(ColumnX(c), t.ColumnWidth, DemandY(), t.RowHeight, PaddedNumber(p.Demand[c], t.NumberWidth));
+  ShortString Amount(int16_t value) const {
+    return t.CostsInCells && value < 0 ? ShortString(kTextNoPlan) : PaddedNumber(value, t.NumberWidth);
   }
-  TableText Stock(int r) const {
-    return In(StockX(), t.StockWidth, RowY(r), t.RowHeight, PaddedNumber(p.Stock[r], t.NumberWidth));
-  }
+  TableText Demand(int c) const { return In(ColumnX(c), t.ColumnWidth, DemandY(), t.RowHeight, Amount(p.Demand[c])); }
+  TableText Stock(int r) const { return In(StockX(), t.StockWidth, RowY(r), t.RowHeight, Amount(p.Stock[r])); }
   TableText Plan(int r, int c) const {
-    return Moved(In(ColumnX(c), t.ColumnWidth, RowY(r), t.RowHeight, PlanText(p.Plan[r][c], t.NumberWidth)), 0, -1);
+    const int16_t v = p.Plan[r][c];
+    const ShortString s = t.CostsInCells && v == kPlanM ? ShortString(kTextM) : PlanText(v, t.NumberWidth);
+    return Moved(In(ColumnX(c), t.ColumnWidth, RowY(r), t.RowHeight, s), 0, -1);
   }
   TableText Total() const {
     return In(StockX(), t.StockWidth, DemandY(), t.RowHeight, PaddedNumber(p.Total, t.NumberWidth));
@@ -289,9 +291,18 @@ std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProble
 
 TableRect HighlightRect(const TableLayout& t, int row, int column) {
   // A cell's highlight stops short of its cost box, which stays as drawn; a header has none.
-  const int width = row >= 1 && column >= 1 ? t.ColumnWidth - t.CostBoxWidth - 3 : t.ColumnWidth - 4;
+  const int width = row >= 1 && column >= 1 && !t.CostsInCells ? t.ColumnWidth - t.CostBoxWidth - 3 : t.ColumnWidth - 4;
   return {t.TableLeft + t.LabelWidth + (column - 1) * t.ColumnWidth + 2, t.TableTop + (row + 1) * t.RowHeight + 1,
           width, t.RowHeight - 3};
+}
+
+TableRect FieldRect(const TableLayout& t, const TransportProblem& p, int row, int column) {
+  TableRect r = HighlightRect(t, row, column);
+  if (column > p.ConsumerCount) {
+    r.x = t.TableLeft + t.TableWidth - t.StockWidth + 2;
+    r.width = t.StockWidth - 4;
+  }
+  return r;
 }
 
 // ---- drawing ----
@@ -401,7 +412,7 @@ std::vector<std::pair<std::size_t, TableText>> ChangedTexts(const TableLayout& t
 }
 
 void InvertCell(int row, int column) {
-  const TableRect r = HighlightRect(Layout(), row, column);
+  const TableRect r = FieldRect(Layout(), Transport(), row, column);
   grInvertRect(r.x, r.y, r.width, r.height);
 }
 

@@ -35,6 +35,9 @@ struct TableLayout {
   // The digits of the problem's widest cost and of its total (a problem from a file may
   // have more than the generated ones); the cost boxes and the columns hold them whole.
   uint8_t CostDigits = 1, AmountDigits = 4;
+  // The table editor's table: a cell holds its cost (the plan's value: kNoPlan while empty,
+  // kPlanM for M) and has no cost box; an empty stock or demand is kNoPlan too.
+  bool CostsInCells = false;
   bool operator==(const TableLayout&) const = default;
 };
 
@@ -48,6 +51,8 @@ inline constexpr std::string_view kTextRowPrefix = "A";
 inline constexpr std::string_view kTextColumnPrefix = "B";
 inline constexpr std::string_view kTextDummyLine = "Фикт."_cp;  // a line added to balance
 inline constexpr std::string_view kTextNoPlan = "-";
+inline constexpr int16_t kPlanM = -2;  // with CostsInCells: a prohibited route
+inline constexpr std::string_view kTextM = "M";
 // Measured, never drawn: the width a column needs, and a cost digit.
 inline constexpr std::string_view kMeasureColumn = " 1234 7 ";
 inline constexpr std::string_view kMeasureDigit = "9";
@@ -174,7 +179,7 @@ int CenterOffset(int field, int text);
 TableLine TableBackground(const TableLayout& t);
 // The yellow frame, corners (0, 0) and (TableWidth - 1, TableHeight - 1).
 TableLine TableFrame(const TableLayout& t);
-// Column, row and cost-box lines, in drawing order.
+// Column, row and cost-box lines (none with CostsInCells), in drawing order.
 std::vector<TableLine> TableLines(const TableLayout& t, int consumerCount, int supplierCount);
 // Every text with its place, in drawing order.
 std::vector<TableText> TableTexts(const TableLayout& t, const TransportProblem& p,
@@ -189,6 +194,9 @@ std::optional<PlanCell> TablePlaceAt(const TableLayout& t, const TransportProble
 // The inverted cursor rectangle of a cell, in client-area coordinates (TableLeft, TableTop
 // included): the cell less its borders and its cost box (a header's less its borders).
 TableRect HighlightRect(const TableLayout& t, int row, int column);
+// The same for any field of the problem's table: a cell, a header, a stock (column
+// ConsumerCount + 1) or a demand (row SupplierCount + 1).
+TableRect FieldRect(const TableLayout& t, const TransportProblem& p, int row, int column);
 
 // --- Drawing --------------------------------------------------------------------------------
 

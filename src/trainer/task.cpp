@@ -26,17 +26,6 @@ std::string DosNameOfHost(const std::string& host) {
   return dosName;
 }
 
-// A name in a teacher's file: a host path from the root, a DOS path with its drive or from
-// the root, else relative to the folder of the file that names it.
-std::string DosNameInFolder(std::string_view iniDosName, std::string_view value) {
-  if (!value.empty() && value[0] == '/') return DosNameOfHost(pc::Cp866ToUtf8(value));
-  std::string name(value);
-  std::replace(name.begin(), name.end(), '/', '\\');
-  if ((name.size() > 1 && name[1] == ':') || (!name.empty() && name[0] == '\\')) return name;
-  const std::size_t slash = iniDosName.rfind('\\');
-  return std::string(iniDosName.substr(0, slash == std::string_view::npos ? 0 : slash + 1)) + name;
-}
-
 // Reads and checks one file; its name (CP866) for the messages as the user gave it.
 std::optional<TaskRefusal> LoadTask(const std::string& dosName, std::string_view shownName, bool shared) {
   std::string bytes;
@@ -46,25 +35,25 @@ std::optional<TaskRefusal> LoadTask(const std::string& dosName, std::string_view
   const ShortString file(shownName);
   if (error != 0) return TaskRefusal{file, {file + ": " + TeacherFileErrorText(error)}};
   const transport::ProblemFile f = transport::ReadProblemFile(bytes);
-  if (!f.mistakes.empty()) {
-    TaskRefusal refusal{file, {}};
-    for (const transport::FileMistake& m : f.mistakes) refusal.lines.push_back(FileMistakeLine(shownName, m));
-    return refusal;
-  }
-  if (HasM(f.problem)) return TaskRefusal{file, {file + ": " + kTaskNoM}};
-  TaskState& t = Task();
-  t.loaded = true;
-  t.problem = f.problem;
-  t.title = ShortString(f.title);
-  t.dummyAmount = 0;
-  if (f.problem.dummy == transport::Dummy::Consumer) t.dummyAmount = f.problem.demand[f.problem.columns];
-  if (f.problem.dummy == transport::Dummy::Supplier) t.dummyAmount = f.problem.stock[f.problem.rows];
+  std::vector<ShortString> mistakes = ProblemFileMistakes(shownName, f);
+  if (!mistakes.empty()) return TaskRefusal{file, std::move(mistakes)};
+  UseTaskProblem(f.problem, f.title);
   return std::nullopt;
 }
 
 }  // namespace
 
 TaskState& Task() { return Current<Session>().task; }
+
+std::string DosNameInFolder(std::string_view iniDosName, std::string_view value) {
+  if (!value.empty() && value[0] == '/') return DosNameOfHost(pc::Cp866ToUtf8(value));
+  std::string name(value);
+  std::replace(name.begin(), name.end(), '/', '\\');
+  if ((name.size() > 1 && name[1] == ':') || (!name.empty() && name[0] == '\\')) return name;
+  const std::size_t slash = iniDosName.rfind('\\');
+  return std::string(iniDosName.substr(0, slash == std::string_view::npos ? 0 : slash + 1)) + name;
+}
+
 
 std::optional<std::string> TaskSwitchValue(int argc, const char* const* argv) {
   std::optional<std::string> value;
@@ -111,6 +100,23 @@ ShortString FileMistakeText(const transport::FileMistake& m) {
   return {};
 }
 
+std::vector<ShortString> ProblemFileMistakes(std::string_view file, const transport::ProblemFile& f) {
+  std::vector<ShortString> lines;
+  for (const transport::FileMistake& m : f.mistakes) lines.push_back(FileMistakeLine(file, m));
+  if (lines.empty() && HasM(f.problem)) lines.push_back(ShortString(file) + ": " + kTaskNoM);
+  return lines;
+}
+
+void UseTaskProblem(const transport::Problem& q, std::string_view title) {
+  TaskState& t = Task();
+  t.loaded = true;
+  t.problem = q;
+  t.title = ShortString(title);
+  t.dummyAmount = 0;
+  if (q.dummy == transport::Dummy::Consumer) t.dummyAmount = q.demand[q.columns];
+  if (q.dummy == transport::Dummy::Supplier) t.dummyAmount = q.stock[q.rows];
+}
+
 ShortString FileMistakeLine(std::string_view file, const transport::FileMistake& m) {
   ShortString s(file);
   if (m.line > 0) s += ShortString(kTaskLineWord) + std::to_string(m.line);
@@ -124,6 +130,8 @@ std::optional<TaskRefusal> ChooseTask() {
   const std::size_t files = TeacherIniFiles().size();
   for (std::size_t i = 0; i < files; ++i) {
     const std::optional<ShortString> name = TeacherFileSetting(i, kTaskKey);
+    // Task and Tasks are one setting: the first file with either decides.
+    if (!name && TeacherFileSetting(i, kTasksKey)) return std::nullopt;
     if (!name) continue;
     if (name->empty()) return std::nullopt;  // the teacher's file says: no task here
     const std::string ini = TeacherIni().files[i].str();

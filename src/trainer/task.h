@@ -13,6 +13,8 @@
 #include "transport/problemfile.h"
 
 inline constexpr std::string_view kTaskSwitch = "/TASK=";
+// Where the table editor saves the student's own problems, and the list finds them again.
+inline constexpr std::string_view kOwnTasksDir = "P:\\SAVE\\tasks";
 
 inline constexpr std::string_view kTaskTitle = "ЗАДАЧА"_cp;
 inline constexpr std::string_view kTaskGreetingLabel = "Задача: "_cp;
@@ -38,10 +40,19 @@ TaskState& Task();
 // The value of /TASK= among the words of the command line, as typed: a host path, its
 // slashes no switches. The last one counts.
 std::optional<std::string> TaskSwitchValue(int argc, const char* const* argv);
+// A name in a teacher's file (CP866) as a DOS name: a host path from the root, a DOS path
+// with its drive or from the root, else relative to the folder of the file that names it.
+std::string DosNameInFolder(std::string_view iniDosName, std::string_view value);
 // What is wrong, as the message names it (CP866, no file or line).
 ShortString FileMistakeText(const transport::FileMistake& m);
 // "FILE, строка N: text" (CP866); the file as it was named.
 ShortString FileMistakeLine(std::string_view file, const transport::FileMistake& m);
+
+// Why the problem of a file's bytes cannot be used, one line each with the file as named;
+// none when it can.
+std::vector<ShortString> ProblemFileMistakes(std::string_view file, const transport::ProblemFile& f);
+// Every exercise of the run works on this problem (balanced, its dummy added) from now on.
+void UseTaskProblem(const transport::Problem& q, std::string_view title);
 
 // Why the run's problem cannot be used: the file as named and one line per mistake (CP866).
 struct TaskRefusal {

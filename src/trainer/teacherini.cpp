@@ -48,6 +48,7 @@ constexpr KnownKey kKnownKeys[] = {
     {kOptimizeKey, YesOrNo, TextId::WantedYesNo},
     {kImproveKey, nullptr, TextId::WantedImprove, &TeacherTableChecks::improve},
     {kTaskKey, FileName, TextId::WantedTaskFile},
+    {kTasksKey, FileName, TextId::WantedTaskFolder},
     {kTeacherLoginKey, LoginName, TextId::WantedLogin},
     {kMarksKey, MarkScaleText, TextId::WantedMarks},
     {kCsvSeparatorKey, CsvSeparatorText, TextId::WantedCsvSeparator},
@@ -315,6 +316,13 @@ TeacherIniText ParseTeacherIni(std::string_view cp866, bool cut, const TeacherTa
       AddProblem(t, lineNo, key.view(), ShortString(kIniBadValue) + known->wanted.view());
     t.entries.push_back({lineNo, upper, value});
   }
+  // One problem for the class and a book to pick from: the one problem stands.
+  const auto entry = [&t](std::string_view key) {
+    const ShortString upper = UpCaseStr(key);
+    const auto e = std::find_if(t.entries.begin(), t.entries.end(), [&](const TeacherIniEntry& x) { return x.key == upper; });
+    return e != t.entries.end() && !e->value.empty() ? &*e : nullptr;
+  };
+  if (entry(kTaskKey) && entry(kTasksKey)) AddProblem(t, entry(kTasksKey)->line, kTasksKey, kIniTaskAndTasks);
   if (cut) AddProblem(t, 0, "", kIniFileCut);
   return t;
 }

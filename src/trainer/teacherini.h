@@ -28,6 +28,7 @@ inline constexpr std::string_view kOptimizeKey = "Optimize";
 inline constexpr std::string_view kImproveKey = "Improve";
 inline constexpr std::string_view kTeacherLoginKey = "TeacherLogin";
 inline constexpr std::string_view kTaskKey = "Task";
+inline constexpr std::string_view kTasksKey = "Tasks";
 inline constexpr std::string_view kMarksKey = "Marks";
 inline constexpr std::string_view kCsvSeparatorKey = "CsvSeparator";
 inline constexpr std::string_view kLanguageKey = "Language";
@@ -52,6 +53,7 @@ inline constexpr TextRef kIniLineWord{TextId::IniLineWord};
 inline constexpr TextRef kIniMoreWord{TextId::IniMoreWord};
 inline constexpr TextRef kIniCheckClean{TextId::IniCheckClean};
 inline constexpr TextRef kIniCheckNone{TextId::IniCheckNone};
+inline constexpr TextRef kIniTaskAndTasks{TextId::IniTaskAndTasks};
 
 // One thing wrong in a file; line 0 is the file as a whole.
 struct TeacherIniProblem {

@@ -173,9 +173,15 @@ ShortString MainStatusText(bool exerciseRuns) {
   const std::vector<ShortString> forms = MainStatusForms(exerciseRuns);
   const TrainerRect r = MainWindowRect(GetMaxX(), GetMaxY());
   const int room = StatusTextRoom(r.left, r.right, false);
-  for (const ShortString& s : forms)
-    if (StatusTextWidth(s.view()) <= room) return s;
-  return forms.back();
+  std::size_t i = 0;
+  while (i + 1 < forms.size() && StatusTextWidth(forms[i].view()) > room) ++i;
+  // At the start's greeting the offer stands where F2 will: the rest of the line stays in
+  // place when it goes, and it leaves no trace (letters reaching below the bar stay there).
+  if (exerciseRuns && Trainer().AfterStartGreeting) {
+    const ShortString offered = MainStatusForms(false)[i] + ". " + kOwnTaskKeyStatus.view();
+    if (StatusTextWidth(offered.view()) <= room) return offered;
+  }
+  return forms[i];
 }
 
 void ReadScreenLockCode() {

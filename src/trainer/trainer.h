@@ -44,10 +44,15 @@ inline constexpr uint32_t kHelpMinimalElementTopic = 22;
 inline constexpr uint32_t kHelpPotentialsTopic = 23;
 inline constexpr uint32_t kHelpRussellTopic = 25;
 inline constexpr uint32_t kHelpSteppingStoneTopic = 26;
+inline constexpr uint32_t kHelpOwnTaskTopic = 33;
 inline constexpr uint32_t kHelpJournalTopic = 41;
 
 inline constexpr TextRef kGreetingTitle{TextId::GreetingTitle};
 inline constexpr TextRef kGreetingText{TextId::GreetingText};
+// At the end of the status line at the first greeting; no descender either (see
+// kExerciseStatusKey).
+inline constexpr TextRef kOwnTaskKeyStatus{TextId::OwnTaskKeyStatus};
+inline constexpr TextRef kOwnTaskGreetingLine{TextId::OwnTaskGreetingLine};
 // The closing screen: one red line, two white ones.
 inline constexpr TextRef kClosingMakerLine{TextId::ClosingMakerLine};
 inline constexpr TextRef kClosingLine1{TextId::ClosingLine1};
@@ -91,6 +96,10 @@ struct TrainerState {
   ShortString ScreenLockCode = ShortString(kDefaultScreenLockCode);
   TrainerHotKeyFunc HotKeyAction = DefaultTrainerHotKeyAction;
   bool Explain = false;  // error boxes say what was right and why
+  // What the first exercise's greeting offers at the start (the student's own problem): its
+  // status line and greeting say so, and this runs once the greeting is closed; true when
+  // the table changed. Taken out once run.
+  bool (*AfterStartGreeting)() = nullptr;
 };
 
 TrainerState& Trainer();
