@@ -148,6 +148,9 @@ void RunMainSequence() {
     NoteInitialPlan(m);
     last = &m;
   }
+  // Offered at the first exercise's greeting only.
+  Trainer().AfterStartGreeting = nullptr;
+  OwnTaskKeyPressed();
   if (Optimize().Wanted)
     if (const ImproveMethod* improve = ReadImproveSetting()) improve->run(*improve, last);
   SetTrainerHelpTopic(kHelpIndexTopic);

@@ -80,10 +80,11 @@ BookFolder ReadBookFolder(const std::string& hostFolder, bool own) {
   f.named = true;
   std::vector<std::string> names;
   int notPlain = 0, leftOut = 0;
-  // Every plain file is listed, so that the bound holds the problem files alone.
-  f.error = pc::ListPlainFiles(hostFolder, "", 1 << 16, names, notPlain, leftOut);
+  // Files of other names are listed too, so that they take no problem file's place.
+  f.error = pc::ListPlainFiles(hostFolder, "", kBookFilesMax * 10, names, notPlain, leftOut);
   if (f.error != 0) return f;
-  f.skipped = notPlain + leftOut;
+  f.skipped = notPlain;
+  f.leftOut = leftOut;
   for (const std::string& n : names) {
     if (!ProblemFileName(pc::Utf8ToCp866(n))) {
       ++f.skipped;
@@ -105,7 +106,8 @@ BookFolderName TeacherBookFolder() {
     const std::optional<ShortString> tasks = TeacherFileSetting(i, kTasksKey);
     if (!task && !tasks) continue;
     if ((task && !task->empty()) || !tasks || tasks->empty()) return {};
-    return {DosNameInFolder(TeacherIni().files[i].view(), tasks->view()), *tasks};
+    const bool shared = i < TeacherIni().shared.size() && TeacherIni().shared[i];
+    return {DosNameInFolder(TeacherIni().files[i].view(), tasks->view()), *tasks, shared};
   }
   return {};
 }
@@ -119,6 +121,8 @@ void LoadProblemBook() {
     int error = 0;
     const std::optional<std::string> host = dos.ToHost(name.dosName, &error);
     st.book = host ? ReadBookFolder(*host, false) : BookFolder{true, {}, ENOENT};
+    // The shared directory's book is never taken through a link a student may have put there.
+    if (name.shared && st.book.error == 0 && !dos.IsPlainDir(name.dosName)) st.book = BookFolder{true, {}, ELOOP};
     st.book.shown = name.shown;
   }
   // The student's own folder not there yet is no fault: nothing is said of it.

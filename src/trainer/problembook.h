@@ -53,6 +53,7 @@ ProblemBookState& ProblemBook();
 struct BookFolderName {
   std::string dosName;
   ShortString shown;
+  bool shared = false;  // named in the shared directory's file
 };
 BookFolderName TeacherBookFolder();
 // Reads both folders anew.

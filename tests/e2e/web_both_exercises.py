@@ -146,6 +146,10 @@ RUNS = [
          output=["--check-ini", "/JOURNAL", "/VAR=n"]),
     # Two tabs of one site: the second waits for the first, and its download holds both runs.
     dict(name="two tabs", query={"frames": "2"}, profile="eighth", script=BOTH, summaries=2, waits=True),
+    # The table editor on the page: a problem typed, saved in P:\SAVE\tasks and solved; the
+    # page reloaded offers it again at the start.
+    dict(name="the table editor", query={"mouse": "none"}, profile="tenth", scenario="task_editor"),
+    dict(name="the saved problem again", query={"mouse": "none"}, profile="tenth", scenario="task_own_again"),
     # Another site's script (localhost is another origin than 127.0.0.1): nothing runs.
     dict(name="input from another site", query={"input": "http://localhost:%(port)d/run0.script"},
          profile="ninth", script=BOTH, refused=True),
