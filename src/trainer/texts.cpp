@@ -764,7 +764,7 @@ constexpr LanguageText kEnglish[] = {
     {TextId::BadImproveSetting, "Wrong improvement method in OPORPLAN.INI: "},
     // problembook, taskeditor
     {TextId::IniTaskAndTasks, "Task and Tasks together: Task is solved, Tasks does nothing"},
-    {TextId::WantedTaskFolder, "the name of a folder of problems"},
+    {TextId::WantedTaskFolder, "a folder of problems"},
     {TextId::BookTitle, "PROBLEMS"},
     {TextId::BookQuestion, "Choose a problem:"},
     {TextId::BookRandomItem, "The program's problem (random)"},
@@ -781,7 +781,7 @@ constexpr LanguageText kEnglish[] = {
     {TextId::BookFileLinked, "the file has other hard links"},
     {TextId::BookFileNotRead, "the file was not read, error "},
     {TextId::OwnTaskKeyStatus, "F4 - own table"},
-    {TextId::OwnTaskGreetingLine, "~F4~ - type your own problem"},
+    {TextId::OwnTaskGreetingLine, "~F4~ - your own problem"},
     {TextId::EditorTitle, "OWN PROBLEM"},
     {TextId::EditorRowsPrompt, "Suppliers (rows), 2-10:"},
     {TextId::EditorColumnsPrompt, "Consumers (columns), 2-10:"},
@@ -804,7 +804,7 @@ constexpr LanguageText kEnglish[] = {
     {TextId::EditorSaveFailed, "The problem could not be saved in\r"},
     {TextId::EditorDosError, "DOS error "},
     {TextId::EditorQuitQuestion, "\rGive up your problem ?\r"},
-    {TextId::EditorCannotUse, "This problem cannot be solved:"},
+    {TextId::EditorCannotUse, "It cannot be solved:"},
 };
 static_assert(InIdOrder(kEnglish), "an English text for every id, in the order of TextId");
 
