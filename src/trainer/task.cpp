@@ -69,33 +69,28 @@ std::optional<std::string> TaskSwitchValue(int argc, const char* const* argv) {
 ShortString FileMistakeText(const transport::FileMistake& m) {
   using transport::FileFault;
   const ShortString text(m.text), value = Num(m.value), expected = Num(m.expected);
+  auto t = [](TextId id) { return ShortString(Text(id)); };
   switch (m.fault) {
-    case FileFault::TooLarge: return ShortString("файл длиннее 64 КБ"_cp);
-    case FileFault::NoTable: return ShortString("нет ни одной строки таблицы"_cp);
-    case FileFault::NotANumber: return ShortString("не число: \""_cp) + text + "\"";
-    case FileFault::StrayCharacter: return ShortString("лишний знак: \""_cp) + text + "\"";
-    case FileFault::CostOutOfRange:
-      return ShortString("стоимость "_cp) + value + " вне 0..9999 (или M)"_cp;
-    case FileFault::AmountOutOfRange:
-      return ShortString("запас или заявка "_cp) + value + " вне 1..32767"_cp;
-    case FileFault::MIsNoAmount: return ShortString("M не может быть запасом или заявкой"_cp);
-    case FileFault::StockCount: return ShortString("после | нужно одно число запаса, а их "_cp) + value;
-    case FileFault::TwoBars: return ShortString("второй знак | в строке"_cp);
-    case FileFault::NoBar: return ShortString("нет знака | перед запасом"_cp);
-    case FileFault::NoDemands: return ShortString("нет строки заявок (последняя строка с |)"_cp);
-    case FileFault::RowLength:
-      return ShortString("стоимостей в строке "_cp) + value + ", а в первой "_cp + expected;
-    case FileFault::DemandCount: return ShortString("заявок "_cp) + value + ", а столбцов "_cp + expected;
-    case FileFault::TooFewRows: return ShortString("поставщиков "_cp) + value + ", нужно не меньше "_cp + expected;
-    case FileFault::TooManyRows: return ShortString("поставщиков "_cp) + value + ", можно не больше "_cp + expected;
-    case FileFault::TooFewColumns:
-      return ShortString("потребителей "_cp) + value + ", нужно не меньше "_cp + expected;
-    case FileFault::TooManyColumns:
-      return ShortString("потребителей "_cp) + value + ", можно не больше "_cp + expected;
-    case FileFault::StockTotal: return ShortString("сумма запасов "_cp) + value + " больше "_cp + expected;
-    case FileFault::DemandTotal: return ShortString("сумма заявок "_cp) + value + " больше "_cp + expected;
-    case FileFault::NoRoomForDummy:
-      return ShortString("запасы и заявки расходятся на "_cp) + value + ", а для фиктивной строки нет места"_cp;
+    case FileFault::TooLarge: return t(TextId::FaultTooLarge);
+    case FileFault::NoTable: return t(TextId::FaultNoTable);
+    case FileFault::NotANumber: return t(TextId::FaultNotANumber) + text + "\"";
+    case FileFault::StrayCharacter: return t(TextId::FaultStray) + text + "\"";
+    case FileFault::CostOutOfRange: return t(TextId::FaultCostHead) + value + Text(TextId::FaultCostTail);
+    case FileFault::AmountOutOfRange: return t(TextId::FaultAmountHead) + value + Text(TextId::FaultAmountTail);
+    case FileFault::MIsNoAmount: return t(TextId::FaultMIsNoAmount);
+    case FileFault::StockCount: return t(TextId::FaultStockCount) + value;
+    case FileFault::TwoBars: return t(TextId::FaultTwoBars);
+    case FileFault::NoBar: return t(TextId::FaultNoBar);
+    case FileFault::NoDemands: return t(TextId::FaultNoDemands);
+    case FileFault::RowLength: return t(TextId::FaultRowLength) + value + Text(TextId::FaultButFirst) + expected;
+    case FileFault::DemandCount: return t(TextId::FaultDemandCount) + value + Text(TextId::FaultButColumns) + expected;
+    case FileFault::TooFewRows: return t(TextId::FaultSuppliers) + value + Text(TextId::FaultAtLeast) + expected;
+    case FileFault::TooManyRows: return t(TextId::FaultSuppliers) + value + Text(TextId::FaultAtMost) + expected;
+    case FileFault::TooFewColumns: return t(TextId::FaultConsumers) + value + Text(TextId::FaultAtLeast) + expected;
+    case FileFault::TooManyColumns: return t(TextId::FaultConsumers) + value + Text(TextId::FaultAtMost) + expected;
+    case FileFault::StockTotal: return t(TextId::FaultStockTotal) + value + Text(TextId::FaultMoreThan) + expected;
+    case FileFault::DemandTotal: return t(TextId::FaultDemandTotal) + value + Text(TextId::FaultMoreThan) + expected;
+    case FileFault::NoRoomForDummy: return t(TextId::FaultDifference) + value + Text(TextId::FaultNoRoom);
   }
   return {};
 }

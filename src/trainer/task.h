@@ -10,22 +10,23 @@
 
 #include "services/shortstr.h"
 #include "trainer/problem.h"
+#include "trainer/texts.h"
 #include "transport/problemfile.h"
 
 inline constexpr std::string_view kTaskSwitch = "/TASK=";
 // Where the table editor saves the student's own problems, and the list finds them again.
 inline constexpr std::string_view kOwnTasksDir = "P:\\SAVE\\tasks";
 
-inline constexpr std::string_view kTaskTitle = "ЗАДАЧА"_cp;
-inline constexpr std::string_view kTaskGreetingLabel = "Задача: "_cp;
-inline constexpr std::string_view kTaskUntitled = "без названия"_cp;
-inline constexpr std::string_view kTaskDummyConsumer = "Добавлен фиктивный потребитель: "_cp;
-inline constexpr std::string_view kTaskDummySupplier = "Добавлен фиктивный поставщик: "_cp;
-inline constexpr std::string_view kTaskDummyWhy = " ед. разницы"_cp;
-inline constexpr std::string_view kTaskCannotUse = "Задачу нельзя решать:"_cp;
-inline constexpr std::string_view kTaskMoreMistakes = "... всего ошибок: "_cp;
-inline constexpr std::string_view kTaskLineWord = ", строка "_cp;
-inline constexpr std::string_view kTaskNoM = "запрещённые маршруты (M) здесь не решаются"_cp;
+inline constexpr TextRef kTaskTitle{TextId::TaskTitle};
+inline constexpr TextRef kTaskGreetingLabel{TextId::TaskGreetingLabel};
+inline constexpr TextRef kTaskUntitled{TextId::TaskUntitled};
+inline constexpr TextRef kTaskDummyConsumer{TextId::TaskDummyConsumer};
+inline constexpr TextRef kTaskDummySupplier{TextId::TaskDummySupplier};
+inline constexpr TextRef kTaskDummyWhy{TextId::TaskDummyWhy};
+inline constexpr TextRef kTaskCannotUse{TextId::TaskCannotUse};
+inline constexpr TextRef kTaskMoreMistakes{TextId::TaskMoreMistakes};
+inline constexpr TextRef kTaskLineWord{TextId::TaskLineWord};
+inline constexpr TextRef kTaskNoM{TextId::TaskNoM};
 
 struct TaskState {
   std::optional<std::string> switchFile;  // /TASK= as typed (UTF-8), none without it
