@@ -85,6 +85,10 @@ OptimizeAction OptimizeActionOf(const OptimizeRun& run, KeyCode key) {
     if (run.Step == OptimizeStep::Potentials) return OptimizeAction::NotYet;
     return run.Step == OptimizeStep::Estimates ? OptimizeAction::DeclareOptimal : OptimizeAction::None;
   }
+  // A minus starts a potential, which may be negative, as a digit does.
+  if (key == kKeyMinus)
+    return run.Step == OptimizeStep::Potentials && (OnRowHeader(run) || OnColumnHeader(run)) ? OptimizeAction::AskPotential
+                                                                                               : OptimizeAction::None;
   if (key != kKeyEnter && !IsDigitKey(key)) return OptimizeAction::None;
   if (run.Step == OptimizeStep::Theta) return OptimizeAction::AskTheta;
   if (run.Step == OptimizeStep::Potentials) {
@@ -357,11 +361,22 @@ std::optional<int> AskValue(std::string_view prompt, KeyCode key) {
   return std::nullopt;
 }
 
+// A potential's prompt starts with the key that opened it (a digit or a minus), else empty:
+// nothing to clear before typing.
+std::optional<int> AskPotentialValue(std::string_view prompt, KeyCode key) {
+  const char typed = static_cast<char>(key);
+  const NumberAnswer a =
+      AskNumberTyped(kOptimizeTitle, prompt, IsDigitKey(key) || key == kKeyMinus ? std::string_view(&typed, 1) : "");
+  if (!a.aborted) return a.value;
+  Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
+  return std::nullopt;
+}
+
 // The verdict of one key's step; none when the key ends in a box of its own or in nothing.
 std::optional<OptimizeVerdict> StepOf(OptimizeAction action, KeyCode key, TransportProblem& p, OptimizeRun& run) {
   switch (action) {
     case OptimizeAction::AskPotential: {
-      const std::optional<int> value = AskValue(PotentialPrompt(run).view(), key);
+      const std::optional<int> value = AskPotentialValue(PotentialPrompt(run).view(), key);
       if (!value) return std::nullopt;
       return EnterPotential(p, run, *value);
     }

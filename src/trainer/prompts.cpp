@@ -183,7 +183,9 @@ PromptsState::PromptsState()
 
 PromptsState& Prompts() { return Current<Session>().prompts; }
 
-NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool typed) {
+namespace {
+
+NumberAnswer AskNumberFrom(std::string_view title, std::string_view prompt, ShortString first, bool typed) {
   bool aborted = false;
   const ShortString t = CutPromptText(title);
   ShortString p = CutPromptText(prompt);  // the painter's data while the window is open
@@ -195,12 +197,12 @@ NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t 
   OpenWindow(window);
   SelectWindow(window);
   PaintNumberPromptText(p.view());
-  int32_t value = start;
+  int32_t value = 0;
   bool caretAfter = typed;
-  for (;;) {
+  for (bool firstPass = true;; firstPass = false) {
     bool escaped = false;
     uint32_t event = 0;
-    ShortString text = NumberText(value);
+    ShortString text = firstPass ? first : NumberText(value);
     GrEdStrUnit().CaretAfterText = caretAfter;
     caretAfter = false;
     GrEdStrUnit().LineEditHook(static_cast<int16_t>(grTextWidth(p.view()) + kNumberEditGap), kNumberPromptTextY,
@@ -222,6 +224,16 @@ NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t 
   }
   CloseWindow(window);
   return {value, aborted};
+}
+
+}  // namespace
+
+NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool typed) {
+  return AskNumberFrom(title, prompt, NumberText(start), typed);
+}
+
+NumberAnswer AskNumberTyped(std::string_view title, std::string_view prompt, std::string_view typed) {
+  return AskNumberFrom(title, prompt, ShortString(typed), true);
 }
 
 QuantityAnswer AskQuantity(std::string_view title, int row, int column) {

@@ -128,6 +128,8 @@ struct QuantityAnswer {
 // number is asked again from 0. typed: the start value is the digit the student has just
 // typed, so the caret stands after it. The close button gives up as Esc does.
 NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool typed = false);
+// The same starting with a text as typed so far ("" empty, "-", "5"), the caret after it.
+NumberAnswer AskNumberTyped(std::string_view title, std::string_view prompt, std::string_view typed);
 // The quantity menu for a cell: a ready quantity, the number prompt's answer, or -1.
 // The boxes below carry the title of the exercise that asks.
 QuantityAnswer AskQuantity(std::string_view title, int row, int column);

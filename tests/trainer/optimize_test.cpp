@@ -168,6 +168,10 @@ TEST(OptimizeTest, WhatAKeyAsksFor) {
       {S::Leaving, 2, 3, kKeyEnter, A::PickCell},        {S::Estimates, 2, 3, 'x', A::None},
       {S::Cycle, 1, 1, kKeyEsc, A::ConfirmStop},         {S::Theta, 1, 1, kKeyAltF10, A::StopSilently},
       {S::Potentials, 1, 1, kKeyNone, A::Reselect},
+      // A minus starts a potential at a header, as a digit does; nowhere else.
+      {S::Potentials, 0, 3, '-', A::AskPotential},       {S::Potentials, 2, 0, '-', A::AskPotential},
+      {S::Potentials, 2, 2, '-', A::None},               {S::Theta, 0, 0, '-', A::None},
+      {S::Estimates, 0, 2, '-', A::None},
   };
   for (const ActionCase& k : cases) {
     OptimizeRun run;
