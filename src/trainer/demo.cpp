@@ -9,6 +9,7 @@
 #include "graphics/winsman.h"
 #include "input/mouse.h"
 #include "services/strnum.h"
+#include "trainer/advice.h"
 #include "trainer/bridge.h"
 #include "trainer/demosteps.h"
 #include "trainer/journal.h"
@@ -28,6 +29,7 @@ constexpr int kReasonFont = 2;
 constexpr int kReasonGap = 2;
 
 int ReasonTextWidth(std::string_view s) { return grTextWidth(s); }
+int ReasonStripHeight();
 
 ShortString HeaderText(char name, const std::optional<transport::Cost>& value) {
   return ShortString(std::string_view(&name, 1)) + "=" + (value ? TableCostText(*value).view() : "?");
@@ -35,7 +37,7 @@ ShortString HeaderText(char name, const std::optional<transport::Cost>& value) {
 
 int ColorFor(int color) { return GetMaxColor() < 15 ? GetMaxColor() : color; }
 
-void DrawReason(const DemoStep& step) {
+void DrawReason(std::string_view reason) {
   GraphicsState saved;
   grGetState(saved);
   grSetTextStyle(kReasonFont, HorizDir, 0);
@@ -45,7 +47,7 @@ void DrawReason(const DemoStep& step) {
   SetColor(TableTextColor());
   const int lineHeight = static_cast<int>(grTextHeight("A")) + kReasonGap;
   int y = top + kReasonGap;
-  for (const ShortString& line : ReasonLines(step.reason.view(), w - 2 * kReasonGap, ReasonTextWidth)) {
+  for (const ShortString& line : ReasonLines(reason, w - 2 * kReasonGap, ReasonTextWidth)) {
     grOutTextXY(kReasonGap, y, line.view());
     y += lineHeight;
   }
@@ -83,7 +85,52 @@ void DrawDemoExtras(const TableLayout& t, const TransportProblem& p, const Table
     const ShortString s(m.plus ? "+" : "-");
     grOutTextXY(x0 + lw + (m.column - 1) * cw + 4, yIn((m.row + 1) * rh, s), s.view());
   }
-  DrawReason(step);
+  DrawReason(step.reason.view());
+}
+
+// The method's plan on the table, the student's other cells marked, both costs under it.
+void DrawOwnPlanExtras(const TableLayout&, const TransportProblem&, const TableFont&) {
+  const DemoState& d = Demo();
+  for (const PlanCell& c : PlanDifferences(d.Student, d.Own)) {
+    const TableRect r = HighlightRect(Layout(), c.row, c.column);
+    grInvertRect(r.x, r.y, r.width, r.height);
+  }
+  DrawReason((ShortString(Text(TextId::OwnPlanWords)) + NumberText(PlanCost(d.Own)).view() +
+              Text(TextId::StudentPlanWords) + NumberText(PlanCost(d.Student)).view() + Text(TextId::OwnPlanBack))
+                 .view());
+}
+
+// F3 in the verdict: a window of its own over the box, the table drawn in it.
+void ShowOwnPlan() {
+  DemoState& d = Demo();
+  TableViewState& view = TableView();
+  const WindowHandle table = view.Window;
+  const TableLayout layout = view.Layout;
+  const TransportProblem shown = Transport();
+  const auto extras = view.DrawExtras;
+  WindowRecord* main = FindWindow(Trainer().MainWindow);
+  if (main == nullptr) return;
+  WindowHandle window = 0;
+  CreateWindow(main->x1, main->y1, main->x2, main->y2, d.OwnTitle.view(), Text(TextId::OwnPlanStatus),
+               kMainWindowStyle, window);
+  OpenWindow(window);
+  view.Window = window;
+  view.DrawExtras = DrawOwnPlanExtras;
+  view.ReserveBottom = static_cast<uint16_t>(ReasonStripHeight());
+  view.Drawn.valid = false;
+  Transport() = d.Own;
+  Layout().PotentialWidth = 0;
+  DrawTransportTable();
+  while (!KeyAvailable()) RunIdleProcs();
+  GetKey();
+  Transport() = shown;
+  view.Layout = layout;
+  view.DrawExtras = extras;
+  view.ReserveBottom = 0;
+  view.Window = table;
+  view.Drawn.valid = false;
+  CloseWindow(window);
+  DestroyWindow(window);
 }
 
 struct SavedView {
@@ -242,6 +289,29 @@ void RunDemonstration(const MethodInfo& method, const TransportProblem& stepsFro
   DrawTransportTable();
   SetMainStatus(saved.status.view());
   WriteDemoRecord(method, stepsFrom, end, startMs);
+}
+
+std::vector<PlanCell> PlanDifferences(const TransportProblem& a, const TransportProblem& b) {
+  std::vector<PlanCell> cells;
+  for (int r = 1; r <= a.SupplierCount; ++r)
+    for (int c = 1; c <= a.ConsumerCount; ++c)
+      if (std::max<int16_t>(a.Plan[r][c], 0) != std::max<int16_t>(b.Plan[r][c], 0)) cells.push_back({r, c});
+  return cells;
+}
+
+void VerdictWithOwnPlan(std::string_view title, std::string_view verdict, const TransportProblem& student,
+                        const TransportProblem& own) {
+  if (PlanDifferences(student, own).empty()) {
+    Prompts().MessageBox(title, verdict);
+    return;
+  }
+  DemoState& d = Demo();
+  d.Student = student;
+  d.Own = own;
+  d.OwnTitle = ShortString(title);
+  Trainer().OwnPlanOffer = ShowOwnPlan;
+  Prompts().MessageBox(title, WithExplainLine(verdict, Text(TextId::OwnPlanKeyLine)).view());
+  Trainer().OwnPlanOffer = nullptr;
 }
 
 bool GreetWithDemonstration(const MethodInfo& method, std::string_view greeting, const TransportProblem& stepsFrom) {

@@ -26,6 +26,9 @@ struct DemoState {
   DemoMode Mode = DemoMode::No;
   DemoSteps Steps;
   std::size_t At = 0;
+  // The plans F3 shows in a finished exercise's verdict: the student's and the method's.
+  TransportProblem Student, Own;
+  ShortString OwnTitle;
 };
 
 DemoState& Demo();
@@ -44,6 +47,15 @@ DemoAction DemoActionOf(KeyCode key);
 std::size_t DemoStepAfter(std::size_t at, std::size_t count, DemoAction action);
 // The reason broken into lines at blanks, each at most width wide as measured.
 std::vector<ShortString> ReasonLines(std::string_view reason, int width, int (*measure)(std::string_view));
+
+// The cells where two plans of one problem differ, row by row.
+std::vector<PlanCell> PlanDifferences(const TransportProblem& a, const TransportProblem& b);
+// A finished exercise's verdict with the method's own plan (or the optimum) to show on F3 when
+// the student's plan differs from it: the verdict's text gets its line, and while the box is
+// open F3 shows the method's plan in a window over it, the cells where the student's differs
+// marked, both costs under the table; any key goes back. The same plan: the box alone.
+void VerdictWithOwnPlan(std::string_view title, std::string_view verdict, const TransportProblem& student,
+                        const TransportProblem& own);
 
 // The greeting of an exercise whose demonstration is offered: with Yes a choice of "Решать"
 // and "Показать решение" (after the demonstration the choice again), with Only the greeting

@@ -249,7 +249,9 @@ bool StopIfConfirmed(const MethodInfo& method, int16_t errors, bool nothingDone)
 
 void FinishExercise(const MethodInfo& method, int16_t errors, const TransportProblem& p) {
   Prompts().MessageBox(method.title, kCongratulationText);
-  ShowFinishVerdict(method.title, errors, p);
+  TransportProblem own = p;
+  method.ownPlan(own);
+  VerdictWithOwnPlan(method.title, PlanVerdictText(errors, p).view(), p, own);
   EndExercise(method, errors, ExerciseEnd::Completed);
 }
 

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr KeyCode kKeyF2 = kKeyF1 - 1, kKeyF3 = kKeyF1 - 2, kKeyF4 = kKeyF1 - 3, kKeyF6 = kKeyF1 - 5,
+constexpr KeyCode kKeyF2 = kKeyF1 - 1, kKeyF4 = kKeyF1 - 3, kKeyF6 = kKeyF1 - 5,
                   kKeyF7 = kKeyF1 - 6;
 
 // A field read back: the spreadsheet guard off, in CP866, without control characters or

@@ -394,7 +394,10 @@ std::optional<OptimizeVerdict> StepOf(OptimizeAction action, KeyCode key, Transp
 void ShowOptimal(const MethodInfo& self, const TransportProblem& p, OptimizeState& s) {
   s.OptimalCost = PlanCost(p);
   Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, s.Run.Iterations).view());
-  ShowFinishVerdict(kOptimizeTitle, s.Run.Errors);
+  // The optimum the method itself reaches from the same start; another optimum is no error.
+  TransportProblem own = s.Started;
+  self.ownPlan(own);
+  VerdictWithOwnPlan(kOptimizeTitle, FinishVerdictText(s.Run.Errors).view(), p, own);
   EndExercise(self, s.Run.Errors, ExerciseEnd::Completed);
 }
 
@@ -463,6 +466,7 @@ void RunOptimize(const ImproveMethod& self, const PlanMethod* last) {
   // The exercises only build plans without a cycle; any other is no basic plan to improve.
   if (!transport::AddBasicZeros(q, plan)) return;
   TakePlan(p, plan);
+  s.Started = p;
   s.Run = OptimizeRun{};
   // With the demonstration offered the exercise begins once the student chooses to solve.
   const bool offered = DemoOffered(self.info);

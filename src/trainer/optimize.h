@@ -98,6 +98,7 @@ struct OptimizeState {
   TransportProblem Finished;         // the plan of the last finished initial-plan exercise
   std::string_view FinishedMethod;   // its method's key; empty: none finished
   int32_t OptimalCost = 0;
+  TransportProblem Started;          // the plan the exercise started from, basic zeros in
   OptimizeRun Run;
 };
 

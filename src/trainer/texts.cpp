@@ -76,6 +76,11 @@ constexpr LanguageText kRussian[] = {
      "отрицательной оценкой входит в план."_cp},
     {TextId::DemoLoopOf, ": цикл клетки, изменение стоимости "_cp},
     {TextId::DemoEnd, " Показ окончен: Esc - выход, <- - назад."_cp},
+    {TextId::OwnPlanKeyLine, "F3 - план метода"_cp},
+    {TextId::OwnPlanWords, "План метода: стоимость "_cp},
+    {TextId::StudentPlanWords, ". Ваш план: стоимость "_cp},
+    {TextId::OwnPlanBack, "; выделены клетки, где он другой. Любая клавиша - назад."_cp},
+    {TextId::OwnPlanStatus, "Любая клавиша - назад"_cp},
     // prompts
     {TextId::QuantityPrompt, "Сколько будете перевозить"_cp},
     {TextId::GaveUpText, "Не подумал-не нажимай!"_cp},
@@ -505,6 +510,11 @@ constexpr LanguageText kEnglish[] = {
      "enters the plan."},
     {TextId::DemoLoopOf, ": the cell's loop, cost change "},
     {TextId::DemoEnd, " The end: Esc - quit, <- - back."},
+    {TextId::OwnPlanKeyLine, "F3 - the method's plan"},
+    {TextId::OwnPlanWords, "The method's plan: cost "},
+    {TextId::StudentPlanWords, ". Your plan: cost "},
+    {TextId::OwnPlanBack, "; the cells where yours differs are marked. Any key - back."},
+    {TextId::OwnPlanStatus, "Any key - back"},
     // prompts
     {TextId::QuantityPrompt, "How much will you ship"},
     {TextId::GaveUpText, "Think first, then press!"},

@@ -49,6 +49,11 @@ enum class TextId : int {
   DemoSteppingStoneStart,
   DemoLoopOf,
   DemoEnd,
+  OwnPlanKeyLine,
+  OwnPlanWords,
+  StudentPlanWords,
+  OwnPlanBack,
+  OwnPlanStatus,
   // prompts
   QuantityPrompt,
   GaveUpText,

@@ -89,6 +89,7 @@ std::optional<TrainerHotKey> TrainerHotKeyOf(KeyCode key) {
     if (key == kKeyF1) return std::nullopt;
     if (key == kKeyShiftF1) return TrainerHotKey::Greeting;
   }
+  if (key == kKeyF3 && Trainer().OwnPlanOffer) return TrainerHotKey::OwnPlan;
   for (const HotKeyEntry& e : kHotKeys)
     if (e.key == key) return e.which;
   return std::nullopt;
@@ -314,6 +315,9 @@ void DispatchTrainerHotKey(TrainerHotKey key) {
     case TrainerHotKey::ClosingScreen: ShowClosingScreen();
     case TrainerHotKey::VmmState: ShowVmmState(); break;
     case TrainerHotKey::ProgramCheck: ShowProgramCheck(); break;
+    case TrainerHotKey::OwnPlan:
+      if (Trainer().OwnPlanOffer) Trainer().OwnPlanOffer();
+      break;
     case TrainerHotKey::PlayDemo: InitDemo(); break;
     case TrainerHotKey::StartRecorder: StartKeyRecorder(1); break;
     case TrainerHotKey::StopMacro: StopKeyMacro(); break;

@@ -17,6 +17,7 @@ inline constexpr TextRef kMainWindowStatus{TextId::MainWindowStatus};
 inline constexpr TextRef kMainWindowStatusShort[] = {TextId::MainWindowStatusShorter, TextId::MainWindowStatusShortest,
                                                     TextId::NoText};
 inline constexpr uint16_t kMainWindowStyle = 2;
+inline constexpr KeyCode kKeyF3 = kKeyF1 - 2;
 // Named on the status line while an initial-plan exercise runs. Its letters stay within the
 // bar (no descender): the bar is drawn again without the frame under it.
 inline constexpr TextRef kExerciseStatusKey{TextId::ExerciseStatusKey};
@@ -74,6 +75,7 @@ enum class TrainerHotKey {
   ClosingScreen,        // Alt-X
   VmmState,             // Alt-F1
   ProgramCheck,         // Ctrl-F1
+  OwnPlan,              // F3 while a verdict offers the method's own plan
   PlayDemo,             // Shift-F9
   StartRecorder,        // Alt-F9
   StopMacro,            // Ctrl-F9
@@ -100,6 +102,7 @@ struct TrainerState {
   // status line and greeting say so, and this runs once the greeting is closed; true when
   // the table changed. Taken out once run.
   bool (*AfterStartGreeting)() = nullptr;
+  void (*OwnPlanOffer)() = nullptr;  // F3 in a finished exercise's verdict; none: F3 is no hot key
 };
 
 TrainerState& Trainer();
