@@ -347,7 +347,10 @@ TEST_F(ExerciseRunTest, MinimalElementSolvedWithoutAnErrorEndsWithItsCost) {
   EXPECT_EQ(Result("minelement").Cost, PlanCost(p));
   EXPECT_EQ(PlanString(Transport()), PlanString(p));
   EXPECT_EQ(Texts("info"), (std::vector<std::string>{S(kMinimalElementGreeting)}));
-  EXPECT_EQ(Texts("message"), (std::vector<std::string>{S(kCongratulationText), S(PlanVerdictText(0, p))}));
+  // Its plan is not the method's own: the verdict offers that one on F3.
+  EXPECT_EQ(Texts("message"),
+            (std::vector<std::string>{S(kCongratulationText),
+                                      S(WithExplainLine(PlanVerdictText(0, p).view(), Text(TextId::OwnPlanKeyLine)))}));
   EXPECT_EQ(g_shown[0].title, S(kMinimalElementTitle));
 }
 
