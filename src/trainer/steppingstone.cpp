@@ -532,7 +532,10 @@ void ShowOptimal(const MethodInfo& self, const TransportProblem& p, const StoneR
   const ShortString optimal = ShortString(Text(TextId::StoneOptimalHead)) + NumberText(PlanCost(p)).view() + "~\r" +
                              Text(TextId::IterationsWords) + NumberText(run.Iterations).view();
   Prompts().MessageBox(kStoneTitle, optimal.view());
-  ShowFinishVerdict(kStoneTitle, run.Errors, p);
+  // The optimum the method itself reaches from the same start; another optimum is no error.
+  TransportProblem own = SteppingStone().Started;
+  self.ownPlan(own);
+  VerdictWithOwnPlan(kStoneTitle, PlanVerdictText(run.Errors, p).view(), p, own);
   EndExercise(self, run.Errors, ExerciseEnd::Completed);
 }
 
@@ -576,6 +579,7 @@ void RunSteppingStone(const ImproveMethod& self, const PlanMethod* last) {
   // The exercises only build plans without a cycle; any other is no basic plan to improve.
   if (!transport::AddBasicZeros(q, plan)) return;
   TakePlan(p, plan);
+  SteppingStone().Started = p;
   run = StoneRun{};
   // With the demonstration offered the exercise begins once the student chooses to solve.
   const bool offered = DemoOffered(self.info);

@@ -83,6 +83,7 @@ struct StoneRun {
 
 struct StoneState {
   StoneRun Run;
+  TransportProblem Started;  // the plan the exercise started from, basic zeros in
 };
 
 StoneState& SteppingStone();
