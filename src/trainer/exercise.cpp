@@ -6,6 +6,7 @@
 #include "graphics/gridcur.h"
 #include "input/mouse.h"
 #include "graphics/bgi.h"
+#include "graphics/grlayer.h"
 #include "dialogs/setbox.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
@@ -16,6 +17,7 @@
 #include "trainer/tableview.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
+#include "trainer/session.h"
 #include "trainer/texts.h"
 
 bool HighlightMoved(const PlanRun& run) {
@@ -26,7 +28,7 @@ HighlightStep FollowCursor(PlanRun& run) {
   HighlightStep h;
   if (!HighlightMoved(run)) return h;
   h.redraw = true;
-  h.removeOld = run.DrawnRow != 0;
+  h.removeOld = run.DrawnRow != kNoHighlight;
   h.oldRow = run.DrawnRow;
   h.oldColumn = run.DrawnColumn;
   h.newRow = run.CursorRow;
@@ -54,13 +56,20 @@ ShortString CellFaultText(CellFault fault) {
     case CellFault::ClosedColumn: return WhereToChoiceText();
     case CellFault::NotMinimum: return ShortString(kNotMinimumText);
     case CellFault::NotLeastEstimate: return ShortString(kNotLeastEstimateText);
+    case CellFault::NotLargestPenalty: return ShortString(kNotLargestPenaltyText);
+    case CellFault::NotLeastInLine: return ShortString(kNotLeastInLineText);
   }
   return {};
 }
 
+ExerciseState& Exercise() { return Current<Session>().exercise; }
+
 // ---- on screen ----
 
 namespace {
+
+// The numbers of the headers stand out from the yellow table texts, as the potentials do.
+constexpr int kHeaderNoteColor = 15;
 
 // Brings the highlight to the cursor cell: the old one inverted back, the new one inverted.
 void FollowHighlight(PlanRun& run) {
@@ -72,20 +81,37 @@ void FollowHighlight(PlanRun& run) {
   ShowMouse();
 }
 
+// The numbers at the headers, right-aligned in them as the potentials are.
+void DrawHeaderNotes(const TableLayout& t, const TransportProblem& p, const TableFont& font) {
+  const ExerciseState& e = Exercise();
+  if (e.Headers == nullptr) return;
+  const int x0 = t.TableLeft, y0 = t.TableTop, lw = t.LabelWidth, cw = t.ColumnWidth, rh = t.RowHeight;
+  const int gap = NameGap(font);
+  auto draw = [&](int right, int top, const ShortString& s) {
+    if (s.empty()) return;
+    grOutTextXY(x0 + right - font.TextWidth(s.view()) - gap, y0 + top + CenterOffset(rh, font.TextHeight(s.view())),
+                s.view());
+  };
+  SetColor(GetMaxColor() < 15 ? GetMaxColor() : kHeaderNoteColor);
+  for (int r = 1; r <= p.SupplierCount; ++r) draw(lw, (r + 1) * rh, e.Headers->note(p, e.Run, r, 0));
+  for (int c = 1; c <= p.ConsumerCount; ++c) draw(lw + c * cw, rh, e.Headers->note(p, e.Run, 0, c));
+}
+
 // The cursor keys of the exercises move the row (Home, Up, End, Down) and the column
-// (Left, Right); true when the cursor moved.
-bool MoveCursor(PlanRun& run, KeyCode key) {
+// (Left, Right); true when the cursor moved. With headers, row 0 and column 0 are theirs.
+bool MoveCursor(PlanRun& run, KeyCode key, bool headers) {
+  const int first = headers ? 0 : 1;
   const TransportProblem& p = Transport();
   const ByteSet kNoChars;
   const ByteSet kRowKeys{ScanOf(kKeyHome), ScanOf(kKeyUp), ScanOf(kKeyEnd), ScanOf(kKeyDown)};
   const ByteSet kColumnKeys{ScanOf(kKeyLeft), ScanOf(kKeyRight)};
   // PgUp and PgDn: the first and the last row.
   if (key == kKeyPgUp || key == kKeyPgDn) {
-    run.CursorRow = key == kKeyPgUp ? 1 : p.SupplierCount;
+    run.CursorRow = static_cast<int16_t>(key == kKeyPgUp ? first : p.SupplierCount);
     return true;
   }
-  if (MoveGridCursor(1, p.SupplierCount, run.CursorRow, kNoChars, kRowKeys, key)) return true;
-  return MoveGridCursor(1, p.ConsumerCount, run.CursorColumn, kNoChars, kColumnKeys, key);
+  if (MoveGridCursor(first, p.SupplierCount, run.CursorRow, kNoChars, kRowKeys, key)) return true;
+  return MoveGridCursor(first, p.ConsumerCount, run.CursorColumn, kNoChars, kColumnKeys, key);
 }
 
 bool IsWrongQuantity(AnswerVerdict v) {
@@ -115,6 +141,27 @@ bool TakeAnswer(const PlanMethod& method, TransportProblem& p, PlanRun& run, Qua
   return false;
 }
 
+// A number typed at the cursor's header, judged by the method's header rules.
+void TakeHeaderNumber(const PlanMethod& method, const TransportProblem& p, PlanRun& run, KeyCode key) {
+  const HeaderRules& h = *method.rules.headers;
+  const std::string_view title = method.info.title;
+  const NumberAnswer a = AskNumber(title, h.prompt(run).view(), IsDigitKey(key) ? DigitOf(key) : 0, IsDigitKey(key));
+  if (a.aborted) {
+    Prompts().MessageBox(title, kGaveUpText);
+    return;
+  }
+  // What was right is said before the answer is taken.
+  const ShortString explain = Trainer().Explain ? h.explain(p, run) : ShortString();
+  if (h.answer(p, run, transport::Cost(a.value)) == HeaderVerdict::Right) {
+    Emit(ExerciseEventKind::RightStep, method.info, run.Errors);
+    DrawTransportTable();
+    run.DrawnRow = kNoHighlight;
+    return;
+  }
+  Emit(ExerciseEventKind::WrongQuantity, method.info, run.Errors);
+  Prompts().MessageBox(title, WithExplainLine(h.wrongText, explain.view()).view());
+}
+
 // One key of the exercise; true when the exercise is over.
 bool PlayKey(const PlanMethod& method, TransportProblem& p, PlanRun& run, KeyCode key) {
   const MethodRules& rules = method.rules;
@@ -123,7 +170,10 @@ bool PlayKey(const PlanMethod& method, TransportProblem& p, PlanRun& run, KeyCod
     case ExerciseAction::None: return false;
     case ExerciseAction::Reselect: SelectMainWindow(); return false;
     case ExerciseAction::StopSilently: EndExercise(method.info, run.Errors, ExerciseEnd::StoppedSilently); return true;
-    case ExerciseAction::ConfirmStop: return StopIfConfirmed(method.info, run.Errors, run.Placed == 0);
+    case ExerciseAction::ConfirmStop: return StopIfConfirmed(method.info, run.Errors, NothingDone(run));
+    case ExerciseAction::AskHeader: TakeHeaderNumber(method, p, run, key); return false;
+    case ExerciseAction::HeaderNotDue: Prompts().MessageBox(title, rules.headers->notDue(p, run).view()); return false;
+    case ExerciseAction::HeadersFirst: Prompts().MessageBox(title, rules.headers->firstText); return false;
     case ExerciseAction::Hint:
       run.Hints = static_cast<int16_t>(run.Hints + 1);
       Emit(ExerciseEventKind::Hint, method.info, run.Errors);
@@ -155,7 +205,7 @@ std::optional<PlanCell> ExerciseCellAt(const TransportProblem& p, int x, int y) 
   return place;
 }
 
-KeyCode NextExerciseKey(PlanRun& run) {
+KeyCode NextExerciseKey(PlanRun& run, bool headers) {
   const TransportProblem& p = Transport();
   for (;;) {
     SelectMainWindow();
@@ -167,7 +217,9 @@ KeyCode NextExerciseKey(PlanRun& run) {
       const MouseState ms = GetMouseState();
       ViewPortType view;
       GetViewSettings(view);
-      const std::optional<PlanCell> cell = ms.left ? ExerciseCellAt(p, ms.x - view.x1, ms.y - view.y1) : std::nullopt;
+      const int x = ms.x - view.x1, y = ms.y - view.y1;
+      const std::optional<PlanCell> cell =
+          !ms.left ? std::nullopt : headers ? TablePlaceAt(Layout(), p, x, y) : ExerciseCellAt(p, x, y);
       if (cell) {
         while (GetMouseState().left) RunIdleProcs();  // one step a click
         if (cell->row == run.CursorRow && cell->column == run.CursorColumn) return kKeyEnter;
@@ -178,7 +230,7 @@ KeyCode NextExerciseKey(PlanRun& run) {
       FollowHighlight(run);
     }
     const KeyCode key = GetKey();
-    if (!MoveCursor(run, key)) return key;
+    if (!MoveCursor(run, key, headers)) return key;
   }
 }
 
@@ -274,12 +326,28 @@ ShortString StartGreetingText(std::string_view greeting) {
 
 void RunPlanExercise(const PlanMethod& method) {
   TransportProblem& p = Transport();
+  ExerciseState& e = Exercise();
+  e.Run = PlanRun{};
+  e.Headers = method.rules.headers;
+  PlanRun& run = e.Run;
   // With the demonstration offered the exercise begins once the student chooses to solve.
   const bool offered = DemoOffered(method.info);
   if (!offered) Emit(ExerciseEventKind::Start, method.info);
   // The student's own problem is offered at an information box's greeting, not at the choice.
   if (offered) Trainer().AfterStartGreeting = nullptr;
   SetTrainerHelpTopic(method.info.helpTopic);
+  if (e.Headers != nullptr) {
+    Layout().PotentialWidth = e.Headers->width(p);
+    TableView().DrawExtras = DrawHeaderNotes;
+  }
+  const auto end = [&e] {
+    if (e.Headers != nullptr) {
+      TableView().DrawExtras = nullptr;
+      Layout().PotentialWidth = 0;
+      e.Headers = nullptr;
+    }
+    ShowExerciseStatus(false);
+  };
   DrawTransportTable();
   ShowExerciseStatus(true);
   if (!offered) {
@@ -294,14 +362,13 @@ void RunPlanExercise(const PlanMethod& method) {
     }
   } else if (!GreetWithDemonstration(method.info, method.greeting, p)) {
     TeacherIni().startNotice = false;
-    ShowExerciseStatus(false);
+    end();
     return;
   } else {
     Emit(ExerciseEventKind::Start, method.info);
   }
   if (std::exchange(TeacherIni().startNotice, false)) ShowExerciseStatus(true);
-  PlanRun run;
-  while (!PlayKey(method, p, run, NextExerciseKey(run))) {
+  while (!PlayKey(method, p, run, NextExerciseKey(run, e.Headers != nullptr))) {
   }
-  ShowExerciseStatus(false);
+  end();
 }

@@ -31,6 +31,8 @@ inline constexpr TextRef kWhereToItems[4] = {TextId::WhereToLeft, TextId::WhereT
                                              TextId::WhereToMoon};
 inline constexpr TextRef kNotMinimumText{TextId::NotMinimumText};
 inline constexpr TextRef kNotLeastEstimateText{TextId::NotLeastEstimateText};
+inline constexpr TextRef kNotLargestPenaltyText{TextId::NotLargestPenaltyText};
+inline constexpr TextRef kNotLeastInLineText{TextId::NotLeastInLineText};
 
 // The cursor shape the mouse takes after too many wrong cells.
 inline constexpr int kErrorCursorShape = 3;
@@ -62,8 +64,16 @@ ShortString CellFaultText(CellFault fault);
 
 // --- The exercise on screen -------------------------------------------------------------------
 
-// Polls for the next key that is not a cursor move, the highlight kept on the cursor cell.
-KeyCode NextExerciseKey(PlanRun& run);
+// The exercise that runs: its state, and the numbers its headers take (none for most).
+struct ExerciseState {
+  PlanRun Run;
+  const HeaderRules* Headers = nullptr;
+};
+ExerciseState& Exercise();
+
+// Polls for the next key that is not a cursor move, the highlight kept on the cursor cell;
+// with headers the cursor and a click reach the row and column headers too.
+KeyCode NextExerciseKey(PlanRun& run, bool headers = false);
 // Esc in an exercise: "Прекратить ?" answered yes.
 bool ConfirmStop();
 // Too many wrong cells: the mouse cursor takes the error shape.

@@ -12,6 +12,7 @@
 #include "trainer/optimize.h"
 #include "trainer/bridge.h"
 #include "trainer/russell.h"
+#include "trainer/vogel.h"
 #include "trainer/session.h"
 #include "trainer/steppingstone.h"
 #include "transport/potentials.h"
@@ -40,7 +41,9 @@ const PlanMethod kPlanMethods[] = {
     {{"minelement", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ"_cp, kMinimalElementTitle, TextId::MinimalElementLabel, kHelpMinimalElementTopic,
       MinimalElementOwnPlan, false, MinimalElementDemo},
      3, kMinimalElementGreeting, kMinimalElementRules},
-    {{"russell", "МЕТОД РАССЕЛА"_cp, kRussellTitle, "МР"_cp, kHelpRussellTopic, RussellOwnPlan, false, RussellDemo},
+    {{"vogel", "АППРОКСИМАЦИЯ ФОГЕЛЯ"_cp, kVogelTitle, TextId::VogelLabel, kHelpVogelTopic, VogelOwnPlan, false, VogelDemo},
+     4, kVogelGreeting, kVogelRules},
+    {{"russell", "МЕТОД РАССЕЛА"_cp, kRussellTitle, TextId::RussellLabel, kHelpRussellTopic, RussellOwnPlan, false, RussellDemo},
      5, kRussellGreeting, kRussellRules},
 };
 

@@ -33,8 +33,12 @@ AnswerVerdict PlaceIfRight(TransportProblem& p, PlanRun& run, int row, int colum
   return v;
 }
 
+bool OnHeader(const PlanRun& run) { return (run.CursorRow == 0) != (run.CursorColumn == 0); }
+
+bool NothingDone(const PlanRun& run) { return run.Placed == 0 && run.Shown == transport::Penalties{}; }
+
 AnswerVerdict PlacedVerdict(PlanRun& run, bool complete) {
-  run.DrawnRow = 0;
+  run.DrawnRow = kNoHighlight;
   ++run.Placed;
   return complete ? AnswerVerdict::Completed : AnswerVerdict::Accepted;
 }
@@ -46,6 +50,11 @@ ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem
   if (key == kKeyAltF10) return ExerciseAction::StopSilently;
   if (key == kKeyHint) return ExerciseAction::Hint;
   if (key != kKeyEnter && !IsDigitKey(key)) return ExerciseAction::None;
+  if (rules.headers != nullptr) {
+    if (run.CursorRow == 0 && run.CursorColumn == 0) return ExerciseAction::None;  // the corner is no header
+    if (OnHeader(run)) return rules.headers->due(p, run) ? ExerciseAction::AskHeader : ExerciseAction::HeaderNotDue;
+    if (rules.headers->pending(p, run)) return ExerciseAction::HeadersFirst;
+  }
   if (!rules.cellDue(p, run)) return ExerciseAction::WrongCell;
   return key == kKeyEnter ? ExerciseAction::AskQuantity : ExerciseAction::AskNumber;
 }

@@ -14,6 +14,8 @@
 #include "trainer/texts.h"
 #include "transport/basis.h"
 #include "transport/potentials.h"
+#include "transport/cost.h"
+#include "transport/vogel.h"
 
 // F2 asks for a hint during an initial-plan exercise.
 inline constexpr KeyCode kKeyHint = kKeyF1 - 1;
@@ -28,6 +30,10 @@ enum class ExerciseAction {
   Hint,          // F2: which cell is due and how much it takes; no error
   ConfirmStop,   // Esc: ask whether to stop
   StopSilently,  // Alt-F10: end at once, no verdict, not unfinished
+  // A method with numbers at the headers (Vogel's penalties):
+  AskHeader,     // Enter or a digit on a header whose number is due: the number prompt
+  HeaderNotDue,  // Enter or a digit on another header: a box says why, no error
+  HeadersFirst,  // Enter or a digit on a cell while a number is still due: a box, no error
 };
 
 // How an answer came out.
@@ -48,6 +54,8 @@ enum class CellFault {
   ClosedColumn,      // double preference: the column's demand is met
   NotMinimum,        // double preference: not the cheapest of its row and column
   NotLeastEstimate,  // Russell: another open cell has a smaller estimate
+  NotLargestPenalty, // Vogel: neither its row's nor its column's penalty is the largest
+  NotLeastInLine,    // Vogel: a cheaper open cell in its line of the largest penalty
 };
 
 struct WrongCellVerdict {
@@ -59,15 +67,27 @@ struct WrongCellVerdict {
 // How an exercise ended.
 enum class ExerciseEnd { Completed, Stopped, StoppedSilently };
 
+// The row of PlanRun::DrawnRow when no highlight is drawn (row 0 is the columns' headers).
+inline constexpr int16_t kNoHighlight = -1;
+
 // The state of one initial-plan exercise; all 16-bit as the exercise keeps it.
 struct PlanRun {
+  // With numbers at the headers, row 0 is a column's header and column 0 a row's.
   int16_t CursorRow = 1, CursorColumn = 1;
-  int16_t DrawnRow = 0, DrawnColumn = 0;  // DrawnRow 0: no highlight drawn
+  int16_t DrawnRow = kNoHighlight, DrawnColumn = 0;
   int16_t Errors = 0;
   int16_t Hints = 0;
   int16_t Placed = 0;     // cells filled so far
   int16_t RaisedTo = -1;  // a smaller answer was placed as this largest quantity; -1: none
+  // Vogel: the penalties as last typed; a line whose penalty has changed since is blank.
+  transport::Penalties Shown;
 };
+
+// Whether the cursor is on a header: a row's (column 0) or a column's (row 0); the corner
+// between them is neither.
+bool OnHeader(const PlanRun& run);
+// Nothing answered yet: no quantity placed, no number typed at a header.
+bool NothingDone(const PlanRun& run);
 
 // The digit keys 0..9 (48..57) open the number prompt with the digit as its start value.
 bool IsDigitKey(KeyCode key);
@@ -86,6 +106,32 @@ AnswerVerdict PlaceIfRight(TransportProblem& p, PlanRun& run, int row, int colum
 // plan is complete.
 AnswerVerdict PlacedVerdict(PlanRun& run, bool complete);
 
+// How a number typed at a header came out.
+enum class HeaderVerdict { Right, Wrong };
+
+// The numbers a method has the student type at the row and column headers before each cell
+// (Vogel's penalties). Row 0 is a column's header, column 0 a row's.
+struct HeaderRules {
+  // What a header shows: its number, "?" while it is still to be typed, nothing for a
+  // closed line.
+  ShortString (*note)(const TransportProblem& p, const PlanRun& run, int row, int column);
+  // Whether the cursor's header waits for its number; whether any header does.
+  bool (*due)(const TransportProblem& p, const PlanRun& run);
+  bool (*pending)(const TransportProblem& p, const PlanRun& run);
+  // The number prompt at the cursor's header.
+  ShortString (*prompt)(const PlanRun& run);
+  // Judges a number typed at the cursor's header: a right one is shown, a wrong one counted.
+  HeaderVerdict (*answer)(const TransportProblem& p, PlanRun& run, transport::Cost value);
+  // With Explain=Yes, the line a wrong number's box adds: the right one worked out.
+  ShortString (*explain)(const TransportProblem& p, const PlanRun& run);
+  // Why the cursor's header takes no number now (no error).
+  ShortString (*notDue)(const TransportProblem& p, const PlanRun& run);
+  // The characters of the widest number the headers may show on the problem.
+  uint8_t (*width)(const TransportProblem& p);
+  TextRef wrongText;   // the box of a wrong number
+  TextRef firstText;   // the box of a cell chosen while a number is still due
+};
+
 // What makes one method's exercise; the loop, the keys and the boxes are the same for all.
 struct MethodRules {
   // Whether the cursor's cell is one the student may fill now.
@@ -99,6 +145,8 @@ struct MethodRules {
   ShortString (*hint)(const TransportProblem& p, const PlanRun& run);
   // With Explain=Yes, the line a wrong cell's box adds: the right cell and why.
   ShortString (*cellExplain)(const TransportProblem& p, const PlanRun& run);
+  // Numbers typed at the headers before each cell; none for most methods.
+  const HeaderRules* headers = nullptr;
 };
 
 ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem& p, const PlanRun& run,

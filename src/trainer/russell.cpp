@@ -4,6 +4,7 @@
 #include "trainer/bridge.h"
 #include "trainer/doublepref.h"
 #include "trainer/minelement.h"
+#include "trainer/texts.h"
 #include "transport/russell.h"
 
 namespace {
@@ -62,12 +63,12 @@ AnswerVerdict RussellAnswer(TransportProblem& p, PlanRun& run, int16_t answer, b
 bool RussellDone(const TransportProblem& p, const PlanRun&) { return PlanComplete(p); }
 
 ShortString RussellHint(const TransportProblem& p, const PlanRun&) {
-  ShortString s("Наименьшая оценка c-u-v\r(u, v - наибольшие открытые\rстоимости строки и столбца):"_cp);
+  ShortString s(Text(TextId::RussellHintHead));
   int listed = 0;
   const std::vector<RussellCell> cells = RussellEstimates(p);
   for (const RussellCell& e : cells) {
     if (listed == kHintCellsMax) {
-      s += "\rи еще "_cp;
+      s += Text(TextId::AndMoreLine);
       s += NumberText(static_cast<int32_t>(cells.size()) - listed).view();
       break;
     }
@@ -75,7 +76,7 @@ ShortString RussellHint(const TransportProblem& p, const PlanRun&) {
     s += CellName(e.cell.row, e.cell.column).view();
     s += ": ";
     s += EstimateSum(e).view();
-    s += ", перевезти "_cp;
+    s += Text(TextId::RussellShipWords);
     s += NumberText(LargestQuantity(p, e.cell.row, e.cell.column)).view();
     ++listed;
   }
@@ -87,5 +88,5 @@ ShortString RussellExplain(const TransportProblem& p, const PlanRun&) {
   if (cells.empty()) return {};
   std::vector<PlanCell> due;
   for (const RussellCell& e : cells) due.push_back(e.cell);
-  return CellsExplain(due, (ShortString("оценка "_cp) + EstimateSum(cells.front()).view()).view());
+  return CellsExplain(due, (ShortString(Text(TextId::RussellWhy)) + EstimateSum(cells.front()).view()).view());
 }

@@ -9,11 +9,10 @@
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 #include "trainer/rules.h"
+#include "trainer/texts.h"
 
-inline constexpr std::string_view kRussellTitle = "~МЕТОД РАССЕЛА~"_cp;
-inline constexpr std::string_view kRussellGreeting =
-    "Сеанс релаксации\rпродолжается...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
-    "расставлять перевозки\r(находить опорный план)\rв транспортной задаче\r~методом Рассела~"_cp;
+inline constexpr TextRef kRussellTitle{TextId::RussellTitle};
+inline constexpr TextRef kRussellGreeting{TextId::RussellGreeting};
 
 // A due cell and how its estimate comes about.
 struct RussellCell {

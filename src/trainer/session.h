@@ -9,6 +9,7 @@
 #include "shell/shellpart.h"
 #include "trainer/demo.h"
 #include "trainer/events.h"
+#include "trainer/exercise.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
 #include "trainer/lmsreport.h"
@@ -75,6 +76,7 @@ class Session final : public ShellPart {
   OptimizeState optimize;
   DemoState demo;
   StoneState steppingStone;
+  ExerciseState exercise;
   MethodsState methods;
   EventsState events;
   SummaryState summary;

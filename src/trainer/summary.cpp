@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "dialogs/setbox.h"
 #include "services/strnum.h"
@@ -167,11 +168,14 @@ std::vector<std::string> RunSummaryForms(const std::vector<SummaryLine>& plans, 
 
 namespace {
 
-// The first form a box holds whole and on the screen; none when no form does. A form of the
-// box's full length may have been cut already, so it counts as too long.
+// The first form a box holds whole and on the screen; none when no form does. The box's text
+// is the form with its button: a text of the box's full length may have been cut already, so
+// it counts as too long.
 std::optional<ShortString> FittingForm(const std::vector<std::string>& forms) {
+  const std::size_t button = MessageBoxText("").size();
   for (const std::string& s : forms)
-    if (s.size() < ShortString::kMax && BoxFitsScreen(MessageBoxText(s).view(), kChoiceBoxExtra)) return ShortString(s);
+    if (s.size() + button < ShortString::kMax && BoxFitsScreen(MessageBoxText(s).view(), kChoiceBoxExtra))
+      return ShortString(s);
   return std::nullopt;
 }
 
@@ -182,8 +186,28 @@ std::vector<ShortString> RunSummaryPages() {
   const ShortString variant = VariantText();
   const std::vector<std::string> whole = RunSummaryForms(plans, improve, variant.view());
   if (const std::optional<ShortString> s = FittingForm(whole)) return {*s};
-  const std::vector<std::string> first = RunSummaryForms(plans, {}, "");
-  std::vector<ShortString> pages = {FittingForm(first).value_or(ShortString(first.back()))};
+  std::vector<ShortString> pages;
+  if (const std::optional<ShortString> s = FittingForm(RunSummaryForms(plans, {}, ""))) {
+    pages.push_back(*s);
+  } else {
+    // Too many methods for one box: each box takes as many as it holds, and the last one
+    // the count of all hints.
+    std::vector<SummaryLine> lines = plans;
+    int16_t hints = 0;
+    for (SummaryLine& l : lines) hints = static_cast<int16_t>(hints + std::exchange(l.result.Hints, 0));
+    lines.back().result.Hints = hints;
+    for (std::size_t start = 0; start < lines.size();) {
+      const auto slice = [&](std::size_t count) {
+        return RunSummaryForms({lines.begin() + start, lines.begin() + start + count}, {}, "");
+      };
+      std::size_t count = lines.size() - start;
+      std::optional<ShortString> page;
+      while (count > 0 && !(page = FittingForm(slice(count)))) --count;
+      if (count == 0) page = ShortString(slice(count = 1).back());
+      pages.push_back(*page);
+      start += count;
+    }
+  }
   if (improve.empty() && variant.empty()) return pages;
   const std::vector<std::string> rest = RunSummaryForms({}, improve, variant.view());
   pages.push_back(FittingForm(rest).value_or(ShortString(rest.back())));

@@ -455,6 +455,36 @@ constexpr LanguageText kRussian[] = {
     {TextId::FaultDemandTotal, "сумма заявок "_cp},
     {TextId::FaultDifference, "запасы и заявки расходятся на "_cp},
     {TextId::FaultNoRoom, ", а для фиктивной строки нет места"_cp},
+    // russell.h, russell.cpp
+    {TextId::RussellTitle, "~МЕТОД РАССЕЛА~"_cp},
+    {TextId::RussellGreeting,
+     "Сеанс релаксации\rпродолжается...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
+     "расставлять перевозки\r(находить опорный план)\rв транспортной задаче\r~методом Рассела~"_cp},
+    {TextId::RussellLabel, "МР"_cp},
+    {TextId::RussellHintHead, "Наименьшая оценка c-u-v\r(u, v - наибольшие открытые\rстоимости строки и столбца):"_cp},
+    {TextId::RussellWhy, "оценка "_cp},
+    {TextId::RussellShipWords, ", перевезти "_cp},
+    // vogel.h, vogel.cpp
+    {TextId::VogelTitle, "~АППРОКСИМАЦИЯ ФОГЕЛЯ~"_cp},
+    {TextId::VogelGreeting,
+     "Сеанс релаксации\rпродолжается...\rВы абсолютно спокойны...\rСейчас Вы будете\r"
+     "находить штрафы строк\rи столбцов и расставлять\rперевозки (опорный план)\r~методом Фогеля~"_cp},
+    {TextId::VogelLabel, "ФГ"_cp},
+    {TextId::NotLargestPenaltyText, "Штраф ни этой строки,\rни этого столбца\rне наибольший!"_cp},
+    {TextId::NotLeastInLineText, "В строке (столбце)\rс наибольшим штрафом\rесть клетка дешевле!"_cp},
+    {TextId::WrongPenaltyText, "Неверно!\rШтраф - разность двух\rнаименьших открытых\rстоимостей."_cp},
+    {TextId::PenaltiesFirstText, "Сначала найдите штрафы\rвсех открытых строк\rи столбцов."_cp},
+    {TextId::PenaltyKnownText, "Этот штраф\rуже известен."_cp},
+    {TextId::ClosedRowPenaltyText, "Строка закрыта:\rштрафа у нее нет."_cp},
+    {TextId::ClosedColumnPenaltyText, "Столбец закрыт:\rштрафа у него нет."_cp},
+    {TextId::RowPenaltyPrompt, "Штраф строки "_cp},
+    {TextId::ColumnPenaltyPrompt, "Штраф столбца "_cp},
+    {TextId::PenaltyOneCellWords, " - одна открытая клетка"_cp},
+    {TextId::PenaltiesHintHead, "Штраф - разность двух\rнаименьших открытых стоимостей\r(одна клетка - ее стоимость):"_cp},
+    {TextId::VogelHintHead, "Наибольший штраф: "_cp},
+    {TextId::VogelHintCells, "\rНаименьшая стоимость в них:"_cp},
+    {TextId::VogelWhyLine, "штраф "_cp},
+    {TextId::VogelWhyCost, ", стоимость "_cp},
 };
 static_assert(InIdOrder(kRussian), "a Russian text for every id, in the order of TextId");
 
@@ -889,6 +919,36 @@ constexpr LanguageText kEnglish[] = {
     {TextId::FaultDemandTotal, "demands add up to "},
     {TextId::FaultDifference, "stocks and demands differ by "},
     {TextId::FaultNoRoom, ", and a dummy line has no room"},
+    // russell.h, russell.cpp
+    {TextId::RussellTitle, "~RUSSELL METHOD~"},
+    {TextId::RussellGreeting,
+     "The relaxation session\rgoes on...\rYou are perfectly calm...\rNow you will\r"
+     "place the shipments\r(find a basic plan)\rin a transport problem\rby ~Russell's method~"},
+    {TextId::RussellLabel, "RA"},
+    {TextId::RussellHintHead, "The least estimate c-u-v\r(u, v - the largest open\rcosts of the row and column):"},
+    {TextId::RussellWhy, "estimate "},
+    {TextId::RussellShipWords, ", ship "},
+    // vogel.h, vogel.cpp
+    {TextId::VogelTitle, "~VOGEL APPROXIMATION~"},
+    {TextId::VogelGreeting,
+     "The relaxation session\rgoes on...\rYou are perfectly calm...\rNow you will find\r"
+     "the penalties of rows\rand columns and place the\rshipments (a basic plan) by\r~Vogel's approximation~"},
+    {TextId::VogelLabel, "VA"},
+    {TextId::NotLargestPenaltyText, "Neither this row's\rnor this column's penalty\ris the largest!"},
+    {TextId::NotLeastInLineText, "The row (column)\rof the largest penalty\rhas a cheaper cell!"},
+    {TextId::WrongPenaltyText, "Wrong!\rThe penalty is the\rdifference of the two\rleast open costs."},
+    {TextId::PenaltiesFirstText, "First find the penalties\rof all open rows\rand columns."},
+    {TextId::PenaltyKnownText, "This penalty\ris known already."},
+    {TextId::ClosedRowPenaltyText, "The row is closed:\rit has no penalty."},
+    {TextId::ClosedColumnPenaltyText, "The column is closed:\rit has no penalty."},
+    {TextId::RowPenaltyPrompt, "Penalty of row "},
+    {TextId::ColumnPenaltyPrompt, "Penalty of column "},
+    {TextId::PenaltyOneCellWords, " - one open cell"},
+    {TextId::PenaltiesHintHead, "A penalty is the difference\rof the two least open costs\r(one cell: its cost):"},
+    {TextId::VogelHintHead, "The largest penalty: "},
+    {TextId::VogelHintCells, "\rThe least cost in them:"},
+    {TextId::VogelWhyLine, "penalty "},
+    {TextId::VogelWhyCost, ", cost "},
 };
 static_assert(InIdOrder(kEnglish), "an English text for every id, in the order of TextId");
 

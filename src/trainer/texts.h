@@ -428,6 +428,32 @@ enum class TextId : int {
   FaultDemandTotal,
   FaultDifference,
   FaultNoRoom,
+  // russell.h, russell.cpp
+  RussellTitle,
+  RussellGreeting,
+  RussellLabel,
+  RussellHintHead,
+  RussellWhy,
+  RussellShipWords,
+  // vogel.h, vogel.cpp
+  VogelTitle,
+  VogelGreeting,
+  VogelLabel,
+  NotLargestPenaltyText,
+  NotLeastInLineText,
+  WrongPenaltyText,
+  PenaltiesFirstText,
+  PenaltyKnownText,
+  ClosedRowPenaltyText,
+  ClosedColumnPenaltyText,
+  RowPenaltyPrompt,
+  ColumnPenaltyPrompt,
+  PenaltyOneCellWords,
+  PenaltiesHintHead,
+  VogelHintHead,
+  VogelHintCells,
+  VogelWhyLine,
+  VogelWhyCost,
   Count
 };
 

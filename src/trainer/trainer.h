@@ -43,6 +43,7 @@ inline constexpr uint32_t kHelpNorthWestTopic = 20;
 inline constexpr uint32_t kHelpDoublePreferenceTopic = 21;
 inline constexpr uint32_t kHelpMinimalElementTopic = 22;
 inline constexpr uint32_t kHelpPotentialsTopic = 23;
+inline constexpr uint32_t kHelpVogelTopic = 24;
 inline constexpr uint32_t kHelpRussellTopic = 25;
 inline constexpr uint32_t kHelpSteppingStoneTopic = 26;
 inline constexpr uint32_t kHelpOwnTaskTopic = 33;

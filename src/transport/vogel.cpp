@@ -14,25 +14,34 @@ Cell CellOf(const TableLine& line, int k) { return line.row ? Cell{line.index, k
 // How many cells a line has.
 int Length(const Problem& p, const TableLine& line) { return line.row ? p.columns : p.rows; }
 
-// The penalty of one line: its two least open costs apart, or its only one; none when closed.
-std::optional<Cost> LinePenalty(const Problem& p, const Amounts& left, const TableLine& line) {
-  std::optional<Cost> least, next;
+LeastCosts LineLeastCosts(const Problem& p, const Amounts& left, const TableLine& line) {
+  LeastCosts two;
   for (int k = 1; k <= Length(p, line); ++k) {
     const Cell cell = CellOf(line, k);
     if (!IsOpen(left, cell.row, cell.column)) continue;
     const Cost c = p.cost(cell.row, cell.column);
-    if (!least || c < *least) {
-      next = least;
-      least = c;
-    } else if (!next || c < *next) {
-      next = c;
+    if (!two.least || c < *two.least) {
+      two.next = two.least;
+      two.least = c;
+    } else if (!two.next || c < *two.next) {
+      two.next = c;
     }
   }
-  if (!least) return std::nullopt;
-  return next ? *next - *least : *least;
+  return two;
+}
+
+// The penalty of one line: its two least open costs apart, or its only one; none when closed.
+std::optional<Cost> LinePenalty(const Problem& p, const Amounts& left, const TableLine& line) {
+  const LeastCosts two = LineLeastCosts(p, left, line);
+  if (!two.least) return std::nullopt;
+  return two.next ? *two.next - *two.least : *two.least;
 }
 
 }  // namespace
+
+LeastCosts VogelLeastCosts(const Problem& p, const Plan& plan, const TableLine& line) {
+  return LineLeastCosts(p, Left(p, plan), line);
+}
 
 Penalties VogelPenalties(const Problem& p, const Plan& plan) {
   const Amounts left = Left(p, plan);

@@ -23,6 +23,14 @@ struct TableLine {
   bool operator==(const TableLine&) const = default;
 };
 
+// The two least open costs of a line, the least first: none of either when it has no open
+// cell, no second when it has one.
+struct LeastCosts {
+  std::optional<Cost> least, next;
+  bool operator==(const LeastCosts&) const = default;
+};
+LeastCosts VogelLeastCosts(const Problem& p, const Plan& plan, const TableLine& line);
+
 Penalties VogelPenalties(const Problem& p, const Plan& plan);
 // The open lines whose penalty is the largest, rows first, each in order; none when nothing
 // is open.

@@ -119,8 +119,8 @@ def read(path, sep, bom):
         sys.exit("FAIL: %s %s a BOM" % (path, "lacks" if bom else "has"))
     with open(path, encoding="utf-8-sig", newline="") as f:
         return list(csv.reader(f, delimiter=sep))
-methods = ["СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ", "МЕТОД РАССЕЛА", "ПОТЕНЦИАЛЫ",
-           "РАСПРЕДЕЛИТЕЛЬНЫЙ МЕТОД"]
+methods = ["СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "МИНИМАЛЬНЫЙ ЭЛЕМЕНТ", "АППРОКСИМАЦИЯ ФОГЕЛЯ", "МЕТОД РАССЕЛА",
+           "ПОТЕНЦИАЛЫ", "РАСПРЕДЕЛИТЕЛЬНЫЙ МЕТОД"]
 head = ["Ученик", "Логин", "Вариант", "День"]
 for m in methods:
     head += [w + " " + m for w in ["Ошибок", "Оценка", "Состояние", "Стоимость плана", "Подсказок"]]
@@ -147,11 +147,13 @@ def line(scale, name, login, variant, groups, seconds):
 def today(scale):
     return [head,
         line(scale, "Иванов Иван", "IVANOV1", "7", [(2, fin, "5002", "0"), (0, fin, "4000", "1"),
-                                                    (2, fin, "3900", "0"), None, (1, fin, "3500", "2")], "60"),
+                                                    (2, fin, "3900", "0"), None, None, (1, fin, "3500", "2")], "60"),
         line(scale, "Иванов Иван", "IVANOV2", "7", [(3, fin, "5002", "0"), (1, fin, "4000", "1"),
-                                                    (4, fin, "3900", "0"), None, (1, fin, "3500", "2")], "60"),
-        line(scale, "Петров Пётр", "PETROV", "8", [(6, fin, "5200", "0"), (None, ended, "", "0"), None, None, None], "120"),
-        line(scale, "Сидорова", "SIDOROVA", "9", [(1, fin, "5300", "0"), (3, fin, "4100", "0"), None, None, None], "120"),
+                                                    (4, fin, "3900", "0"), None, None, (1, fin, "3500", "2")], "60"),
+        line(scale, "Петров Пётр", "PETROV", "8", [(6, fin, "5200", "0"), (None, ended, "", "0"), None, None, None, None],
+             "120"),
+        line(scale, "Сидорова", "SIDOROVA", "9", [(1, fin, "5300", "0"), (3, fin, "4100", "0"), None, None, None, None],
+             "120"),
     ]
 want_today = today([(5, 0), (4, 2), (3, 5)])
 got = read(os.path.join(comma, "class-2026-12-22.csv"), ",", False)

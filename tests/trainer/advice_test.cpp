@@ -161,7 +161,7 @@ TEST_F(TeacherSettingTest, MethodsListWhichExercisesRunAndABadListKeepsTheDefaul
       {nullptr, true, true, false, false},   {"Methods=1,2,3", true, true, true, false},
       {"Methods=3", false, false, true, false}, {"Methods= 3 , 1 ", true, false, true, false},
       {"Methods=2,2", false, true, false, false}, {"Methods=1,2", true, true, false, false},
-      {"Methods=", true, true, false, true},    {"Methods=4", true, true, false, true},
+      {"Methods=", true, true, false, true},    {"Methods=6", true, true, false, true},
       {"Methods=1,,2", true, true, false, true}, {"Methods=1;2", true, true, false, true},
       {"Methods=12", true, true, false, true},  {"Methods=1,2,x", true, true, false, true},
   };
@@ -174,7 +174,7 @@ TEST_F(TeacherSettingTest, MethodsListWhichExercisesRunAndABadListKeepsTheDefaul
     EXPECT_EQ(set.Has(2), k.two) << line;
     EXPECT_EQ(set.Has(3), k.three) << line;
     EXPECT_FALSE(set.Has(0));
-    EXPECT_FALSE(set.Has(4));
+    EXPECT_FALSE(set.Has(6));
     const std::string log = std::filesystem::exists(Host("OPORPLAN.err")) ? support::ReadHostFile(Host("OPORPLAN.err")) : "";
     EXPECT_EQ(log.find(S(kBadMethodsSetting) + line) != std::string::npos, k.logged) << line << ": " << log;
   }

@@ -610,8 +610,8 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   EXPECT_EQ(boris.Methods[0].PlanCost, 800);
   EXPECT_EQ(boris.Methods[1].Errors, -1);
   EXPECT_EQ(boris.Methods[1].State, kStateStopped);
-  EXPECT_EQ(boris.Methods[4].Errors, 3);  // the potentials, after Russell's column
-  EXPECT_EQ(boris.Methods[4].PlanCost, 700);
+  EXPECT_EQ(boris.Methods[5].Errors, 3);  // the potentials, after Vogel's and Russell's columns
+  EXPECT_EQ(boris.Methods[5].PlanCost, 700);
   EXPECT_EQ(ClassLineHints(boris), 3);
   EXPECT_EQ(ClassLineState(boris), kStateStopped);
   EXPECT_EQ(ClassLineSeconds(boris), 20);
@@ -623,6 +623,7 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   // exercise) and its time.
   EXPECT_EQ(shown[7], ShortString("  BORIS                BORIS           17"
                                   "   2  4 з    800  1   -  - с      -  2   -  - -      -  -   -  - -      -  -"
+                                  "   -  - -      -  -"
                                   "   3  3 з    700  0   -  - -      -  -   -   0:20"_cp));
   EXPECT_EQ(shown[9], kStatesNote);
   // The headers stand over their columns.
@@ -636,7 +637,7 @@ TEST_F(JournalViewRules, RecordsMergeIntoOneLinePerLoginAndVariantTheLatestByDat
   EXPECT_EQ(csv.rows[0].size(), 4u + 5 * ClassMethods().size() + 2);
   const std::string done = pc::Cp866ToUtf8(kStateFinished), stopped = pc::Cp866ToUtf8(kStateStopped);
   std::vector<std::string> row = {"BORIS", "BORIS", "17", d, "2", "4", done, "800", "1", "", "", stopped, "", "2"};
-  row.insert(row.end(), 10, "");  // neither minimal element nor Russell's approximation
+  row.insert(row.end(), 15, "");  // neither minimal element nor Vogel's nor Russell's approximation
   row.insert(row.end(), {"3", "3", done, "700", "0"});
   row.insert(row.end(), 5, "");  // nor the stepping stone
   row.insert(row.end(), {"", "20"});
@@ -680,7 +681,7 @@ TEST_F(JournalViewRules, JournalsOfBothLanguagesMakeOneTable) {
       EXPECT_EQ(l.Methods[0].Errors, l.Login == "JOHN" ? 3 : 2);
       EXPECT_EQ(l.Methods[0].State, kStateFinished);
       EXPECT_EQ(l.Methods[1].State, kStateStopped);
-      EXPECT_EQ(l.Methods[4].PlanCost, 700);
+      EXPECT_EQ(l.Methods[5].PlanCost, 700);  // the potentials, after Vogel's and Russell's columns
       EXPECT_EQ(ClassLineSeconds(l), 60);
     }
     const std::vector<ShortString> shown = ClassViewLines(view);
@@ -769,15 +770,15 @@ TEST_F(JournalViewRules, DaysHistoryAndChart) {
   const std::vector<ClassRun> runs = ClassHistory(text, "ANNA");
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[0].Stamp, "2026-12-20 09:00:00");
-  EXPECT_EQ(runs[0].Errors, (std::vector<int32_t>{2, 0, -1, -1, -1, -1}));
-  EXPECT_EQ(runs[1].Errors, (std::vector<int32_t>{7, -1, -1, -1, -1, -1}));
-  EXPECT_EQ(runs[2].Errors, (std::vector<int32_t>{-1, -1, -1, -1, -1, -1}));  // stopped
-  EXPECT_EQ(runs[2].Ran, (std::vector<bool>{true, false, false, false, false, false}));
+  EXPECT_EQ(runs[0].Errors, (std::vector<int32_t>{2, 0, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(runs[1].Errors, (std::vector<int32_t>{7, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(runs[2].Errors, (std::vector<int32_t>{-1, -1, -1, -1, -1, -1, -1}));  // stopped
+  EXPECT_EQ(runs[2].Ran, (std::vector<bool>{true, false, false, false, false, false, false}));
   EXPECT_EQ(runs[3].Variant, "6");
   EXPECT_EQ(runs[3].Problem, "");
   const std::vector<ShortString> lines = ClassHistoryLines(view.Lines[0], runs, view.Marks);
   ASSERT_EQ(lines.size(), 3u + 4u);
-  EXPECT_EQ(lines[3], ShortString("2026-12-20 09:00:00 5     ") + Padded6("") + "   2   0                   4");
+  EXPECT_EQ(lines[3], ShortString("2026-12-20 09:00:00 5     ") + Padded6("") + "   2   0                       4");
   EXPECT_EQ(lines[5].substr(lines[5].size() - 4), "   -");  // a stopped run has no mark
 
   // Errors 0..5 and more; marks 2..5.
@@ -785,10 +786,10 @@ TEST_F(JournalViewRules, DaysHistoryAndChart) {
   const auto byErrors = ClassChartCounts(view.Lines, view.Marks, false);
   EXPECT_EQ(byErrors[0], (std::vector<int>{0, 0, 0, 0, 0, 1}));  // BORIS's 9; ANNA's stopped
   EXPECT_EQ(byErrors[1], (std::vector<int>{1, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(byErrors[4], (std::vector<int>{0, 1, 0, 0, 0, 0}));  // the potentials
+  EXPECT_EQ(byErrors[5], (std::vector<int>{0, 1, 0, 0, 0, 0}));  // the potentials
   const auto byMarks = ClassChartCounts(view.Lines, view.Marks, true);
   EXPECT_EQ(byMarks[0], (std::vector<int>{1, 0, 0, 0}));
-  EXPECT_EQ(byMarks[4], (std::vector<int>{0, 0, 1, 0}));
+  EXPECT_EQ(byMarks[5], (std::vector<int>{0, 0, 1, 0}));
   EXPECT_EQ(ClassFileName(d3), "P:\\SAVE\\class-2026-12-22.csv");
   EXPECT_EQ(ClassFileName(d3, "png"), "P:\\SAVE\\class-2026-12-22.png");
   EXPECT_EQ(ClassFileName(""), "P:\\SAVE\\class.csv");

@@ -135,7 +135,7 @@ TEST(NorthWestTest, AnswersAreJudgedAgainstTheSmallerOfStockAndDemand) {
       EXPECT_EQ(p.Plan[1][1], k.answer) << at;
       EXPECT_EQ(p.Stock[1], k.stock - k.answer) << at;
       EXPECT_EQ(p.Demand[1], k.demand - k.answer) << at;
-      EXPECT_EQ(run.DrawnRow, 0) << at;  // the highlight is drawn anew after the redraw
+      EXPECT_EQ(run.DrawnRow, kNoHighlight) << at;  // the highlight is drawn anew after the redraw
     } else {
       EXPECT_EQ(p.Plan[1][1], kNoPlan) << at;
       EXPECT_EQ(p.Stock[1], before.Stock[1]) << at;
@@ -388,7 +388,7 @@ TEST(DoublePreferenceTest, TooLittleIsNoErrorAndPlacesTheLargestQuantity) {
     int placed = k.placed < 0 ? 0 : k.placed;
     EXPECT_EQ(p.Stock[1], k.stock - placed) << at;
     EXPECT_EQ(p.Demand[1], k.demand - placed) << at;
-    EXPECT_EQ(run.DrawnRow, k.placed < 0 ? 1 : 0) << at;
+    EXPECT_EQ(run.DrawnRow, k.placed < 0 ? 1 : kNoHighlight) << at;
   }
 }
 
@@ -434,17 +434,17 @@ TEST(HighlightTest, TheHighlightFollowsTheCursor) {
 
 TEST(HighlightTest, FollowingTheCursorInvertsTheOldCellThenTheNew) {
   PlanRun run;
-  EXPECT_EQ(FollowCursor(run), (HighlightStep{true, false, 0, 0, 1, 1}));  // first drawing
+  EXPECT_EQ(FollowCursor(run), (HighlightStep{true, false, kNoHighlight, 0, 1, 1}));  // first drawing
   EXPECT_EQ(run.DrawnRow, 1);
   EXPECT_EQ(run.DrawnColumn, 1);
   EXPECT_EQ(FollowCursor(run), HighlightStep{});  // in place: nothing
   run.CursorRow = 3;
   EXPECT_EQ(FollowCursor(run), (HighlightStep{true, true, 1, 1, 3, 1}));
-  run.DrawnRow = 0;  // after a placement the table is redrawn without the highlight
-  EXPECT_EQ(FollowCursor(run), (HighlightStep{true, false, 0, 1, 3, 1}));
+  run.DrawnRow = kNoHighlight;  // after a placement the table is redrawn without the highlight
+  EXPECT_EQ(FollowCursor(run), (HighlightStep{true, false, kNoHighlight, 1, 3, 1}));
   PlanRun dp;
   dp.CursorColumn = 4;
-  EXPECT_EQ(FollowCursor(dp), (HighlightStep{true, false, 0, 0, 1, 4}));
+  EXPECT_EQ(FollowCursor(dp), (HighlightStep{true, false, kNoHighlight, 0, 1, 4}));
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ TEST_P(StatusFitTest, TheSummaryBoxLiesWholeOnTheScreen) {
   EXPECT_NE(text.find(S(Text(TextId::HintsWords)) + "297"), std::string::npos);
   // On the screen: each box is not cut to the screen, and its button lies inside it.
   for (const ShortString& page : pages) {
+    SCOPED_TRACE(pc::Cp866ToUtf8(page.view()));
     Play("key Enter\n");
     const int before = WindowCount();
     struct Seen {

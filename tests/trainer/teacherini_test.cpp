@@ -190,17 +190,17 @@ TEST_F(TeacherIniTest, MistakesGoToStandardErrorTheStatusLineAndTheClassView) {
 // Methods= is checked against the session's method table: a line added there is a number
 // the teacher may give, and no other list of numbers stands in the way.
 TEST_F(TeacherIniTest, MethodsAreCheckedAgainstTheMethodTable) {
-  BootWith("[Trainer]\r\nMethods=1, 4\r\n", "");
+  BootWith("[Trainer]\r\nMethods=1, 6\r\n", "");
   LoadTeacherIni(nullptr);
   ASSERT_EQ(TeacherIniProblems().size(), 1u);
   EXPECT_EQ(TeacherIniProblems()[0].key, "Methods");
   PlanMethod added = Methods().Plan.back();
-  added.number = 4;
+  added.number = 6;
   Methods().Plan.push_back(added);
   LoadTeacherIni(nullptr);
   EXPECT_TRUE(TeacherIniProblems().empty());
   MethodSet want;
-  want.Numbers = {1, 4};
+  want.Numbers = {1, 6};
   EXPECT_EQ(ReadMethodsSetting(), want);
 }
 

@@ -112,6 +112,16 @@ TEST(Vogel, EveryStepAgainstTheTextbook) {
           ASSERT_EQ(pen.column[c].has_value(), want.has_value());
           if (want) { EXPECT_EQ(model::Value(*pen.column[c]), *want); }
         }
+        // The two least open costs each penalty comes from, as the exercise names them.
+        for (bool row : {true, false})
+          for (int k = 1; k <= (row ? t.m : t.n); ++k) {
+            const std::vector<int64_t> costs = s.OpenCosts(row, k);
+            const transport::LeastCosts two = transport::VogelLeastCosts(p, plan, {row, k});
+            ASSERT_EQ(two.least.has_value(), !costs.empty());
+            ASSERT_EQ(two.next.has_value(), costs.size() > 1);
+            if (two.least) { EXPECT_EQ(model::Value(*two.least), costs[0]); }
+            if (two.next) { EXPECT_EQ(model::Value(*two.next), costs[1]); }
+          }
         const std::vector<Cell> due = s.VogelDue();
         ASSERT_EQ(transport::VogelDueCells(p, plan), due);
         const std::vector<transport::TableLine> lines = transport::VogelDueLines(p, plan);
