@@ -25,7 +25,7 @@ struct LmsExercise {
 
 // The run at its summary.
 struct LmsRun {
-  int score = 0;         // 0..100
+  int score = -1;        // 0..100; -1: nothing was judged (only demonstrations)
   bool complete = true;  // no exercise was stopped
   std::string journal;   // the run's journal lines (UTF-8), already cut to what fits
 };

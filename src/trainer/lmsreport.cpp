@@ -86,6 +86,6 @@ void NoteForLms(const ExerciseEvent& e) {
 
 void ReportRunToLms(const std::vector<std::string>& journalLines) {
   const LmsReportState& r = LmsReport();
-  pc::ReportLmsRun({LmsScore(r.runRight, r.runJudged), !r.stopped,
+  pc::ReportLmsRun({r.runJudged > 0 ? LmsScore(r.runRight, r.runJudged) : -1, !r.stopped,
                     LmsJournal(JournalHeaderText(), journalLines, kLmsJournalMax)});
 }

@@ -38,5 +38,6 @@ std::string LmsJournal(std::string_view header, const std::vector<std::string>& 
 // --- The run ----------------------------------------------------------------------------------
 
 void NoteForLms(const ExerciseEvent& e);
-// At the summary: the score, whether every exercise was done, the journal's lines of the run.
+// At the summary: the score (none when nothing was judged), whether every exercise was done,
+// the journal's lines of the run.
 void ReportRunToLms(const std::vector<std::string>& journalLines);

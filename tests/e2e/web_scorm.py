@@ -34,7 +34,11 @@ from web_both_exercises import JOURNAL_HEADER, load_serve_web, read_png  # noqa:
 
 IMSCP = "http://www.imsproject.org/xsd/imscp_rootv1p1p2"
 ADLCP = "http://www.adlnet.org/xsd/adlcp_rootv1p2"
+JOURNAL_HEADER_EN = ["Date", "Time", "Student", "Station", "Variant", "Problem", "Method", "Errors", "Wrong cells",
+                     "Wrong quantities", "State", "Seconds", "Plan cost", "Method's plan cost", "Method's plan", "Hints",
+                     "Login"]
 PAGE_FILES = {"index.html", "oporplan.js", "oporplan.wasm", "oporplan.data", "favicon.ico"}
+SHOWN = "показ"  # a demonstration's state in the journal
 TITLE = "Опорный план: 7 «А» & <проба>"
 MASTERY = 75
 TIMEOUT_S = 240
@@ -128,13 +132,13 @@ def check_manifest(bad, zip_path, title, params, mastery):
     return res.get("href") + item.get("parameters", "")
 
 
-def journal_rows(bad, text):
+def journal_rows(bad, text, header=JOURNAL_HEADER):
     """suspend_data as the journal's CSV: the header, whole records, each ended by CR LF."""
     if not text.endswith("\r\n") or len(text) > 4096:
         bad("suspend_data does not end with a whole line or is longer than 4096: %r" % text[-200:])
         return []
     rows = list(csv.reader(io.StringIO(text, newline="")))
-    if not rows or rows[0] != JOURNAL_HEADER or any(len(r) != len(JOURNAL_HEADER) for r in rows):
+    if not rows or rows[0] != header or any(len(r) != len(header) for r in rows):
         bad("suspend_data is not the journal's CSV:\n%s" % text[:1500])
         return []
     return rows[1:]
@@ -375,12 +379,12 @@ def main():
             rows = journal_rows(bad, cmi["suspend_data"])
             if [r[6] for r in rows] != want_methods or any(r[2] != "Петрова, Анна" or r[16] != "ANNA-7A" for r in rows):
                 bad("the journal lines in suspend_data: %s" % rows)
-            # The platform's counts are the journal's.
-            for row, c in zip(rows, counts):
+            # The platform's counts are the journal's exercise records'.
+            for row, c in zip([r for r in rows[:-1] if r[10] != SHOWN], counts):
                 if (int(row[7]), int(row[8]), int(row[9]), int(row[15])) != \
                         (c["errors"], c["cells"], c["quantities"], c["hints"]):
                     bad("%s: the journal counts %s, the platform %s" % (row[6], row[7:10] + row[15:16], c))
-            if errors is not None and [int(r[7]) for r in rows[:-1]] != errors:
+            if errors is not None and [int(r[7]) for r in rows[:-1] if r[10] != SHOWN] != errors:
                 bad("errors %s, want %s" % ([r[7] for r in rows[:-1]], errors))
         if not closed and (record["frame"] is None or not record["frame"]["journalHidden"]):
             bad("the journal download is offered in the platform: %s" % record["frame"])
@@ -464,6 +468,26 @@ def main():
             bad_of(name)("the page shows '%s', want the program's bad value of %s" % (failure, keys))
         check_run(name, record, console, [("northwest", "correct"), ("doublepref", "correct")], "passed",
                   [NW, DP, "ИТОГ"], score=100)
+    # Demo=Yes: the demonstration is no interaction, its record is in the journal's lines.
+    record, console = platform_run("demo=yes", "scenarios/demo_northwest.txt", params={"methods": "1", "demo": "yes"})
+    check_run("demo=yes", record, console, [("northwest", "correct")], "passed", [NW, NW, "ИТОГ"], score=100,
+              errors=[0])
+    # Demo=Only: nothing judged, so no score, and the lesson is completed.
+    record, console = platform_run("demo=only", "scenarios/demo_methods.txt",
+                                   params={"methods": "1,2,3,5", "optimize": "yes", "demo": "only"})
+    check_run("demo=only", record, console, [], "completed", None)
+    if record and "cmi" in record:
+        rows = journal_rows(bad_of("demo=only"), record["cmi"]["suspend_data"])
+        if record["cmi"]["core"]["score"]["raw"] != "" or len(rows) != 6 or any(r[10] != SHOWN for r in rows[:-1]):
+            bad_of("demo=only")("score '%s', journal %s" % (record["cmi"]["core"]["score"]["raw"], rows))
+    # Language=en: the run in English, its journal lines too.
+    record, console = platform_run("lang=en", "both_exercises.script", params={"lang": "en"})
+    check_run("lang=en", record, console, [("northwest", "correct"), ("doublepref", "correct")], "passed", None,
+              score=100)
+    if record and "cmi" in record:
+        rows = journal_rows(bad_of("lang=en"), record["cmi"]["suspend_data"], JOURNAL_HEADER_EN)
+        if len(rows) != 3 or rows[-1][6] != "SUMMARY":
+            bad_of("lang=en")("the journal lines %s" % rows)
     # ?task=: a problem file of the page's own site runs as /TASK= does.
     with open(os.path.join(src, "scenarios", "task_file.txt"), encoding="utf-8") as f:
         prepare = next(l for l in f if l.startswith("#> prepare "))

@@ -83,12 +83,15 @@ Module.lms = (function () {
   };
   lms.run = (score, complete, journal) => {
     summarized = true;
-    set("cmi.core.score.raw", score);
-    set("cmi.core.score.min", 0);
-    set("cmi.core.score.max", 100);
-    // Without a mastery score there is nothing to pass or fail: the lesson is just done.
+    // Nothing judged (only demonstrations watched) is no score; without a mastery score
+    // there is nothing to pass or fail: the lesson is just done.
+    if (score >= 0) {
+      set("cmi.core.score.raw", score);
+      set("cmi.core.score.min", 0);
+      set("cmi.core.score.max", 100);
+    }
     set("cmi.core.lesson_status", !complete ? "incomplete"
-                                  : isNaN(mastery) ? "completed" : score >= mastery ? "passed" : "failed");
+                                  : score < 0 || isNaN(mastery) ? "completed" : score >= mastery ? "passed" : "failed");
     set("cmi.suspend_data", journal);
     commit();
   };
