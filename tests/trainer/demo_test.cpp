@@ -291,13 +291,15 @@ void ExpectWalkToOptimum(const DemoSteps& steps, const TransportProblem& start, 
     if (potentials && s.headerValues)
       for (int r = 1; r <= given.m; ++r)
         for (int c = 1; c <= given.n; ++c)
-          if (s.plan(r, c) >= 0 && s.rowValues[r] && s.columnValues[c])
+          if (s.plan(r, c) >= 0 && s.rowValues[r] && s.columnValues[c]) {
             EXPECT_EQ(s.rowValues[r]->units + s.columnValues[c]->units, given.cost[r][c]) << "problem " << n;
+          }
     for (const auto& [cell, value] : s.cellValues) {
       EXPECT_LT(s.plan(cell.row, cell.column), 0) << "a value in a filled cell, problem " << n;
-      if (potentials && s.rowValues[cell.row] && s.columnValues[cell.column])
+      if (potentials && s.rowValues[cell.row] && s.columnValues[cell.column]) {
         EXPECT_EQ(value.units, given.cost[cell.row][cell.column] - s.rowValues[cell.row]->units -
                                    s.columnValues[cell.column]->units);
+      }
     }
   }
   const DemoStep& end = steps.back();
