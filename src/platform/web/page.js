@@ -335,6 +335,8 @@
     fetch(url)
       .then(async r => {
         if (!r.ok) throw new Error(r.status + " " + r.statusText);
+        // A redirection does not take it to another site either.
+        if (new URL(r.url).origin !== location.origin) throw new Error("перенаправление на " + new URL(r.url).origin);
         const reader = r.body.getReader();
         const parts = [];
         let size = 0;
@@ -361,7 +363,7 @@
   // The program has ended: its pictures and output go to whoever asked for them.
   async function ended(code) {
     running = false;
-    Module.lms.present && Module.lms.finish();
+    if (Module.lms.present) Module.lms.finish();
     offerJournal();
     while (syncing) await new Promise(resolve => setTimeout(resolve, 50));
     await new Promise(resolve => FS.syncfs(false, resolve));
