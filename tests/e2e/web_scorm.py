@@ -158,6 +158,20 @@ def serve(root, package_dir, extra, posted):
                 super().do_GET()
                 return
             body = extra[name]
+            if isinstance(body, tuple):  # ("redirect", URL) or ("open", BODY): any site may read it
+                if body[0] == "redirect":
+                    self.send_response(302)
+                    self.send_header("Location", body[1])
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                body = body[1]
+                self.send_response(200)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                return
             self.send_response(200)
             self.send_header("Content-Type", "text/html; charset=utf-8" if name.endswith(".html")
                              else "text/javascript" if name.endswith(".js") else "text/plain")
@@ -515,6 +529,15 @@ def main():
         bad_of("task from another site")("the page shows '%s'" % failure)
     else:
         print("ok task from another site: '%s'" % failure)
+    # Nor through a redirection of the own site to another that lets any site read it.
+    extra["open-lecture.txt"] = ("open", lecture)
+    extra["moved.txt"] = ("redirect", "http://localhost:%d/open-lecture.txt" % server.server_address[1])
+    record, console = platform_run("task redirected", "scenarios/task_file.txt", params={"task": "/moved.txt"})
+    failure = failure_of(record)
+    if "перенаправление на http://localhost" not in failure or "cmi" in record:
+        bad_of("task redirected")("the page shows '%s'" % failure)
+    else:
+        print("ok task redirected: '%s'" % failure)
 
     # A phone: the key pad under a canvas the page's width; the north-west corner solved
     # by taps alone (the script's keys as taps on the pad, one move as a tap on the cell).
