@@ -278,7 +278,9 @@ TEST_F(TeacherIniTest, TheLanguageComesFromTheSwitchThenTheTeachersFiles) {
 TEST_F(TeacherIniTest, CheckIniPrintsEachProblemAndExitsNonZero) {
   const fs::path bad = box_.Prog() / "bad.ini", good = box_.Prog() / "good.ini";
   std::ofstream(bad, std::ios::binary) << "\xEF\xBB\xBF[Trainer]\r\nVariant=100000\r\nImprove=Simplex\r\n[Trainner]\r\n";
-  std::ofstream(good, std::ios::binary) << "[Trainer]\r\nVariant=100\r\n";
+  std::ofstream(good, std::ios::binary) << "[Trainer]\r\nVariant=100\r\nTasks=book\r\n";
+  const fs::path both = box_.Prog() / "both.ini";
+  std::ofstream(both, std::ios::binary) << "[Trainer]\r\nTask=lecture.txt\r\nTasks=book\r\n";
   struct Case {
     std::string file;
     int code;
@@ -291,6 +293,8 @@ TEST_F(TeacherIniTest, CheckIniPrintsEachProblemAndExitsNonZero) {
        "oporplan: " + badName + ", строка 3, Improve: неверное значение: нужно Potentials или SteppingStone\n"
        "oporplan: " + badName + ", строка 4, Trainner: неизвестный раздел\n"},
       {goodName, 0, "Ошибок нет в " + goodName + "\n"},
+      {both.string(), 1,
+       "oporplan: " + both.string() + ", строка 3, Tasks: Task и Tasks вместе: решается задача Task, Tasks не действует\n"},
       {none, 1, "oporplan: " + none + ", файл не прочитан: нет такого файла\n"},
   };
   for (const Case& c : cases) {
