@@ -49,7 +49,7 @@ inline constexpr TextRef kTextStocks{TextId::TextStocks};
 inline constexpr TextRef kTextDemands{TextId::TextDemands};
 inline constexpr std::string_view kTextRowPrefix = "A";
 inline constexpr std::string_view kTextColumnPrefix = "B";
-inline constexpr std::string_view kTextDummyLine = "Фикт."_cp;  // a line added to balance
+inline constexpr TextRef kTextDummyLine{TextId::DummyLineLabel};  // a line added to balance
 inline constexpr std::string_view kTextNoPlan = "-";
 inline constexpr int16_t kPlanM = -2;  // with CostsInCells: a prohibited route
 inline constexpr std::string_view kTextM = "M";

@@ -485,6 +485,8 @@ constexpr LanguageText kRussian[] = {
     {TextId::VogelHintCells, "\rНаименьшая стоимость в них:"_cp},
     {TextId::VogelWhyLine, "штраф "_cp},
     {TextId::VogelWhyCost, ", стоимость "_cp},
+    // tableview.h (a line added to balance)
+    {TextId::DummyLineLabel, "Фикт."_cp},
 };
 static_assert(InIdOrder(kRussian), "a Russian text for every id, in the order of TextId");
 
@@ -949,6 +951,8 @@ constexpr LanguageText kEnglish[] = {
     {TextId::VogelHintCells, "\rThe least cost in them:"},
     {TextId::VogelWhyLine, "penalty "},
     {TextId::VogelWhyCost, ", cost "},
+    // tableview.h (a line added to balance)
+    {TextId::DummyLineLabel, "Dummy"},
 };
 static_assert(InIdOrder(kEnglish), "an English text for every id, in the order of TextId");
 

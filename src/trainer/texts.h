@@ -454,6 +454,8 @@ enum class TextId : int {
   VogelHintCells,
   VogelWhyLine,
   VogelWhyCost,
+  // tableview.h (a line added to balance)
+  DummyLineLabel,
   Count
 };
 
