@@ -124,7 +124,9 @@ TEST(DemonstrationSteps, TheWalkToTheOptimumIteratesAsTheTextbookSays) {
         const transport::CycleCell& b = it.cycle[(k + 1) % it.cycle.size()];
         EXPECT_EQ(a.plus, k % 2 == 0);
         EXPECT_TRUE(k % 2 == 0 ? a.row == b.row : a.column == b.column) << "problem " << n << " at " << k;
-        if (k > 0) EXPECT_TRUE(basis.count({a.row, a.column}));
+        if (k > 0) {
+          EXPECT_TRUE(basis.count({a.row, a.column}));
+        }
         if (!a.plus) theta = std::min<int64_t>(theta, it.plan(a.row, a.column));
       }
       EXPECT_EQ(it.theta, theta);
