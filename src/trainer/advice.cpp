@@ -20,8 +20,23 @@ int NeededCellCount(const TransportProblem& p) { return transport::NeededCellCou
 
 bool PlanIsDegenerate(const TransportProblem& p) { return transport::IsDegenerate(AsProblem(p), AsPlan(p)); }
 
+ShortString PlanCostFigure(transport::Cost cost) {
+  if (!cost.HasM()) return NumberText(cost.units);
+  ShortString s = cost.m == 1 ? ShortString("M") : cost.m == -1 ? ShortString("-M") : NumberText(cost.m) + "M";
+  if (cost.units > 0) s += ShortString(" + ") + NumberText(cost.units).view();
+  if (cost.units < 0) s += ShortString(" - ") + std::to_string(-static_cast<int64_t>(cost.units));
+  return s;
+}
+
 ShortString PlanCostText(const TransportProblem& p) {
-  return ShortString(Text(TextId::PlanCostWords)) + NumberText(PlanCost(p)).view();
+  return ShortString(Text(TextId::PlanCostWords)) + PlanCostFigure(PlanCost(p)).view();
+}
+
+ShortString ProhibitedRouteText(const TransportProblem& p) {
+  // Every cost with M is M alone, so the cost's M count is the quantity on those routes.
+  const transport::Cost cost = PlanCost(p);
+  if (!cost.HasM()) return {};
+  return ShortString(Text(TextId::ProhibitedPlanWords)) + NumberText(cost.m).view();
 }
 
 std::string_view FilledCellsWords(int n) {

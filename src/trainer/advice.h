@@ -10,6 +10,7 @@
 #include "services/shortstr.h"
 #include "trainer/problem.h"
 #include "trainer/texts.h"
+#include "transport/cost.h"
 
 inline constexpr TextRef kHintTitle{TextId::HintTitle};
 // The most due cells a hint lists one by one; the rest are counted.
@@ -28,8 +29,14 @@ ShortString CellName(int row, int column);
 int FilledCellCount(const TransportProblem& p);
 int NeededCellCount(const TransportProblem& p);
 bool PlanIsDegenerate(const TransportProblem& p);
+// A plan's cost as the boxes show it: "410", "152535"; with prohibited routes "M·q + …",
+// such as "50M + 1230", "M + 5", "20M".
+ShortString PlanCostFigure(transport::Cost cost);
 // "Стоимость плана: 410".
 ShortString PlanCostText(const TransportProblem& p);
+// What the plan ships on prohibited routes: "По запрещённым маршрутам (M): 50"; empty when
+// nothing.
+ShortString ProhibitedRouteText(const TransportProblem& p);
 // The words after a number of filled cells, agreed with it: " заполненная клетка из ".
 std::string_view FilledCellsWords(int n);
 // "План вырожденный: 8 заполненных клеток из 9"; empty for a plan that is not degenerate.

@@ -68,7 +68,14 @@ bool PlanFinished(const TransportProblem& p) {
   return transport::AllDemandsMet(q, plan) && transport::AllStocksShipped(q, plan);
 }
 
-int32_t PlanCost(const TransportProblem& p) { return transport::PlanCost(AsProblem(p), AsPlan(p)).units; }
+transport::Cost PlanCost(const TransportProblem& p) { return transport::PlanCost(AsProblem(p), AsPlan(p)); }
+
+bool HasProhibitedRoute(const TransportProblem& p) {
+  for (int r = 1; r <= p.SupplierCount; ++r)
+    for (int c = 1; c <= p.ConsumerCount; ++c)
+      if (p.Cost[r][c].HasM()) return true;
+  return false;
+}
 
 void RestoreAmounts(TransportProblem& p) { TakePlan(p, transport::Plan{}); }
 

@@ -36,8 +36,11 @@ int16_t LargestQuantity(const TransportProblem& p, int row, int column);
 bool PlanComplete(const TransportProblem& p);
 // Every stock shipped and every demand met.
 bool PlanFinished(const TransportProblem& p);
-// Σ cost × quantity over the filled cells; the problems here have no prohibited route.
-int32_t PlanCost(const TransportProblem& p);
+// Σ cost × quantity over the filled cells: a·M + b, where a is what the plan ships on
+// prohibited routes (every cost with M is M alone).
+transport::Cost PlanCost(const TransportProblem& p);
+// Some cell's cost has M.
+bool HasProhibitedRoute(const TransportProblem& p);
 // The stocks and demands as generated, the plan emptied.
 void RestoreAmounts(TransportProblem& p);
 // A cost as the table and the boxes show it.

@@ -95,8 +95,8 @@ void DrawOwnPlanExtras(const TableLayout&, const TransportProblem&, const TableF
     const TableRect r = HighlightRect(Layout(), c.row, c.column);
     grInvertRect(r.x, r.y, r.width, r.height);
   }
-  DrawReason((ShortString(Text(TextId::OwnPlanWords)) + NumberText(PlanCost(d.Own)).view() +
-              Text(TextId::StudentPlanWords) + NumberText(PlanCost(d.Student)).view() + Text(TextId::OwnPlanBack))
+  DrawReason((ShortString(Text(TextId::OwnPlanWords)) + PlanCostFigure(PlanCost(d.Own)).view() +
+              Text(TextId::StudentPlanWords) + PlanCostFigure(PlanCost(d.Student)).view() + Text(TextId::OwnPlanBack))
                  .view());
 }
 

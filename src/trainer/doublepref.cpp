@@ -1,24 +1,22 @@
 #include "trainer/doublepref.h"
 
+#include <algorithm>
+
 #include "trainer/advice.h"
 #include "trainer/bridge.h"
 #include "transport/doublepref.h"
 #include "trainer/texts.h"
 
 bool DoublePreferenceCellDue(const TransportProblem& p, const PlanRun& run) {
-  return IsCrossMinimum(p, run.CursorRow, run.CursorColumn);
+  const std::vector<PlanCell> due = CrossMinimumCells(p);
+  return std::find(due.begin(), due.end(), PlanCell{run.CursorRow, run.CursorColumn}) != due.end();
 }
 
 WrongCellVerdict DoublePreferenceWrongCell(const TransportProblem& p, PlanRun& run) {
   // Errors from wrong quantities can step past the mark without a wrong cell; then the
   // shape stays as it is.
   const bool shape = CountError(run) == kDoublePreferenceShapeErrors;
-  CellFault fault = CellFault::NotMinimum;
-  if (p.Stock[run.CursorRow] == 0)
-    fault = CellFault::ClosedRow;
-  else if (p.Demand[run.CursorColumn] == 0)
-    fault = CellFault::ClosedColumn;
-  return {fault, shape};
+  return {OpenCellFault(p, run, CellFault::NotMinimum), shape};
 }
 
 bool DoublePreferenceComplete(const TransportProblem& p, const PlanRun&) { return PlanComplete(p); }

@@ -58,6 +58,7 @@ ShortString CellFaultText(CellFault fault) {
     case CellFault::NotLeastEstimate: return ShortString(kNotLeastEstimateText);
     case CellFault::NotLargestPenalty: return ShortString(kNotLargestPenaltyText);
     case CellFault::NotLeastInLine: return ShortString(kNotLeastInLineText);
+    case CellFault::ProhibitedRoute: return ShortString(Text(TextId::ProhibitedRouteText));
   }
   return {};
 }

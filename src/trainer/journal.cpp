@@ -23,6 +23,7 @@
 #include "trainer/csvtext.h"
 #include "trainer/prompts.h"
 #include "trainer/session.h"
+#include "trainer/task.h"
 #include "trainer/teacherini.h"
 #include "trainer/trainer.h"
 #include "trainer/variant.h"
@@ -40,18 +41,18 @@ ShortString TwoDigits(int v) {
 }
 
 // The fields every record starts with: when, who, where, which variant.
-std::vector<ShortString> RecordStart() {
+std::vector<std::string> RecordStart() {
   pc::Machine& m = pc::PC();
   const pc::DosDateTime t = m.clock.Now();
-  std::vector<ShortString> f(kJournalColumns);
-  f[kJcDate] = Number(t.year) + "-" + TwoDigits(t.month) + "-" + TwoDigits(t.day);
-  f[kJcTime] = TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+  std::vector<std::string> f(kJournalColumns);
+  f[kJcDate] = (Number(t.year) + "-" + TwoDigits(t.month) + "-" + TwoDigits(t.day)).str();
+  f[kJcTime] = (TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second)).str();
   f[kJcName] = Journal().StudentName;
   ShortString station = CleanStudentName(pc::Utf8ToCp866(pc::StationHostName()));
   if (m.net.Present()) station += "/" + Number(m.net.Connection());
-  f[kJcStation] = station;
-  if (Variant().Number != 0) f[kJcVariant] = Number(Variant().Number);
-  f[kJcLogin] = CurrentLogin();
+  f[kJcStation] = station.str();
+  if (Variant().Number != 0) f[kJcVariant] = Number(Variant().Number).str();
+  f[kJcLogin] = CurrentLogin().str();
   return f;
 }
 
@@ -88,18 +89,23 @@ bool SamePlan(const TransportProblem& a, const TransportProblem& b) {
   return true;
 }
 
-ShortString ProblemField(const TransportProblem& given) {
-  ShortString s = Number(given.SupplierCount) + "x" + Number(given.ConsumerCount) + " C:";
+std::string ProblemField(const TransportProblem& given) {
+  std::string s = std::to_string(given.SupplierCount) + "x" + std::to_string(given.ConsumerCount) + " C:";
   for (int r = 1; r <= given.SupplierCount; ++r) {
     if (r > 1) s += '/';
-    for (int c = 1; c <= given.ConsumerCount; ++c) s += Number(given.Cost[r][c]).view();
+    for (int c = 1; c <= given.ConsumerCount; ++c) {
+      if (c > 1) s += ' ';
+      s += transport::CostText(given.Cost[r][c]);
+    }
   }
   s += " A:";
-  for (int r = 1; r <= given.SupplierCount; ++r) s += (r > 1 ? "/" : "") + Number(given.Stock[r]);
+  for (int r = 1; r <= given.SupplierCount; ++r) s += (r > 1 ? "/" : "") + std::to_string(given.Stock[r]);
   s += " B:";
-  for (int c = 1; c <= given.ConsumerCount; ++c) s += (c > 1 ? "/" : "") + Number(given.Demand[c]);
+  for (int c = 1; c <= given.ConsumerCount; ++c) s += (c > 1 ? "/" : "") + std::to_string(given.Demand[c]);
   return s;
 }
+
+std::string PlanCostField(transport::Cost cost) { return transport::CostText(cost); }
 
 ShortString CleanStudentName(std::string_view cp866) {
   const ShortString trimmed = Trim(cp866);
@@ -136,10 +142,14 @@ std::string JournalHeaderText() {
   return JournalRecordText(header);
 }
 
-std::string JournalRecordText(const std::vector<ShortString>& fields) {
+std::string JournalRecordText(const std::vector<std::string>& fields) {
   std::vector<std::string> utf8;
-  for (const ShortString& f : fields) utf8.push_back(pc::Cp866ToUtf8(f.view()));
+  for (const std::string& f : fields) utf8.push_back(pc::Cp866ToUtf8(f));
   return CsvRecord(utf8);
+}
+
+std::string JournalRecordText(const std::vector<ShortString>& fields) {
+  return JournalRecordText(std::vector<std::string>(fields.begin(), fields.end()));
 }
 
 ShortString StudentLogin() {
@@ -218,7 +228,7 @@ void BeginJournalEntry(const MethodInfo& method, const TransportProblem& table) 
 
 void JournalExerciseEnd(const MethodInfo& m, const TransportProblem& built, int16_t errors, ExerciseEnd end) {
   JournalState& j = Journal();
-  std::vector<ShortString> f = RecordStart();
+  std::vector<std::string> f = RecordStart();
   const TransportProblem own = MethodPlan(j.Given, m);
   const int16_t cells = j.WrongCells;
   // An improvement begins on a plan: the problem is given with its stocks and demands whole.
@@ -226,17 +236,16 @@ void JournalExerciseEnd(const MethodInfo& m, const TransportProblem& built, int1
   if (m.startsFromPlan) RestoreAmounts(given);
   f[kJcProblem] = ProblemField(given);
   f[kJcMethod] = JournalMethodName(m);
-  f[kJcErrors] = Number(errors);
-  f[kJcWrongCells] = Number(cells);
-  f[kJcWrongQuantities] = Number(std::max(0, errors - cells));
-  f[kJcState] = ShortString(end == ExerciseEnd::Completed ? kStateFinished
-                            : end == ExerciseEnd::Stopped   ? kStateStopped
-                                                            : kStateEnded);
-  f[kJcSeconds] = Number(SecondsSince(j.ExerciseStartMs));
-  f[kJcPlanCost] = Number(PlanCost(built));
-  f[kJcMethodPlanCost] = Number(PlanCost(own));
-  f[kJcSamePlan] = ShortString(SamePlan(built, own) ? kYes : kNo);
-  f[kJcHints] = Number(j.Hints);
+  f[kJcErrors] = std::to_string(errors);
+  f[kJcWrongCells] = std::to_string(cells);
+  f[kJcWrongQuantities] = std::to_string(std::max(0, errors - cells));
+  f[kJcState] = end == ExerciseEnd::Completed ? kStateFinished : end == ExerciseEnd::Stopped ? kStateStopped : kStateEnded;
+  f[kJcSeconds] = std::to_string(SecondsSince(j.ExerciseStartMs));
+  f[kJcPlanCost] = PlanCostField(PlanCost(built));
+  f[kJcMethodPlanCost] = PlanCostField(PlanCost(own));
+  f[kJcSamePlan] = SamePlan(built, own) ? kYes : kNo;
+  f[kJcHints] = std::to_string(j.Hints);
+  if (Task().loaded) f[kJcTitle] = Task().title.str();
   j.RunErrors += errors;
   j.RunWrongCells += cells;
   j.RunHints += j.Hints;
@@ -263,34 +272,35 @@ void NoteForJournal(const ExerciseEvent& e) {
 
 void WriteDemoRecord(const MethodInfo& m, const TransportProblem& given, const TransportProblem& shown,
                      int64_t startMs) {
-  std::vector<ShortString> f = RecordStart();
+  std::vector<std::string> f = RecordStart();
   TransportProblem problem = given;
   RestoreAmounts(problem);
   const TransportProblem own = MethodPlan(m.startsFromPlan ? given : problem, m);
   f[kJcProblem] = ProblemField(problem);
   f[kJcMethod] = JournalMethodName(m);
-  f[kJcErrors] = Number(0);
-  f[kJcWrongCells] = Number(0);
-  f[kJcWrongQuantities] = Number(0);
-  f[kJcState] = ShortString(kStateShown);
-  f[kJcSeconds] = Number(SecondsSince(startMs));
-  f[kJcPlanCost] = Number(PlanCost(shown));
-  f[kJcMethodPlanCost] = Number(PlanCost(own));
-  f[kJcSamePlan] = ShortString(SamePlan(shown, own) ? kYes : kNo);
-  f[kJcHints] = Number(0);
+  f[kJcErrors] = "0";
+  f[kJcWrongCells] = "0";
+  f[kJcWrongQuantities] = "0";
+  f[kJcState] = kStateShown;
+  f[kJcSeconds] = std::to_string(SecondsSince(startMs));
+  f[kJcPlanCost] = PlanCostField(PlanCost(shown));
+  f[kJcMethodPlanCost] = PlanCostField(PlanCost(own));
+  f[kJcSamePlan] = SamePlan(shown, own) ? kYes : kNo;
+  f[kJcHints] = "0";
+  if (Task().loaded) f[kJcTitle] = Task().title.str();
   WriteJournalRecord(f);
 }
 
 void WriteSummaryRecord() {
   const JournalState& j = Journal();
-  std::vector<ShortString> f = RecordStart();
-  f[kJcMethod] = ShortString(kSummaryMethod);
-  f[kJcErrors] = Number(j.RunErrors);
-  f[kJcWrongCells] = Number(j.RunWrongCells);
-  f[kJcWrongQuantities] = Number(std::max(0, j.RunErrors - j.RunWrongCells));
-  f[kJcState] = ShortString(kStateSummary);
-  f[kJcSeconds] = Number(SecondsSince(j.RunStartMs));
-  f[kJcHints] = Number(j.RunHints);
+  std::vector<std::string> f = RecordStart();
+  f[kJcMethod] = kSummaryMethod;
+  f[kJcErrors] = std::to_string(j.RunErrors);
+  f[kJcWrongCells] = std::to_string(j.RunWrongCells);
+  f[kJcWrongQuantities] = std::to_string(std::max(0, j.RunErrors - j.RunWrongCells));
+  f[kJcState] = kStateSummary;
+  f[kJcSeconds] = std::to_string(SecondsSince(j.RunStartMs));
+  f[kJcHints] = std::to_string(j.RunHints);
   WriteJournalRecord(f);
 }
 
@@ -308,6 +318,10 @@ void ShowJournalStatus(std::string_view text) {
 }
 
 bool WriteJournalRecord(const std::vector<ShortString>& fields) {
+  return WriteJournalRecord(std::vector<std::string>(fields.begin(), fields.end()));
+}
+
+bool WriteJournalRecord(const std::vector<std::string>& fields) {
   pc::Machine& m = pc::PC();
   const std::string header = JournalHeaderText(), record = JournalRecordText(fields);
   Journal().RunRecords.push_back(record);

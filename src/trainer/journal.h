@@ -31,16 +31,18 @@ inline constexpr TextRef kSummaryMethod{TextId::JournalSummaryMethod};
 enum JournalColumn : int {
   kJcDate, kJcTime, kJcName, kJcStation, kJcVariant, kJcProblem, kJcMethod, kJcErrors, kJcWrongCells,
   kJcWrongQuantities, kJcState, kJcSeconds, kJcPlanCost, kJcMethodPlanCost, kJcSamePlan, kJcHints, kJcLogin,
-  kJournalColumns
+  kJcTitle, kJournalColumns
 };
-// Earlier layouts, still read: without the hints and the login, without the login.
-inline constexpr int kJournalColumnsNoHints = kJcHints, kJournalColumnsNoLogin = kJcLogin;
+// Earlier layouts, still read: without the hints and the login, without the login, without
+// the problem's title.
+inline constexpr int kJournalColumnsNoHints = kJcHints, kJournalColumnsNoLogin = kJcLogin,
+                     kJournalColumnsNoTitle = kJcTitle;
 inline constexpr std::array<TextRef, kJournalColumns> kJournalHeader = {
     TextId::JournalDate,      TextId::JournalTime,           TextId::JournalStudent,    TextId::JournalStation,
     TextId::JournalVariant,   TextId::JournalProblem,        TextId::JournalMethod,     TextId::JournalErrors,
     TextId::JournalWrongCells, TextId::JournalWrongQuantities, TextId::JournalState,    TextId::JournalSeconds,
     TextId::JournalPlanCost,  TextId::JournalMethodPlanCost, TextId::JournalSamePlan,   TextId::JournalHints,
-    TextId::JournalLogin};
+    TextId::JournalLogin,     TextId::JournalTitle};
 // How an exercise ended, and the summary's own state.
 inline constexpr TextRef kStateFinished{TextId::StateFinished};
 inline constexpr TextRef kStateStopped{TextId::StateStopped};
@@ -70,8 +72,13 @@ JournalState& Journal();
 // The method's own plan for a problem as it was given (ties: the first cell row by row).
 TransportProblem MethodPlan(const TransportProblem& given, const MethodInfo& method);
 bool SamePlan(const TransportProblem& a, const TransportProblem& b);
-// The problem in one field: "7x5 C:72715/... A:650/... B:800/...".
-ShortString ProblemField(const TransportProblem& given);
+// The problem in one field, whole however large: "3x4 C:10 2 20 11/12 7 9 20/4 14 16 18
+// A:15/25/10 B:5/15/15/15", costs with M as "M", a dummy line as the table holds it. Records
+// written before costs were separated ran them together ("7x5 C:72715/..."); readers take
+// the field as text.
+std::string ProblemField(const TransportProblem& given);
+// A plan's cost as a record holds it: "410", "50M+1230".
+std::string PlanCostField(transport::Cost cost);
 // A name as it goes into a journal field and on screen: no control characters or markup
 // (they become '_'), no blanks around it, at most 40 characters, "GUEST" for none.
 ShortString CleanStudentName(std::string_view cp866);
@@ -84,8 +91,9 @@ ShortString JournalLogin(std::string_view cp866);
 std::string JournalFileName(std::string_view login);
 // The login a journal file belongs to (CP866): its name without ".csv"; "" for another name.
 ShortString JournalFileLogin(std::string_view hostName);
-// The header and one record as CSV text (UTF-8, CR LF).
+// The header and one record as CSV text (UTF-8, CR LF); fields in CP866.
 std::string JournalHeaderText();
+std::string JournalRecordText(const std::vector<std::string>& fields);
 std::string JournalRecordText(const std::vector<ShortString>& fields);
 
 // --- The run ----------------------------------------------------------------------------------
@@ -113,4 +121,5 @@ void WriteSummaryRecord();
 // A report on the screen's status bar, over whatever it showed.
 void ShowJournalStatus(std::string_view text);
 // Appends one record to the student's journal; false (reported) when it cannot be written.
+bool WriteJournalRecord(const std::vector<std::string>& fields);
 bool WriteJournalRecord(const std::vector<ShortString>& fields);

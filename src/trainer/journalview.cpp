@@ -41,6 +41,14 @@ ShortString ShownField(const std::string& utf8) {
   return s;
 }
 
+// A plan's cost as the journal writes it ("410", "50M+1230"), and only so.
+bool ReadPlanCost(const ShortString& s, transport::Cost& value) {
+  const std::optional<transport::Cost> c = transport::ParseCost(s.view());
+  if (!c || *c < transport::Cost(0) || transport::CostText(*c) != s.view()) return false;
+  value = *c;
+  return true;
+}
+
 bool ReadCount(const ShortString& s, int64_t max, int64_t& value) {
   if (s.empty() || s.size() > 12) return false;
   int64_t v = 0;
@@ -85,7 +93,8 @@ bool Digits(std::string_view s, std::string_view pattern) {
 struct ReadRecord {
   ShortString login, name, day, stamp, variant, problem, state;
   int method = kUnknownMethod;
-  int64_t errors = 0, seconds = 0, cost = -1, hints = -1;
+  int64_t errors = 0, seconds = 0, hints = -1;
+  transport::Cost cost = -1;
 };
 
 enum class Merged { Ok, Bad, OtherLogin, Full };
@@ -118,7 +127,7 @@ Merged ReadRow(const std::vector<std::string>& row, std::string_view fileLogin, 
   if (r.method == kUnknownMethod || r.state.empty() || !ReadCount(ShownField(row[kJcErrors]), 32767, r.errors) ||
       !ReadCount(ShownField(row[kJcSeconds]), 100000000, r.seconds))
     return Merged::Bad;
-  if (r.method != kSummaryRecord && !ReadCount(ShownField(row[kJcPlanCost]), 100000000, r.cost)) return Merged::Bad;
+  if (r.method != kSummaryRecord && !ReadPlanCost(ShownField(row[kJcPlanCost]), r.cost)) return Merged::Bad;
   if (row.size() > static_cast<std::size_t>(kJcHints) && !ShownField(row[kJcHints]).empty() &&
       !ReadCount(ShownField(row[kJcHints]), 32767, r.hints))
     return Merged::Bad;
@@ -174,7 +183,7 @@ Merged MergeRecord(const std::vector<std::string>& row, std::string_view fileLog
   const bool finished = r.state == kStateFinished;
   TakeCell(line.Methods[static_cast<std::size_t>(r.method)],
            ClassMethodCell{r.stamp, r.state, finished ? static_cast<int32_t>(r.errors) : -1,
-                           finished ? static_cast<int32_t>(r.cost) : -1, static_cast<int32_t>(r.hints), r.seconds});
+                           finished ? r.cost : transport::Cost(-1), static_cast<int32_t>(r.hints), r.seconds});
   return Merged::Ok;
 }
 
@@ -191,6 +200,8 @@ ShortString RightAligned(const ShortString& s, std::size_t width) {
 }
 
 ShortString CountText(int64_t v) { return v < 0 ? ShortString("-") : ShortString(std::to_string(v)); }
+
+ShortString CostCountText(transport::Cost c) { return c < transport::Cost(0) ? ShortString("-") : ShortString(transport::CostText(c)); }
 
 ShortString DurationText(int64_t seconds) {
   if (seconds < 0) return "-";
@@ -458,7 +469,7 @@ std::vector<ShortString> ClassViewLines(const JournalViewState& view, std::vecto
       s += RightAligned(MarkText(MarkFor(view.Marks, c.Errors)), 3).view();
       s += ' ';
       s += StateLetter(c.State);
-      s += RightAligned(CountText(c.PlanCost), 7).view();
+      s += RightAligned(CostCountText(c.PlanCost), 7).view();
       s += RightAligned(CountText(c.Hints), 3).view();
     }
     s += RightAligned(MarkText(RunMark(l, view.Marks)), 4).view();
@@ -496,7 +507,7 @@ std::string ClassCsvText(const std::vector<ClassLine>& lines, const MarkScale& m
       row.push_back(count(c.Errors));
       row.push_back(mark > 0 ? std::to_string(mark) : std::string());
       row.push_back(utf8(c.State.view()));
-      row.push_back(count(c.PlanCost));
+      row.push_back(c.PlanCost < transport::Cost(0) ? std::string() : transport::CostText(c.PlanCost));
       row.push_back(count(c.Hints));
     }
     const int mark = RunMark(l, marks);

@@ -20,6 +20,7 @@
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
+#include "transport/cost.h"
 #include "trainer/rules.h"
 #include "trainer/texts.h"
 #include "trainer/journalmarks.h"
@@ -61,7 +62,9 @@ std::vector<const MethodInfo*> ClassMethods();
 struct ClassMethodCell {
   ShortString Stamp;  // "YYYY-MM-DD HH:MM:SS" of the record; "" none
   ShortString State;
-  int32_t Errors = -1, PlanCost = -1, Hints = -1;
+  int32_t Errors = -1;
+  transport::Cost PlanCost = -1;  // a·M + b for a plan over prohibited routes
+  int32_t Hints = -1;
   int64_t Seconds = -1;
   bool operator==(const ClassMethodCell&) const = default;
 };

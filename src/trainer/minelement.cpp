@@ -5,9 +5,8 @@
 #include "transport/minelement.h"
 #include "trainer/texts.h"
 
-int SmallestOpenCost(const TransportProblem& p) {
-  const std::optional<transport::Cost> least = transport::SmallestOpenCost(AsProblem(p), AsPlan(p));
-  return least ? least->units : -1;
+transport::Cost SmallestOpenCost(const TransportProblem& p) {
+  return transport::SmallestOpenCost(AsProblem(p), AsPlan(p)).value_or(-1);
 }
 
 bool IsMinimalElement(const TransportProblem& p, int row, int column) {
@@ -48,11 +47,11 @@ ShortString MinimalElementRunExplain(const TransportProblem& p, const PlanRun&) 
 }
 
 ShortString MinimalElementHint(const TransportProblem& p) {
-  return ShortString(Text(TextId::MinimalElementHintHead)) + NumberText(SmallestOpenCost(p)).view() +
+  return ShortString(Text(TextId::MinimalElementHintHead)) + TableCostText(SmallestOpenCost(p)).view() +
          DueCellLines(p, MinimalElementCells(p)).view();
 }
 
 ShortString MinimalElementCellExplain(const TransportProblem& p) {
   return CellsExplain(MinimalElementCells(p),
-                      ShortString(Text(TextId::MinimalElementWhy)) + NumberText(SmallestOpenCost(p)).view());
+                      ShortString(Text(TextId::MinimalElementWhy)) + TableCostText(SmallestOpenCost(p)).view());
 }

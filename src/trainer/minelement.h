@@ -16,7 +16,7 @@ inline constexpr TextRef kMinimalElementTitle{TextId::MinimalElementTitle};
 inline constexpr TextRef kMinimalElementGreeting{TextId::MinimalElementGreeting};
 
 // The smallest cost among the open cells; -1 when no cell is open.
-int SmallestOpenCost(const TransportProblem& p);
+transport::Cost SmallestOpenCost(const TransportProblem& p);
 // Open, and no open cell of the whole table is cheaper (ties pass).
 bool IsMinimalElement(const TransportProblem& p, int row, int column);
 // Every cell that is due now, row by row; empty when the plan is complete.

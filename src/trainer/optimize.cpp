@@ -85,8 +85,9 @@ OptimizeAction OptimizeActionOf(const OptimizeRun& run, KeyCode key) {
     if (run.Step == OptimizeStep::Potentials) return OptimizeAction::NotYet;
     return run.Step == OptimizeStep::Estimates ? OptimizeAction::DeclareOptimal : OptimizeAction::None;
   }
-  // A minus starts a potential, which may be negative, as a digit does.
-  if (key == kKeyMinus)
+  // A minus starts a potential, which may be negative, as a digit does; so does M, which a
+  // potential holds on a problem with prohibited routes.
+  if (key == kKeyMinus || (StartsCostKey(key) && !IsDigitKey(key)))
     return run.Step == OptimizeStep::Potentials && (OnRowHeader(run) || OnColumnHeader(run)) ? OptimizeAction::AskPotential
                                                                                                : OptimizeAction::None;
   if (key != kKeyEnter && !IsDigitKey(key)) return OptimizeAction::None;
@@ -98,7 +99,7 @@ OptimizeAction OptimizeActionOf(const OptimizeRun& run, KeyCode key) {
   return OnCell(run) ? OptimizeAction::PickCell : OptimizeAction::None;
 }
 
-OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, int value) {
+OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, transport::Cost value) {
   const bool row = OnRowHeader(run);
   const int index = row ? run.CursorRow : run.CursorColumn;
   std::optional<transport::Cost>& potential = (row ? run.Known.u : run.Known.v)[index];
@@ -107,11 +108,11 @@ OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, int 
   const std::optional<transport::Cost> right = transport::FollowingPotential(
       q, AsPlan(p), run.Known, row ? transport::PotentialSide::Row : transport::PotentialSide::Column, index);
   if (!right) return OptimizeVerdict::CannotYet;
-  if (transport::Cost(value) != *right) {
+  if (value != *right) {
     ++run.Errors;
     return OptimizeVerdict::WrongPotential;
   }
-  potential = transport::Cost(value);
+  potential = value;
   if (!transport::AllPotentialsKnown(q, run.Known)) return OptimizeVerdict::Right;
   run.Step = OptimizeStep::Estimates;
   return OptimizeVerdict::AllPotentials;
@@ -213,13 +214,21 @@ char CycleMark(const OptimizeRun& run, int row, int column) {
   return 0;
 }
 
-ShortString OptimalVerdictText(int32_t cost, int iterations) {
-  return ShortString(Text(TextId::OptimalHead)) + NumberText(cost).view() + "~\r" +
-         Text(TextId::IterationsWords) + NumberText(iterations).view();
+ShortString OptimalVerdictText(transport::Cost cost, int iterations) {
+  ShortString s = ShortString(Text(TextId::OptimalHead)) + PlanCostFigure(cost).view() + "~\r" +
+                  Text(TextId::IterationsWords) + NumberText(iterations).view();
+  if (cost.HasM()) s += ShortString("\r\r") + Text(TextId::ProhibitedOptimumText);
+  return s;
 }
 
-ShortString NewCostText(int32_t cost) {
-  return ShortString(Text(TextId::ImprovedHead)) + NumberText(cost).view() + "~";
+ShortString NewCostText(transport::Cost cost) {
+  return ShortString(Text(TextId::ImprovedHead)) + PlanCostFigure(cost).view() + "~";
+}
+
+ShortString NotNegativeText(transport::Cost estimate) {
+  ShortString s(kNotNegativeText);
+  if (estimate.HasM()) s += ShortString("\r") + Text(TextId::EstimateWords) + TableCostText(estimate).view();
+  return s;
 }
 
 ShortString PotentialPrompt(const OptimizeRun& run) {
@@ -264,7 +273,9 @@ void DrawOptimizeExtras(const TableLayout& t, const TransportProblem& p, const T
 // Room for the widest potential the plan's basis has ("?" before it is known).
 uint8_t WidestPotential(const TransportProblem& p) {
   const transport::Potentials all = transport::SolvePotentials(AsProblem(p), AsPlan(p));
-  auto width = [](const std::optional<transport::Cost>& v) { return v ? TableCostText(*v).size() : std::size_t{1}; };
+  auto width = [](const std::optional<transport::Cost>& v) {
+    return v ? static_cast<std::size_t>(CostTextDigits(*v)) : std::size_t{1};
+  };
   std::size_t widest = 1;
   for (int r = 1; r <= p.SupplierCount; ++r) widest = std::max(widest, width(all.u[r]));
   for (int c = 1; c <= p.ConsumerCount; ++c) widest = std::max(widest, width(all.v[c]));
@@ -330,7 +341,12 @@ void ShowVerdict(OptimizeVerdict v, const TransportProblem& p) {
     case OptimizeVerdict::AlreadyKnown: text = kAlreadyKnownText; break;
     case OptimizeVerdict::WrongPotential: text = kWrongPotentialText; break;
     case OptimizeVerdict::BasicCell: text = kBasicCellText; break;
-    case OptimizeVerdict::NotNegative: text = kNotNegativeText; break;
+    case OptimizeVerdict::NotNegative: {
+      const OptimizeRun& run = Optimize().Run;
+      const transport::Cost e = transport::Estimate(AsProblem(p), run.Known, run.CursorRow, run.CursorColumn);
+      Prompts().MessageBox(kOptimizeTitle, NotNegativeText(e).view());
+      return;
+    }
     case OptimizeVerdict::NotOptimal: text = kNotOptimalText; break;
     case OptimizeVerdict::CycleStarted: text = kMarkCycleText; break;
     case OptimizeVerdict::NotOnCycle: text = kNotOnCycleText; break;
@@ -362,12 +378,18 @@ std::optional<int> AskValue(std::string_view prompt, KeyCode key) {
 }
 
 // A potential's prompt starts with the key that opened it (a digit or a minus), else empty:
-// nothing to clear before typing.
-std::optional<int> AskPotentialValue(std::string_view prompt, KeyCode key) {
+// nothing to clear before typing. On a problem with prohibited routes it takes M as well.
+std::optional<transport::Cost> AskPotentialValue(const TransportProblem& p, std::string_view prompt, KeyCode key) {
   const char typed = static_cast<char>(key);
-  const NumberAnswer a =
-      AskNumberTyped(kOptimizeTitle, prompt, IsDigitKey(key) || key == kKeyMinus ? std::string_view(&typed, 1) : "");
-  if (!a.aborted) return a.value;
+  if (!HasProhibitedRoute(p)) {
+    if (key != kKeyEnter && !IsDigitKey(key) && key != kKeyMinus) return std::nullopt;
+    const NumberAnswer a =
+        AskNumberTyped(kOptimizeTitle, prompt, IsDigitKey(key) || key == kKeyMinus ? std::string_view(&typed, 1) : "");
+    if (!a.aborted) return transport::Cost(a.value);
+  } else {
+    const CostAnswer a = AskCost(kOptimizeTitle, prompt, StartsCostKey(key) ? std::string_view(&typed, 1) : "");
+    if (!a.aborted) return a.value;
+  }
   Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
   return std::nullopt;
 }
@@ -376,7 +398,7 @@ std::optional<int> AskPotentialValue(std::string_view prompt, KeyCode key) {
 std::optional<OptimizeVerdict> StepOf(OptimizeAction action, KeyCode key, TransportProblem& p, OptimizeRun& run) {
   switch (action) {
     case OptimizeAction::AskPotential: {
-      const std::optional<int> value = AskPotentialValue(PotentialPrompt(run).view(), key);
+      const std::optional<transport::Cost> value = AskPotentialValue(p, PotentialPrompt(run).view(), key);
       if (!value) return std::nullopt;
       return EnterPotential(p, run, *value);
     }

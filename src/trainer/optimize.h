@@ -97,7 +97,7 @@ struct OptimizeState {
   bool Wanted = false;               // the teacher's setting or the switch
   TransportProblem Finished;         // the plan of the last finished initial-plan exercise
   std::string_view FinishedMethod;   // its method's key; empty: none finished
-  int32_t OptimalCost = 0;
+  transport::Cost OptimalCost;
   TransportProblem Started;          // the plan the exercise started from, basic zeros in
   OptimizeRun Run;
 };
@@ -114,15 +114,20 @@ void NoteInitialPlan(const PlanMethod& method);
 void TakeOptimizePlan(TransportProblem& p, const PlanMethod* last);
 
 OptimizeAction OptimizeActionOf(const OptimizeRun& run, KeyCode key);
-OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, int value);
+OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, transport::Cost value);
 OptimizeVerdict PickOptimizeCell(TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict DeclareOptimal(const TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value);
 // The sign of a marked cycle cell: '+', '-', or 0 when the cell is not marked.
 char CycleMark(const OptimizeRun& run, int row, int column);
 
-ShortString OptimalVerdictText(int32_t cost, int iterations);
-ShortString NewCostText(int32_t cost);
+// The optimum's box: its cost and the iterations; an optimum with M says the problem has no
+// plan without a prohibited route.
+ShortString OptimalVerdictText(transport::Cost cost, int iterations);
+ShortString NewCostText(transport::Cost cost);
+// A cell picked to enter whose estimate is not negative; the estimate is named when it holds M,
+// where its sign is easily misread.
+ShortString NotNegativeText(transport::Cost estimate);
 ShortString PotentialPrompt(const OptimizeRun& run);
 
 // The exercise on screen, from its start event and greeting to its end event; self is its

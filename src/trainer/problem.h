@@ -40,7 +40,8 @@ struct TransportProblem {
   uint8_t SupplierCount = 0;
   RangeArray<int16_t, 1, kMaxPoints> Stock;    // still to ship from each supplier
   RangeArray<int16_t, 1, kMaxPoints> Demand;   // still to receive by each consumer
-  RangeArray<RangeArray<int16_t, 1, kMaxPoints>, 1, kMaxPoints> Cost;
+  // a·M + b: M is a prohibited route of a problem from outside
+  RangeArray<RangeArray<transport::Cost, 1, kMaxPoints>, 1, kMaxPoints> Cost;
   RangeArray<RangeArray<int16_t, 1, kMaxPoints>, 1, kMaxPoints> Plan;
   uint16_t Total = 0;                          // sum of stocks at generation; never changes
   transport::Dummy Dummy = transport::Dummy::None;  // the last row or column added to balance

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "graphics/grlayer.h"
 #include "dialogs/gredstr.h"
@@ -43,6 +44,12 @@ NumberEntry ParseNumberEntry(std::string_view text) {
   if (negative) v = -v;
   if (v < -32768 || v > 32767) return {std::nullopt, true};
   return {static_cast<int32_t>(v), false};
+}
+
+std::optional<transport::Cost> ParseCostEntry(std::string_view text) { return transport::ParseCost(text); }
+
+bool StartsCostKey(KeyCode key) {
+  return (key >= '0' && key <= '9') || key == '-' || key == 'M' || key == 'm' || key == 0x8C || key == 0xAC;
 }
 
 NumberEntryOutcome AfterNumberEdit(std::string_view text, bool escaped) {
@@ -94,6 +101,8 @@ ShortString FinishVerdictText(int16_t errors) {
 
 ShortString PlanVerdictText(int16_t errors, const TransportProblem& p) {
   ShortString s = FinishVerdictText(errors) + "\r" + PlanCostText(p).view();
+  const ShortString prohibited = ProhibitedRouteText(p);
+  if (!prohibited.empty()) s += "\r" + prohibited;
   const ShortString degenerate = DegeneracyText(p);
   if (!degenerate.empty()) s += "\r" + degenerate;
   return s;
@@ -137,18 +146,18 @@ int BoxConfirm(std::string_view title, std::string_view text, int defaultButton)
   return ConfirmBox(title, text, static_cast<uint8_t>(defaultButton));
 }
 
-// The window that holds the prompt and 8 digits of the editor beside it on this screen.
-PromptRect PlaceNumberPrompt(std::string_view prompt) {
+// The window that holds the prompt and the editor's characters beside it on this screen.
+PromptRect PlaceNumberPrompt(std::string_view prompt, int entryMax, std::string_view status) {
   const int promptWidth = grTextWidth(prompt);
   const int promptHeight = static_cast<int>(std::lround(grTextHeight(prompt)));
   GraphicsState* saved = nullptr;
   grSaveState(saved);
   grSetTextStyle(GrEdStrUnit().EditorFont, HorizDir, GrEdStrUnit().EditorFontSize);
-  const int fieldWidth = grTextWidth(std::string(kNumberEntryMax, '0'));
+  const int fieldWidth = grTextWidth(std::string(static_cast<std::size_t>(entryMax), '0'));
   const int fieldHeight = static_cast<int>(std::lround(grTextHeight("0")));
   grDropState(saved);
   // The status line says the one or the other; the window is as wide as the longer needs.
-  const int statusWidth = std::max(StatusTextWidth(kNumberPromptStatus), StatusTextWidth(kNumberOutOfRangeStatus)) + 12;
+  const int statusWidth = std::max(StatusTextWidth(status), StatusTextWidth(kNumberOutOfRangeStatus)) + 12;
   int outerX = 0, outerY = 0;
   OuterExtentFor(std::max(promptWidth + kNumberEditGap + fieldWidth + 6, statusWidth),
                  kNumberPromptTextY + std::max(promptHeight, fieldHeight) + 4, true, outerX, outerY);
@@ -185,44 +194,64 @@ PromptsState& Prompts() { return Current<Session>().prompts; }
 
 namespace {
 
-NumberAnswer AskNumberFrom(std::string_view title, std::string_view prompt, ShortString first, bool typed) {
+// One edit of the prompt's line: whether to ask again (and from what), the answer's Esc, and
+// whether the status line says the number was too large.
+struct EntryStep {
+  bool again = false;
+  ShortString restart;
   bool aborted = false;
+  bool outOfRange = false;
+};
+
+// The prompt's window and its line editor from the text first until an edit gives an
+// answer; the close button gives it up as Esc does.
+template <typename Judge>
+void RunEntryPrompt(std::string_view title, std::string_view prompt, std::string_view status, int entryMax,
+                    ShortString text, bool typed, bool& aborted, Judge judge) {
   const ShortString t = CutPromptText(title);
   ShortString p = CutPromptText(prompt);  // the painter's data while the window is open
   WindowHandle window = 0;
-  const PromptRect r = PlaceNumberPrompt(p.view());
-  CreateWindow(r.left, r.top, r.right, r.bottom, t.view(), kNumberPromptStatus, kNumberPromptStyle, window);
+  const PromptRect r = PlaceNumberPrompt(p.view(), entryMax, status);
+  CreateWindow(r.left, r.top, r.right, r.bottom, t.view(), status, kNumberPromptStyle, window);
   // The prompt paints itself, so that a window redrawn under a hot key's dialog keeps it.
   SetPainterData(window, AddPainter(window, PaintNumberPrompt, nullptr), &p, kPainterDataText);
   OpenWindow(window);
   SelectWindow(window);
   PaintNumberPromptText(p.view());
-  int32_t value = 0;
   bool caretAfter = typed;
-  for (bool firstPass = true;; firstPass = false) {
+  for (;;) {
     bool escaped = false;
     uint32_t event = 0;
-    ShortString text = firstPass ? first : NumberText(value);
     GrEdStrUnit().CaretAfterText = caretAfter;
     caretAfter = false;
     GrEdStrUnit().LineEditHook(static_cast<int16_t>(grTextWidth(p.view()) + kNumberEditGap), kNumberPromptTextY,
-                               kNumberEntryMax, text, escaped, kEvClose, event, window);
+                               static_cast<uint8_t>(entryMax), text, escaped, kEvClose, event, window);
     GrEdStrUnit().CaretAfterText = false;  // a hook of its own may not have taken it
-    // The close button gives up, as Esc does: nothing is counted.
     if (event & kEvClose) {
       aborted = true;
       break;
     }
     // Every pass starts with the flag clear: only the last one's Esc counts.
-    const NumberEntryOutcome out = AfterNumberEdit(text.view(), escaped);
-    value = out.value;
-    if (!out.again) {
-      aborted = out.aborted;
+    const EntryStep step = judge(text.view(), escaped);
+    if (!step.again) {
+      aborted = step.aborted;
       break;
     }
-    if (out.outOfRange) ShowNumberPromptStatus(window, kNumberOutOfRangeStatus);
+    text = step.restart;
+    if (step.outOfRange) ShowNumberPromptStatus(window, kNumberOutOfRangeStatus);
   }
   CloseWindow(window);
+}
+
+NumberAnswer AskNumberFrom(std::string_view title, std::string_view prompt, ShortString first, bool typed) {
+  bool aborted = false;
+  int32_t value = 0;
+  RunEntryPrompt(title, prompt, kNumberPromptStatus, kNumberEntryMax, std::move(first), typed, aborted,
+                 [&](std::string_view text, bool escaped) {
+                   const NumberEntryOutcome out = AfterNumberEdit(text, escaped);
+                   value = out.value;
+                   return EntryStep{out.again, NumberText(out.value), out.aborted, out.outOfRange};
+                 });
   return {value, aborted};
 }
 
@@ -234,6 +263,19 @@ NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t 
 
 NumberAnswer AskNumberTyped(std::string_view title, std::string_view prompt, std::string_view typed) {
   return AskNumberFrom(title, prompt, ShortString(typed), true);
+}
+
+CostAnswer AskCost(std::string_view title, std::string_view prompt, std::string_view typed) {
+  bool aborted = false;
+  transport::Cost value;
+  RunEntryPrompt(title, prompt, kCostPromptStatus, kCostEntryMax, ShortString(typed), true, aborted,
+                 [&](std::string_view text, bool escaped) {
+                   const std::optional<transport::Cost> c = ParseCostEntry(text);
+                   if (!c) return EntryStep{true, ShortString("0"), false, false};
+                   value = *c;
+                   return EntryStep{false, {}, escaped, false};
+                 });
+  return {value, aborted};
 }
 
 QuantityAnswer AskQuantity(std::string_view title, int row, int column) {

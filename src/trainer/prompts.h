@@ -5,10 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "input/kbdevents.h"
 #include "services/shortstr.h"
 #include "trainer/advice.h"
 #include "trainer/problem.h"
 #include "trainer/texts.h"
+#include "transport/cost.h"
 
 inline constexpr TextRef kQuantityPrompt{TextId::QuantityPrompt};
 inline constexpr TextRef kGaveUpText{TextId::GaveUpText};
@@ -53,6 +55,15 @@ struct NumberEntry {
 };
 NumberEntry ParseNumberEntry(std::string_view text);
 
+// A potential or an estimate as the cost prompt takes it: a number, or a·M + b as "M+5",
+// "-M+2", "2M-1" (M Latin or Cyrillic, blanks ignored); none for anything else.
+std::optional<transport::Cost> ParseCostEntry(std::string_view text);
+inline constexpr TextRef kCostPromptStatus{TextId::CostPromptStatus};
+inline constexpr int kCostEntryMax = 12;  // "-10M+189981" and a little more
+// The keys that open the cost prompt with themselves: the digits, a minus and M (Latin or
+// Cyrillic, either case).
+bool StartsCostKey(KeyCode key);
+
 // Shown in the prompt's status line when a number too large became 0.
 inline constexpr TextRef kNumberOutOfRangeStatus{TextId::NumberOutOfRangeStatus};
 
@@ -90,7 +101,8 @@ QuantityItem QuantityForItem(int returned);
 inline constexpr TextRef kNothingDoneText{TextId::NothingDoneText};
 ShortString AbortVerdictText(int16_t errors, bool nothingDone = false);
 ShortString FinishVerdictText(int16_t errors);
-// An initial plan's verdict: the errors, the plan's cost, and whether it is degenerate.
+// An initial plan's verdict: the errors, the plan's cost, what it ships on prohibited routes,
+// and whether it is degenerate.
 ShortString PlanVerdictText(int16_t errors, const TransportProblem& p);
 
 // --- The boxes and prompts on screen -----------------------------------------------------------
@@ -130,6 +142,14 @@ struct QuantityAnswer {
 NumberAnswer AskNumber(std::string_view title, std::string_view prompt, int32_t start, bool typed = false);
 // The same starting with a text as typed so far ("" empty, "-", "5"), the caret after it.
 NumberAnswer AskNumberTyped(std::string_view title, std::string_view prompt, std::string_view typed);
+// The same prompt for a value that may hold M (a problem with prohibited routes), starting
+// with a text as typed so far, the caret after it; a text that is no such value is asked
+// again from "0".
+struct CostAnswer {
+  transport::Cost value;
+  bool aborted = false;
+};
+CostAnswer AskCost(std::string_view title, std::string_view prompt, std::string_view typed);
 // The quantity menu for a cell: a ready quantity, the number prompt's answer, or -1.
 // The boxes below carry the title of the exercise that asks.
 QuantityAnswer AskQuantity(std::string_view title, int row, int column);

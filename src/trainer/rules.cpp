@@ -43,6 +43,14 @@ AnswerVerdict PlacedVerdict(PlanRun& run, bool complete) {
   return complete ? AnswerVerdict::Completed : AnswerVerdict::Accepted;
 }
 
+CellFault OpenCellFault(const TransportProblem& p, const PlanRun& run, CellFault otherwise) {
+  if (p.Stock[run.CursorRow] == 0) return CellFault::ClosedRow;
+  if (p.Demand[run.CursorColumn] == 0) return CellFault::ClosedColumn;
+  // Not due, so some cell without M is.
+  if (p.Cost[run.CursorRow][run.CursorColumn].HasM()) return CellFault::ProhibitedRoute;
+  return otherwise;
+}
+
 ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem& p, const PlanRun& run,
                                 KeyCode key) {
   if (key == kKeyNone) return ExerciseAction::Reselect;

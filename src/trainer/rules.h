@@ -56,6 +56,7 @@ enum class CellFault {
   NotLeastEstimate,  // Russell: another open cell has a smaller estimate
   NotLargestPenalty, // Vogel: neither its row's nor its column's penalty is the largest
   NotLeastInLine,    // Vogel: a cheaper open cell in its line of the largest penalty
+  ProhibitedRoute,   // a cost method: an M cell while a cell without M is due
 };
 
 struct WrongCellVerdict {
@@ -148,6 +149,10 @@ struct MethodRules {
   // Numbers typed at the headers before each cell; none for most methods.
   const HeaderRules* headers = nullptr;
 };
+
+// Why a cell that a cost method does not allow is wrong: its row or column closed, its cost
+// an M while other cells are due, else what the method names (otherwise).
+CellFault OpenCellFault(const TransportProblem& p, const PlanRun& run, CellFault otherwise);
 
 ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem& p, const PlanRun& run,
                                 KeyCode key);

@@ -48,12 +48,7 @@ bool RussellCellDue(const TransportProblem& p, const PlanRun& run) {
 
 WrongCellVerdict RussellWrongCell(const TransportProblem& p, PlanRun& run) {
   const bool shape = CountError(run) == kDoublePreferenceShapeErrors;
-  CellFault fault = CellFault::NotLeastEstimate;
-  if (p.Stock[run.CursorRow] == 0)
-    fault = CellFault::ClosedRow;
-  else if (p.Demand[run.CursorColumn] == 0)
-    fault = CellFault::ClosedColumn;
-  return {fault, shape};
+  return {OpenCellFault(p, run, CellFault::NotLeastEstimate), shape};
 }
 
 AnswerVerdict RussellAnswer(TransportProblem& p, PlanRun& run, int16_t answer, bool aborted) {

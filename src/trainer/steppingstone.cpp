@@ -156,6 +156,8 @@ StoneAction StoneActionOf(const StoneRun& run, KeyCode key) {
   if (key == kKeyAltF10) return StoneAction::StopSilently;
   if (key == kKeyHint) return StoneAction::Hint;
   if (key == kKeyF9) return run.Step == StoneStep::Evaluate ? StoneAction::DeclareOptimal : StoneAction::None;
+  // A net change on a problem with prohibited routes may start with M.
+  if (run.Step == StoneStep::Change && StartsCostKey(key)) return StoneAction::AskChange;
   if (key != kKeyEnter && !IsDigitKey(key)) return StoneAction::None;
   if (run.Step == StoneStep::Change) return StoneAction::AskChange;
   if (run.Step == StoneStep::Theta) return StoneAction::AskTheta;
@@ -483,12 +485,28 @@ std::optional<int> AskValue(std::string_view prompt, KeyCode key) {
   return std::nullopt;
 }
 
+// A net change: a number as θ is asked, or on a problem with prohibited routes a value with
+// M, started by the key just typed (Enter: from 0).
+std::optional<transport::Cost> AskChange(const TransportProblem& p, const StoneRun& run, KeyCode key) {
+  if (!HasProhibitedRoute(p)) {
+    if (key != kKeyEnter && !IsDigitKey(key)) return std::nullopt;
+    const std::optional<int> value = AskValue(ChangePrompt(run).view(), key);
+    if (!value) return std::nullopt;
+    return transport::Cost(*value);
+  }
+  const char typed = static_cast<char>(key);
+  const CostAnswer a = AskCost(kStoneTitle, ChangePrompt(run).view(), StartsCostKey(key) ? std::string_view(&typed, 1) : "0");
+  if (!a.aborted) return a.value;
+  Prompts().MessageBox(kStoneTitle, kGaveUpText);
+  return std::nullopt;
+}
+
 std::optional<StoneVerdict> StepOf(StoneAction action, KeyCode key, TransportProblem& p, StoneRun& run) {
   switch (action) {
     case StoneAction::AskChange: {
-      const std::optional<int> value = AskValue(ChangePrompt(run).view(), key);
+      const std::optional<transport::Cost> value = AskChange(p, run, key);
       if (!value) return std::nullopt;
-      return EnterChange(p, run, transport::Cost(*value));
+      return EnterChange(p, run, *value);
     }
     case StoneAction::AskTheta: {
       const std::optional<int> value = AskValue(kThetaPrompt, key);
@@ -520,8 +538,8 @@ void PlayVerdict(const MethodInfo& self, StoneAction action, StoneVerdict v, Tra
   EmitStep(self, action, v, run.Errors);
   ShowStep(v, p, run);
   if (v == StoneVerdict::LoopClosed) {
-    if (const std::optional<int> change = AskValue(ChangePrompt(run).view(), kKeyEnter))
-      PlayVerdict(self, StoneAction::AskChange, EnterChange(p, run, transport::Cost(*change)), p, run);
+    if (const std::optional<transport::Cost> change = AskChange(p, run, kKeyEnter))
+      PlayVerdict(self, StoneAction::AskChange, EnterChange(p, run, *change), p, run);
   } else if (v == StoneVerdict::Entering) {
     if (const std::optional<int> theta = AskValue(kThetaPrompt, kKeyEnter))
       PlayVerdict(self, StoneAction::AskTheta, EnterStoneTheta(p, run, *theta), p, run);
@@ -529,8 +547,10 @@ void PlayVerdict(const MethodInfo& self, StoneAction action, StoneVerdict v, Tra
 }
 
 void ShowOptimal(const MethodInfo& self, const TransportProblem& p, const StoneRun& run) {
-  const ShortString optimal = ShortString(Text(TextId::StoneOptimalHead)) + NumberText(PlanCost(p)).view() + "~\r" +
-                             Text(TextId::IterationsWords) + NumberText(run.Iterations).view();
+  const transport::Cost cost = PlanCost(p);
+  ShortString optimal = ShortString(Text(TextId::StoneOptimalHead)) + PlanCostFigure(cost).view() + "~\r" +
+                        Text(TextId::IterationsWords) + NumberText(run.Iterations).view();
+  if (cost.HasM()) optimal += ShortString("\r\r") + Text(TextId::ProhibitedOptimumText);
   Prompts().MessageBox(kStoneTitle, optimal.view());
   // The optimum the method itself reaches from the same start; another optimum is no error.
   TransportProblem own = SteppingStone().Started;

@@ -16,6 +16,11 @@
 
 namespace {
 
+// Right-aligned in width, as NumToStr aligns a number.
+ShortString Padded(const ShortString& s, std::size_t width) {
+  return s.size() < width ? ShortString(width - s.size(), ' ') + s.view() : s;
+}
+
 MethodResultEntry* RecordOf(const MethodInfo* method) {
   for (SummaryRecord& r : Summary().Records)
     if (r.method == method) return &r.result;
@@ -70,7 +75,11 @@ ShortString SummaryText(const std::vector<SummaryLine>& lines, bool compact) {
       s += kNotRunMark;
     } else {
       s += NumToStr(r.MethodErrors, 4).view();
-      if (r.Cost >= 0) s += NumToStr(r.Cost, 8).view();
+      if (r.Cost >= 0) {
+        // Blanks after the errors, however wide a cost with M is.
+        const ShortString cost = PlanCostFigure(r.Cost);
+        s += Padded(cost, std::max<std::size_t>(8, cost.size() + 2)).view();
+      }
       if (r.MethodUnfinished) s += kUnfinishedMark;
     }
   }
@@ -132,7 +141,7 @@ ShortString NarrowSummaryText(const std::vector<SummaryLine>& plans, const std::
         continue;
       }
       s += ShortString(Text(TextId::SummaryErrorsWords)) + NumberText(r.MethodErrors).view();
-      if (r.Cost >= 0 && group == &plans) s += ShortString(Text(TextId::SummaryCostWords)) + NumberText(r.Cost).view();
+      if (r.Cost >= 0 && group == &plans) s += ShortString(Text(TextId::SummaryCostWords)) + PlanCostFigure(r.Cost).view();
       if (r.MethodUnfinished) s += " " + Trim(kUnfinishedMark);
     }
   return s;

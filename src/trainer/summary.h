@@ -11,6 +11,7 @@
 #include "trainer/events.h"
 #include "trainer/rules.h"
 #include "trainer/texts.h"
+#include "transport/cost.h"
 
 inline constexpr TextRef kSummaryTitle{TextId::SummaryTitle};
 inline constexpr TextRef kUnfinishedMark{TextId::UnfinishedMark};
@@ -21,7 +22,7 @@ struct MethodResultEntry {
   int16_t MethodErrors = 0;
   bool MethodUnfinished = false;
   bool Ran = false;    // the exercise ended (the teacher may leave a method out)
-  int32_t Cost = -1;   // the cost of the finished plan; -1: not finished
+  transport::Cost Cost = -1;  // the cost of the finished plan; -1: not finished
   int16_t Hints = 0;   // F2 hints asked for
   bool operator==(const MethodResultEntry&) const = default;
 };

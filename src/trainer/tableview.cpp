@@ -68,12 +68,17 @@ void MeasureTableLayout(TableLayout& t, int consumerCount, int supplierCount, co
   t.TableHeight = static_cast<uint16_t>((supplierCount + 3) * t.RowHeight);
 }
 
+int CostTextDigits(transport::Cost cost) {
+  // M is wider than a digit in every font: it is measured as two.
+  return static_cast<int>(transport::CostText(cost).size()) + (cost.HasM() ? 1 : 0);
+}
+
 void SetTableDigits(TableLayout& t, const TransportProblem& p) {
   const TableLayout plain;
   int cost = plain.CostDigits;
   for (int r = 1; r <= p.SupplierCount; ++r)
     for (int c = 1; c <= p.ConsumerCount; ++c)
-      cost = std::max(cost, static_cast<int>(std::to_string(p.Cost[r][c]).size()));
+      cost = std::max(cost, CostTextDigits(p.Cost[r][c]));
   t.CostDigits = static_cast<uint8_t>(cost);
   t.AmountDigits = static_cast<uint8_t>(std::max<std::size_t>(plain.AmountDigits, std::to_string(p.Total).size()));
 }
@@ -223,7 +228,7 @@ struct FieldTexts {
   }
   TableText Cost(int r, int c) const {
     const int xr = t.LabelWidth + c * t.ColumnWidth - t.CostBoxWidth;
-    const ShortString cost = t.CostsInCells ? ShortString() : ShortString(std::to_string(p.Cost[r][c]));
+    const ShortString cost = t.CostsInCells ? ShortString() : ShortString(transport::CostText(p.Cost[r][c]));
     return Moved(In(xr, t.CostBoxWidth, RowY(r), t.CostBoxHeight, cost), 0, -2);
   }
   ShortString Amount(int16_t value) const {

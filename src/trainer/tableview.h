@@ -137,6 +137,9 @@ TableLayout& Layout();
 // The five sizes every new problem starts from.
 void ResetTableSizes(TableLayout& t);
 
+// The digits a cost's text is measured as in the table: "M+5" as four.
+int CostTextDigits(transport::Cost cost);
+
 // What a text covers when drawn: a scaled stroked glyph reaches about a pixel past its
 // advance, so the measured width gets one pixel a character and one on either side.
 int InkWidth(const TableFont& font, std::string_view markup);

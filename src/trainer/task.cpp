@@ -12,13 +12,6 @@ namespace {
 
 ShortString Num(int64_t v) { return ShortString(std::to_string(v)); }
 
-bool HasM(const transport::Problem& q) {
-  for (int r = 1; r <= q.rows; ++r)
-    for (int c = 1; c <= q.columns; ++c)
-      if (q.cost(r, c).HasM()) return true;
-  return false;
-}
-
 // A DOS name for a host path as typed: from the root, or from the current directory.
 std::string DosNameOfHost(const std::string& host) {
   std::string dosName = !host.empty() && host[0] == '/' ? pc::PC().dos.FromHost(host) : pc::Utf8ToCp866(host);
@@ -98,7 +91,6 @@ ShortString FileMistakeText(const transport::FileMistake& m) {
 std::vector<ShortString> ProblemFileMistakes(std::string_view file, const transport::ProblemFile& f) {
   std::vector<ShortString> lines;
   for (const transport::FileMistake& m : f.mistakes) lines.push_back(FileMistakeLine(file, m));
-  if (lines.empty() && HasM(f.problem)) lines.push_back(ShortString(file) + ": " + kTaskNoM);
   return lines;
 }
 
@@ -143,7 +135,7 @@ void PutTaskProblem(TransportProblem& p, const transport::Problem& q) {
   for (int r = 1; r <= q.rows; ++r) {
     p.Stock[r] = static_cast<int16_t>(q.stock[r]);
     for (int c = 1; c <= q.columns; ++c) {
-      p.Cost[r][c] = static_cast<int16_t>(q.cost(r, c).units);
+      p.Cost[r][c] = q.cost(r, c);
       p.Plan[r][c] = kNoPlan;
     }
   }

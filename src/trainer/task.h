@@ -26,7 +26,6 @@ inline constexpr TextRef kTaskDummyWhy{TextId::TaskDummyWhy};
 inline constexpr TextRef kTaskCannotUse{TextId::TaskCannotUse};
 inline constexpr TextRef kTaskMoreMistakes{TextId::TaskMoreMistakes};
 inline constexpr TextRef kTaskLineWord{TextId::TaskLineWord};
-inline constexpr TextRef kTaskNoM{TextId::TaskNoM};
 
 struct TaskState {
   std::optional<std::string> switchFile;  // /TASK= as typed (UTF-8), none without it

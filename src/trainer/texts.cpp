@@ -205,6 +205,12 @@ constexpr LanguageText kRussian[] = {
     {TextId::ShipWords, " - перевезти "_cp},
     {TextId::RightWords, "Верно: "_cp},
     {TextId::AndMoreWords, " (и еще "_cp},
+    // prohibited routes (M)
+    {TextId::ProhibitedPlanWords, "По запрещенным маршрутам (M): "_cp},
+    {TextId::ProhibitedRouteText, "Маршрут запрещен (M)!\rПо нему везут, только\rкогда других клеток нет."_cp},
+    {TextId::ProhibitedOptimumText, "Оптимальный план везет\rпо запрещенным маршрутам:\rбез них у задачи\rнет плана."_cp},
+    {TextId::EstimateWords, "c - u - v = "_cp},
+    {TextId::CostPromptStatus, "VRL: Число или с M: M+5, -M+2, 2M-1"_cp},
     // doublepref.cpp
     {TextId::DoublePreferenceHintHead, "Дешевле всех и в строке,\rи в столбце:"_cp},
     {TextId::DoublePreferenceWhy, "минимум строки и столбца"_cp},
@@ -301,6 +307,7 @@ constexpr LanguageText kRussian[] = {
     {TextId::JournalSamePlan, "План метода"_cp},
     {TextId::JournalHints, "Подсказок"_cp},
     {TextId::JournalLogin, "Логин"_cp},
+    {TextId::JournalTitle, "Название задачи"_cp},
     {TextId::Yes, "да"_cp},
     {TextId::No, "нет"_cp},
     // trainer.h (shorter status lines)
@@ -428,7 +435,6 @@ constexpr LanguageText kRussian[] = {
     {TextId::TaskCannotUse, "Задачу нельзя решать:"_cp},
     {TextId::TaskMoreMistakes, "... всего ошибок: "_cp},
     {TextId::TaskLineWord, ", строка "_cp},
-    {TextId::TaskNoM, "запрещённые маршруты (M) здесь не решаются"_cp},
     {TextId::FaultTooLarge, "файл длиннее 64 КБ"_cp},
     {TextId::FaultNoTable, "нет ни одной строки таблицы"_cp},
     {TextId::FaultNotANumber, "не число: \""_cp},
@@ -671,6 +677,12 @@ constexpr LanguageText kEnglish[] = {
     {TextId::ShipWords, " - ship "},
     {TextId::RightWords, "Right: "},
     {TextId::AndMoreWords, " (and "},
+    // prohibited routes (M)
+    {TextId::ProhibitedPlanWords, "On prohibited routes (M): "},
+    {TextId::ProhibitedRouteText, "A prohibited route (M)!\rIt is used only when\rno other cell is left."},
+    {TextId::ProhibitedOptimumText, "The optimal plan still\rships on prohibited routes:\rthe problem has no plan\rwithout them."},
+    {TextId::EstimateWords, "c - u - v = "},
+    {TextId::CostPromptStatus, "VRL: Number or M: M+5, -M+2, 2M-1"},
     // doublepref.cpp
     {TextId::DoublePreferenceHintHead, "Cheapest both in its row\rand in its column:"},
     {TextId::DoublePreferenceWhy, "least of row and column"},
@@ -767,6 +779,7 @@ constexpr LanguageText kEnglish[] = {
     {TextId::JournalSamePlan, "Method's plan"},
     {TextId::JournalHints, "Hints"},
     {TextId::JournalLogin, "Login"},
+    {TextId::JournalTitle, "Problem title"},
     {TextId::Yes, "yes"},
     {TextId::No, "no"},
     // trainer.h (shorter status lines)
@@ -894,7 +907,6 @@ constexpr LanguageText kEnglish[] = {
     {TextId::TaskCannotUse, "This problem will not do:"},
     {TextId::TaskMoreMistakes, "... mistakes in all: "},
     {TextId::TaskLineWord, ", line "},
-    {TextId::TaskNoM, "prohibited routes (M) are not solved here"},
     {TextId::FaultTooLarge, "file longer than 64 KB"},
     {TextId::FaultNoTable, "not one line of a table"},
     {TextId::FaultNotANumber, "not a number: \""},

@@ -178,6 +178,12 @@ enum class TextId : int {
   ShipWords,
   RightWords,
   AndMoreWords,
+  // prohibited routes (M)
+  ProhibitedPlanWords,
+  ProhibitedRouteText,
+  ProhibitedOptimumText,
+  EstimateWords,
+  CostPromptStatus,
   // doublepref.cpp
   DoublePreferenceHintHead,
   DoublePreferenceWhy,
@@ -274,6 +280,7 @@ enum class TextId : int {
   JournalSamePlan,
   JournalHints,
   JournalLogin,
+  JournalTitle,
   Yes,
   No,
   // trainer.h (shorter status lines)
@@ -401,7 +408,6 @@ enum class TextId : int {
   TaskCannotUse,
   TaskMoreMistakes,
   TaskLineWord,
-  TaskNoM,
   FaultTooLarge,
   FaultNoTable,
   FaultNotANumber,

@@ -25,7 +25,7 @@ std::vector<Cell> DoublePreferenceDueCells(const Problem& p, const Plan& plan) {
   for (int r = 1; r <= p.rows; ++r)
     for (int c = 1; c <= p.columns; ++c)
       if (IsCrossMinimum(p, left, r, c)) cells.push_back({r, c});
-  return cells;
+  return WithoutProhibited(p, cells);
 }
 
 Plan DoublePreferencePlan(const Problem& p) { return OwnPlan(p, DoublePreferenceDueCells); }

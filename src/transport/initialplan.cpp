@@ -1,7 +1,14 @@
-// The largest quantity and the own plan of any initial-plan rule.
+// The largest quantity, the own plan and the prohibited routes of any initial-plan rule.
 #include "transport/initialplan.h"
 
 namespace transport {
+
+std::vector<Cell> WithoutProhibited(const Problem& p, std::vector<Cell> cells) {
+  std::vector<Cell> allowed;
+  for (const Cell& cell : cells)
+    if (!p.cost(cell.row, cell.column).HasM()) allowed.push_back(cell);
+  return allowed.empty() ? cells : allowed;
+}
 
 void PlaceLargest(const Problem& p, Plan& plan, Cell cell) {
   plan(cell) = LargestQuantity(p, plan, cell.row, cell.column);

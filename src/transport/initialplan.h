@@ -11,6 +11,9 @@ namespace transport {
 // The cells a method allows next under a plan, row by row; none when the plan is complete.
 using DueCellsRule = std::vector<Cell> (*)(const Problem& p, const Plan& plan);
 
+// A method ships on a prohibited route only where its rule leaves nothing else: of a rule's
+// cells, those whose cost has no M when there are any, else all of them.
+std::vector<Cell> WithoutProhibited(const Problem& p, std::vector<Cell> cells);
 // Ships the largest quantity the cell can take.
 void PlaceLargest(const Problem& p, Plan& plan, Cell cell);
 // One step of a plan being built: a cell and the quantity it ships.

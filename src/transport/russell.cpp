@@ -30,7 +30,7 @@ std::vector<Cell> RussellDueCells(const Problem& p, const Plan& plan) {
   std::vector<Cell> cells;
   for (const Cell& cell : open)
     if (RussellDelta(p, bounds, cell.row, cell.column) == least) cells.push_back(cell);
-  return cells;
+  return WithoutProhibited(p, cells);
 }
 
 Plan RussellPlan(const Problem& p) { return OwnPlan(p, RussellDueCells); }

@@ -18,7 +18,8 @@ struct RussellBounds {
 RussellBounds RussellLargestCosts(const Problem& p, const Plan& plan);
 // c − ū − v̄ of a cell (a bound that is none counts as 0; only open cells have both).
 Cost RussellDelta(const Problem& p, const RussellBounds& bounds, int row, int column);
-// The open cells of the least Δ, row by row.
+// The open cells of the least Δ, row by row; of a tie the ones without M, when there are
+// any (a cell with M has Δ = −M at the least, which an ordinary cell beside it equals or beats).
 std::vector<Cell> RussellDueCells(const Problem& p, const Plan& plan);
 // The method's own plan.
 Plan RussellPlan(const Problem& p);

@@ -43,7 +43,7 @@ if rows[0][0] != "Дата" or sum(r[0] == "Дата" for r in rows) != 1:
     sys.exit("FAIL: not exactly one header line, first")
 seen = collections.Counter()
 for r in rows[1:]:
-    if len(r) != 17 or r[2] != "CLASS" or r[16] != "CLASS":
+    if len(r) != 18 or r[2] != "CLASS" or r[16] != "CLASS":
         sys.exit("FAIL: a record that does not parse: %r" % r)
     seen[(r[4], r[6])] += 1
 want = {(str(v), m): 1 for v in range(1, 211) for m in ("СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "ИТОГ")}

@@ -51,10 +51,10 @@ lines = raw.split(b"\r\n")
 if lines[-1] != b"" or any(b"\n" in l for l in lines):
     sys.exit("FAIL: not one CR LF line per record")
 rows = list(csv.reader(raw.decode("utf-8").splitlines()))
-torn = [r for r in rows if len(r) != 17]
+torn = [r for r in rows if len(r) != 18]
 if len(torn) != 1 or torn[0][-1] != "torn":
     sys.exit("FAIL: lines that do not parse besides the torn one: %r" % torn)
-runs = [r[4] for r in rows[1:] if len(r) == 17]
+runs = [r[4] for r in rows[1:] if len(r) == 18]
 want = [str(v) for v in range(1, 41) for _ in range(3)] + ["41"] + ["42"] * 3
 if runs != want:
     sys.exit("FAIL: the records' variants %r" % runs[-12:])

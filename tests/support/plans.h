@@ -19,7 +19,7 @@ inline TransportProblem MakeProblem(std::vector<std::vector<int>> costs, std::ve
     p.Stock[r] = static_cast<int16_t>(stocks[r - 1]);
     total += stocks[r - 1];
     for (int c = 1; c <= p.ConsumerCount; ++c) {
-      p.Cost[r][c] = static_cast<uint8_t>(costs[r - 1][c - 1]);
+      p.Cost[r][c] = costs[r - 1][c - 1];
       p.Plan[r][c] = kNoPlan;
     }
   }

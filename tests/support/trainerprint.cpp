@@ -29,7 +29,7 @@ void PrintTo(AnswerVerdict v, std::ostream* os) {
 
 void PrintTo(CellFault v, std::ostream* os) {
   static constexpr std::string_view kNames[] = {"AlreadyShipped", "NotYetDue", "ClosedRow", "ClosedColumn",
-                                                "NotMinimum"};
+                                                "NotMinimum",     "NotLeastEstimate", "ProhibitedRoute"};
   Named(v, kNames, os);
 }
 
@@ -69,3 +69,9 @@ void PrintTo(TrainerHotKey v, std::ostream* os) {
       "ProgramCheck", "PlayDemo",     "StartRecorder",       "StopMacro"};
   Named(v, kNames, os);
 }
+
+namespace transport {
+
+void PrintTo(const Cost& c, std::ostream* os) { *os << CostText(c); }
+
+}  // namespace transport

@@ -16,3 +16,10 @@ void PrintTo(OptimizeVerdict v, std::ostream* os);
 void PrintTo(OptimizeStep v, std::ostream* os);
 void PrintTo(QuantityItemKind v, std::ostream* os);
 void PrintTo(TrainerHotKey v, std::ostream* os);
+
+namespace transport {
+
+// A cost as a textbook writes it: "M+5".
+void PrintTo(const Cost& c, std::ostream* os);
+
+}  // namespace transport

@@ -269,7 +269,7 @@ TEST(JournalRules, TheMethodsOwnPlansAndTheirCosts) {
   other.Plan[1][2] = 19;
   EXPECT_FALSE(SamePlan(nw, other));
   EXPECT_FALSE(SamePlan(given, nw));
-  EXPECT_EQ(ProblemField(given), "2x2 C:12/31 A:30/20 B:10/40");
+  EXPECT_EQ(ProblemField(given), "2x2 C:1 2/3 1 A:30/20 B:10/40");
 }
 
 TEST(JournalRules, NamesAreCleanedForFieldsAndForFileNames) {
@@ -296,7 +296,8 @@ TEST(JournalRules, NamesAreCleanedForFieldsAndForFileNames) {
 TEST(JournalRules, TheHeaderNamesEveryColumnInUtf8) {
   EXPECT_EQ(JournalHeaderText(),
             "Дата,Время,Ученик,Станция,Вариант,Задача,Метод,Ошибок,Неверных клеток,Неверных количеств,"
-            "Состояние,Секунд,Стоимость плана,Стоимость плана метода,План метода,Подсказок,Логин\r\n");
+            "Состояние,Секунд,Стоимость плана,Стоимость плана метода,План метода,Подсказок,Логин,"
+            "Название задачи\r\n");
 }
 
 using ClassroomTest = support::TrainerTest;
@@ -337,13 +338,13 @@ TEST_F(ClassroomTest, AVariantsProblemForAMethodDoesNotDependOnTheMethodsBeforeI
     Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
     Variant().Number = 17;
     GenerateRunProblem(m);
-    alone[m] = ProblemField(Transport()).str();
+    alone[m] = ProblemField(Transport());
   }
   Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
   Variant().Number = 17;
   for (int m = 1; m <= 3; ++m) {
     GenerateRunProblem(m);
-    after[m] = ProblemField(Transport()).str();
+    after[m] = ProblemField(Transport());
   }
   for (int m = 1; m <= 3; ++m) EXPECT_EQ(alone[m], after[m]) << m;
   EXPECT_NE(alone[1], alone[2]);

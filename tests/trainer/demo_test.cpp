@@ -41,7 +41,7 @@ Model ModelOf(const TransportProblem& p) {
   t.demand.assign(t.n + 1, 0);
   for (int r = 1; r <= t.m; ++r) {
     t.stock[r] = p.Stock[r];
-    for (int c = 1; c <= t.n; ++c) t.cost[r][c] = p.Cost[r][c];
+    for (int c = 1; c <= t.n; ++c) t.cost[r][c] = p.Cost[r][c].units;
   }
   for (int c = 1; c <= t.n; ++c) t.demand[c] = p.Demand[c];
   return t;

@@ -139,8 +139,8 @@ TEST_F(MethodTableTest, AMethodAddedToTheTableRunsFromTheTeachersListToTheJourna
   EXPECT_EQ(rec[kJcWrongCells], "1");
   EXPECT_EQ(rec[kJcWrongQuantities], "1");
   EXPECT_EQ(rec[kJcState], U(kStateFinished));
-  EXPECT_EQ(rec[kJcPlanCost], std::to_string(PlanCost(own)));
-  EXPECT_EQ(rec[kJcMethodPlanCost], std::to_string(PlanCost(own)));
+  EXPECT_EQ(rec[kJcPlanCost], transport::CostText(PlanCost(own)));
+  EXPECT_EQ(rec[kJcMethodPlanCost], transport::CostText(PlanCost(own)));
   EXPECT_EQ(rec[kJcSamePlan], U(kYes));
   EXPECT_EQ(journal.rows[2][kJcMethod], U(kSummaryMethod));
   EXPECT_EQ(journal.rows[2][kJcErrors], "2");

@@ -133,7 +133,7 @@ std::vector<PlanCell> ModelDue(const TransportProblem& p) {
   int least = INT_MAX;
   for (int r = 1; r <= p.SupplierCount; ++r)
     for (int c = 1; c <= p.ConsumerCount; ++c)
-      if (p.Stock[r] > 0 && p.Demand[c] > 0 && p.Cost[r][c] < least) least = p.Cost[r][c];
+      if (p.Stock[r] > 0 && p.Demand[c] > 0 && p.Cost[r][c] < least) least = p.Cost[r][c].units;
   std::vector<PlanCell> due;
   for (int r = 1; r <= p.SupplierCount; ++r)
     for (int c = 1; c <= p.ConsumerCount; ++c)

@@ -36,7 +36,7 @@ int64_t MinCostFlow(const TransportProblem& p) {
   t.demand.assign(t.n + 1, 0);
   for (int r = 1; r <= t.m; ++r) {
     t.stock[r] = p.Stock[r];
-    for (int c = 1; c <= t.n; ++c) t.cost[r][c] = p.Cost[r][c];
+    for (int c = 1; c <= t.n; ++c) t.cost[r][c] = model::Value(p.Cost[r][c]);
   }
   for (int c = 1; c <= t.n; ++c) t.demand[c] = p.Demand[c];
   return model::MinCostFlow(t);
@@ -119,7 +119,7 @@ void CheckedIteration(TransportProblem& p, transport::Cell entering, int leaving
   const std::vector<transport::Cell> leaving = transport::LeavingCells(plan, cycle);
   ASSERT_FALSE(leaving.empty()) << where;
   const int theta = transport::CycleTheta(plan, cycle);
-  const int32_t expected = PlanCost(p) + theta * transport::Estimate(q, pot, entering.row, entering.column).units;
+  const int32_t expected = PlanCost(p).units + theta * transport::Estimate(q, pot, entering.row, entering.column).units;
   transport::ShiftAlongCycle(plan, cycle, leaving[static_cast<std::size_t>(leavingPick) % leaving.size()]);
   TakePlan(p, plan);
   ASSERT_EQ(PlanCost(p), expected) << where;

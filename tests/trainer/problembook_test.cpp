@@ -97,7 +97,7 @@ TEST_F(ProblemBookTest, AFolderGivesItsProblemFilesAndCountsWhatItLeavesOut) {
        {"c-bad.txt, строка 2: не число: \"x\"", "c-bad.txt, строка 3: стоимостей в строке 3, а в первой 2"}},
       {"d-large.txt", "", {"d-large.txt: файл длиннее 64 КБ"}},
       {"e-hard.txt", "", {"e-hard.txt: " + U(Text(TextId::BookFileLinked))}},
-      {"f-m.txt", "С запретом", {"f-m.txt: " + U(kTaskNoM)}},
+      {"f-m.txt", "С запретом", {}},
   };
   EXPECT_EQ(Entries(f), want);
   EXPECT_EQ(f.skipped, 5);  // the link, the FIFO, the folder, readme.md, .hidden.txt
@@ -106,6 +106,7 @@ TEST_F(ProblemBookTest, AFolderGivesItsProblemFilesAndCountsWhatItLeavesOut) {
   EXPECT_EQ(f.entries[0].problem.rows, 3);
   EXPECT_EQ(f.entries[0].problem.cost(1, 3).units, 20);
   EXPECT_EQ(f.entries[0].problem.demand[4], 15);
+  EXPECT_EQ(f.entries[5].problem.cost(1, 2), transport::Cost::M());  // a prohibited route is solved too
 }
 
 // A flooded folder costs no more than kBookFilesMax files read: the first by name, the rest

@@ -34,15 +34,15 @@ ModelStep ModelRussell(const TransportProblem& p) {
   for (int r = 1; r <= p.SupplierCount; ++r)
     for (int c = 1; c <= p.ConsumerCount; ++c)
       if (open(r, c)) {
-        u[r] = std::max<int>(u[r], p.Cost[r][c]);
-        v[c] = std::max<int>(v[c], p.Cost[r][c]);
+        u[r] = std::max<int>(u[r], p.Cost[r][c].units);
+        v[c] = std::max<int>(v[c], p.Cost[r][c].units);
       }
   ModelStep step;
   bool any = false;
   for (int r = 1; r <= p.SupplierCount; ++r)
     for (int c = 1; c <= p.ConsumerCount; ++c) {
       if (!open(r, c)) continue;
-      const int delta = p.Cost[r][c] - u[r] - v[c];
+      const int delta = p.Cost[r][c].units - u[r] - v[c];
       if (!any || delta < step.least) {
         step.least = delta;
         step.due.clear();

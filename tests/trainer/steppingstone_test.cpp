@@ -38,7 +38,7 @@ struct Model {
     cost.assign(static_cast<std::size_t>(m + 1), std::vector<int>(static_cast<std::size_t>(n + 1)));
     for (int r = 1; r <= m; ++r)
       for (int c = 1; c <= n; ++c) {
-        cost[r][c] = p.Cost[r][c];
+        cost[r][c] = p.Cost[r][c].units;
         if (p.Plan[r][c] >= 0) plan[{r, c}] = p.Plan[r][c];
       }
   }

@@ -145,11 +145,11 @@ TEST_F(TaskTest, AnUnbalancedProblemGetsItsDummyInTheTableAndTheGreeting) {
   }
 }
 
-// What cannot be used: a missing file, a link in the shared directory, a bad file, a
-// prohibited route; each named, nothing loaded.
+// What cannot be used: a missing file, a link in the shared directory, a bad file; each
+// named, nothing loaded.
 TEST_F(TaskTest, AFileThatCannotBeUsedIsRefusedWithItsMistakes) {
   Write(net_ / "bad.txt", "1 x | 5\n2 3 | 5\n5 5\n");
-  Write(box_.Prog() / "m.txt", "1 M | 5\n2 3 | 5\n5 5\n");
+  Write(box_.Prog() / "m.txt", "1 M | 5\n2 3 | 5\n5\n");
   Write(box_.Prog() / "real.txt", kLecture);
   fs::create_symlink(box_.Prog() / "real.txt", net_ / "link.txt");
   struct Case {
@@ -162,7 +162,7 @@ TEST_F(TaskTest, AFileThatCannotBeUsedIsRefusedWithItsMistakes) {
       {"[Trainer]\r\nTask=bad.txt\r\n", nullptr, {"bad.txt, строка 1: не число: \"x\""}},
       {"[Trainer]\r\nTask=link.txt\r\n", nullptr, {"link.txt: " + U(kIniNotRead)}},
       {"[Trainer]\r\nTask=none.txt\r\n", nullptr, {"none.txt: " + U(kIniMissing)}},
-      {"[Trainer]\r\nTask=bad.txt\r\n", m.c_str(), {m + ": " + U(kTaskNoM)}},
+      {"[Trainer]\r\nTask=bad.txt\r\n", m.c_str(), {m + ", строка 3: заявок 1, а столбцов 2"}},
   };
   for (const Case& c : cases) {
     BootWithNet(c.ini);
@@ -172,6 +172,20 @@ TEST_F(TaskTest, AFileThatCannotBeUsedIsRefusedWithItsMistakes) {
     EXPECT_EQ(Lines(*refusal), c.want) << c.ini;
     EXPECT_FALSE(Task().loaded);
   }
+}
+
+// A prohibited route is solved as any other cost: the table gets M where the file has it.
+TEST_F(TaskTest, AProblemWithProhibitedRoutesIsLoaded) {
+  Write(box_.Prog() / "m.txt", "# M\n1 M | 5\nМ 3 | 5\n5 5\n");
+  BootWithNet("");
+  Task().switchFile = (box_.Prog() / "m.txt").string();
+  ASSERT_FALSE(ChooseTask().has_value());
+  ASSERT_TRUE(Task().loaded);
+  TransportProblem p;
+  PutTaskProblem(p, Task().problem);
+  EXPECT_EQ(p.Cost[1][2], transport::Cost::M());
+  EXPECT_EQ(p.Cost[2][1], transport::Cost::M());
+  EXPECT_EQ(p.Cost[2][2], transport::Cost(3));
 }
 
 }  // namespace

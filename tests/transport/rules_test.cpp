@@ -10,6 +10,7 @@
 #include "transport/doublepref.h"
 #include "transport/initialplan.h"
 #include "transport/minelement.h"
+#include "transport/russell.h"
 #include "transport/northwest.h"
 
 namespace {
@@ -32,9 +33,18 @@ struct Left {
   }
 };
 
+// A prohibited route only where nothing else is left: the cells of a list that cost less
+// than M, when there are any.
+std::vector<Cell> AvoidingM(const Table& t, const std::vector<Cell>& cells) {
+  std::vector<Cell> ordinary;
+  for (const Cell& c : cells)
+    if (t.cost[c.row][c.column] < model::kM) ordinary.push_back(c);
+  return ordinary.empty() ? cells : ordinary;
+}
+
 // Double preference as stated: open, and its cost is the least of the open cells of its row
 // and the least of the open cells of its column.
-std::vector<Cell> CrossMinima(const Table& t, const Left& left) {
+std::vector<Cell> CrossMinimaAsStated(const Table& t, const Left& left) {
   std::vector<Cell> cells;
   for (int r = 1; r <= t.m; ++r)
     for (int c = 1; c <= t.n; ++c) {
@@ -50,6 +60,9 @@ std::vector<Cell> CrossMinima(const Table& t, const Left& left) {
     }
   return cells;
 }
+
+// The method's due cells: the cross minima, M among them only when all are M.
+std::vector<Cell> CrossMinima(const Table& t, const Left& left) { return AvoidingM(t, CrossMinimaAsStated(t, left)); }
 
 // Minimal element as stated: the open cells whose cost is the least of all open cells.
 std::vector<Cell> LeastOpen(const Table& t, const Left& left) {
@@ -122,10 +135,10 @@ TEST(InitialPlanRules, DoublePreferenceAtEveryStepIsTheCrossMinimumOfTheOpenTabl
     const Plan own = WalkSetRule(p, transport::DoublePreferenceDueCells, CrossMinima, rng, true);
     EXPECT_EQ(transport::DoublePreferencePlan(p), own);
     ExpectBasicPlan(p, own);
-    // The cell test agrees with the list at the start.
+    // The cell test is the rule as stated, before M is avoided.
     for (int r = 1; r <= p.rows; ++r)
       for (int c = 1; c <= p.columns; ++c) {
-        const std::vector<Cell> due = CrossMinima(model::FromProblem(p), Left(model::FromProblem(p)));
+        const std::vector<Cell> due = CrossMinimaAsStated(model::FromProblem(p), Left(model::FromProblem(p)));
         EXPECT_EQ(transport::IsCrossMinimum(p, Plan{}, r, c), std::find(due.begin(), due.end(), Cell{r, c}) != due.end());
       }
   }
@@ -229,26 +242,25 @@ TEST(InitialPlanRules, EveryMinimalElementIsACrossMinimum) {
   EXPECT_TRUE(someCrossMinimumIsNoMinimalElement);
 }
 
-// A prohibited route is only taken where nothing else is open.
+// A prohibited route is only taken where nothing else is open: every cost rule, every step,
+// with M in several places.
 TEST(InitialPlanRules, CostRulesTakeAnMRouteOnlyWhenNothingElseIsOpen) {
   model::Generator gen(61);
   int mSteps = 0;
   for (int i = 0; i < 400; ++i) {
     Problem p = gen.Next();
     p.cost(1, 1) = transport::Cost::M();
-    for (auto rule : {transport::MinimalElementDueCells, transport::DoublePreferenceDueCells}) {
+    p.cost(p.rows, p.columns) = transport::Cost::M();
+    for (auto rule : {transport::MinimalElementDueCells, transport::DoublePreferenceDueCells,
+                      transport::RussellDueCells}) {
       Plan plan;
       for (std::vector<Cell> due; !(due = rule(p, plan)).empty();) {
         for (const Cell& cell : due) {
           if (!p.cost(cell.row, cell.column).HasM()) continue;
           ++mSteps;
-          // Double preference compares a row and a column only: every open cell of both is M.
-          for (int k = 1; k <= p.columns; ++k)
-            if (transport::IsOpen(p, plan, cell.row, k)) { EXPECT_TRUE(p.cost(cell.row, k).HasM()); }
-          for (int k = 1; k <= p.rows; ++k)
-            if (transport::IsOpen(p, plan, k, cell.column)) { EXPECT_TRUE(p.cost(k, cell.column).HasM()); }
+          for (const Cell& open : transport::OpenCells(p, plan)) EXPECT_TRUE(p.cost(open.row, open.column).HasM());
         }
-        transport::PlaceLargest(p, plan, due.front());
+        transport::PlaceLargest(p, plan, due.back());
       }
     }
   }

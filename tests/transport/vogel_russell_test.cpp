@@ -65,11 +65,14 @@ struct State {
     for (int r = 1; r <= t.m; ++r)
       for (int c = 1; c <= t.n; ++c)
         if (Open(r, c) && (!least || Delta(r, c) < *least)) least = Delta(r, c);
-    std::vector<Cell> cells;
+    std::vector<Cell> cells, ordinary;
     for (int r = 1; r <= t.m; ++r)
       for (int c = 1; c <= t.n; ++c)
         if (Open(r, c) && Delta(r, c) == least) cells.push_back({r, c});
-    return cells;
+    // Of a tie, a prohibited route only when every cell of it is one.
+    for (const Cell& cell : cells)
+      if (t.cost[cell.row][cell.column] < model::kM) ordinary.push_back(cell);
+    return ordinary.empty() ? cells : ordinary;
   }
   void Ship(const Cell& cell, Plan& plan) {
     const int64_t q = std::min(stock[cell.row], demand[cell.column]);
