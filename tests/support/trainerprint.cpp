@@ -29,7 +29,7 @@ void PrintTo(AnswerVerdict v, std::ostream* os) {
 
 void PrintTo(CellFault v, std::ostream* os) {
   static constexpr std::string_view kNames[] = {"AlreadyShipped", "NotYetDue", "ClosedRow", "ClosedColumn",
-                                                "NotMinimum",     "NotLeastEstimate", "ProhibitedRoute"};
+                                                "NotMinimum",     "NotLeastEstimate", "NotLargestPenalty", "NotLeastInLine", "ProhibitedRoute"};
   Named(v, kNames, os);
 }
 

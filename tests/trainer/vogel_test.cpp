@@ -32,7 +32,7 @@ struct Model {
     std::vector<int> costs;
     for (int k = 1; k <= (r == 0 ? p.SupplierCount : p.ConsumerCount); ++k) {
       const int row = r == 0 ? k : r, column = r == 0 ? c : k;
-      if (Open(row, column)) costs.push_back(p.Cost[row][column]);
+      if (Open(row, column)) costs.push_back(p.Cost[row][column].units);
     }
     std::sort(costs.begin(), costs.end());
     return costs;
