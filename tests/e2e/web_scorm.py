@@ -36,7 +36,7 @@ IMSCP = "http://www.imsproject.org/xsd/imscp_rootv1p1p2"
 ADLCP = "http://www.adlnet.org/xsd/adlcp_rootv1p2"
 JOURNAL_HEADER_EN = ["Date", "Time", "Student", "Station", "Variant", "Problem", "Method", "Errors", "Wrong cells",
                      "Wrong quantities", "State", "Seconds", "Plan cost", "Method's plan cost", "Method's plan", "Hints",
-                     "Login"]
+                     "Login", "Problem title"]
 PAGE_FILES = {"index.html", "oporplan.js", "oporplan.wasm", "oporplan.data", "favicon.ico"}
 SHOWN = "показ"  # a demonstration's state in the journal
 TITLE = "Опорный план: 7 «А» & <проба>"
