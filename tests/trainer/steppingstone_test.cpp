@@ -305,9 +305,7 @@ TEST(SteppingStoneExercise, TheHelpsWorkedExample) {
     for (const auto& c : e.way) PickAt(p, run, c);
     ASSERT_EQ(run.Step, StoneStep::Change);
     // The sum is said in the loop's order as it was marked.
-    if (e.cell != std::pair{1, 3}) {
-      EXPECT_EQ(StoneHint(p, run), ShortString("Изменение стоимости по циклу:\r"_cp) + e.sum);
-    }
+    EXPECT_EQ(StoneHint(p, run), ShortString("Изменение стоимости по циклу:\r"_cp) + e.sum);
     EXPECT_EQ(EnterChange(p, run, e.change + 1), StoneVerdict::WrongChange);
     EXPECT_EQ(EnterChange(p, run, e.change), e.change < 0 ? StoneVerdict::NegativeChange : StoneVerdict::Evaluated);
   }
