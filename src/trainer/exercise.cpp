@@ -146,7 +146,9 @@ bool TakeAnswer(const PlanMethod& method, TransportProblem& p, PlanRun& run, Qua
 void TakeHeaderNumber(const PlanMethod& method, const TransportProblem& p, PlanRun& run, KeyCode key) {
   const HeaderRules& h = *method.rules.headers;
   const std::string_view title = method.info.title;
-  const NumberAnswer a = AskNumber(title, h.prompt(run).view(), IsDigitKey(key) ? DigitOf(key) : 0, IsDigitKey(key));
+  // The prompt starts with the digit that opened it, else empty: nothing to clear first.
+  const char typed = static_cast<char>(key);
+  const NumberAnswer a = AskNumberTyped(title, h.prompt(run).view(), IsDigitKey(key) ? std::string_view(&typed, 1) : "");
   if (a.aborted) {
     Prompts().MessageBox(title, kGaveUpText);
     return;
