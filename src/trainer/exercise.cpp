@@ -1,6 +1,7 @@
 #include "trainer/exercise.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "graphics/gridcur.h"
@@ -11,6 +12,7 @@
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
 #include "trainer/advice.h"
+#include "trainer/bridge.h"
 #include "trainer/demo.h"
 #include "trainer/events.h"
 #include "trainer/prompts.h"
@@ -146,16 +148,25 @@ bool TakeAnswer(const PlanMethod& method, TransportProblem& p, PlanRun& run, Qua
 void TakeHeaderNumber(const PlanMethod& method, const TransportProblem& p, PlanRun& run, KeyCode key) {
   const HeaderRules& h = *method.rules.headers;
   const std::string_view title = method.info.title;
-  // The prompt starts with the digit that opened it, else empty: nothing to clear first.
+  // The prompt starts with the key that opened it, else empty: nothing to clear first. On a
+  // problem with prohibited routes a number there may hold M (a penalty of M - 3).
   const char typed = static_cast<char>(key);
-  const NumberAnswer a = AskNumberTyped(title, h.prompt(run).view(), IsDigitKey(key) ? std::string_view(&typed, 1) : "");
-  if (a.aborted) {
+  const std::string_view start = key == kKeyEnter ? std::string_view() : std::string_view(&typed, 1);
+  std::optional<transport::Cost> value;
+  if (HasProhibitedRoute(p)) {
+    const CostAnswer a = AskCost(title, h.prompt(run).view(), start);
+    if (!a.aborted) value = a.value;
+  } else {
+    const NumberAnswer a = AskNumberTyped(title, h.prompt(run).view(), start);
+    if (!a.aborted) value = transport::Cost(a.value);
+  }
+  if (!value) {
     Prompts().MessageBox(title, kGaveUpText);
     return;
   }
   // What was right is said before the answer is taken.
   const ShortString explain = Trainer().Explain ? h.explain(p, run) : ShortString();
-  if (h.answer(p, run, transport::Cost(a.value)) == HeaderVerdict::Right) {
+  if (h.answer(p, run, *value) == HeaderVerdict::Right) {
     Emit(ExerciseEventKind::RightStep, method.info, run.Errors);
     DrawTransportTable();
     run.DrawnRow = kNoHighlight;

@@ -57,7 +57,10 @@ ExerciseAction ExerciseActionOf(const MethodRules& rules, const TransportProblem
   if (key == kKeyEsc) return ExerciseAction::ConfirmStop;
   if (key == kKeyAltF10) return ExerciseAction::StopSilently;
   if (key == kKeyHint) return ExerciseAction::Hint;
-  if (key != kKeyEnter && !IsDigitKey(key)) return ExerciseAction::None;
+  // An M starts a header's number too where a penalty may hold it.
+  const bool mKey = key == 'M' || key == 'm' || key == 0x8C || key == 0xAC;
+  const bool mAtHeader = mKey && rules.headers != nullptr && OnHeader(run) && HasProhibitedRoute(p);
+  if (key != kKeyEnter && !IsDigitKey(key) && !mAtHeader) return ExerciseAction::None;
   if (rules.headers != nullptr) {
     if (run.CursorRow == 0 && run.CursorColumn == 0) return ExerciseAction::None;  // the corner is no header
     if (OnHeader(run)) return rules.headers->due(p, run) ? ExerciseAction::AskHeader : ExerciseAction::HeaderNotDue;
