@@ -390,5 +390,13 @@ int main() {
                 f.floor.c_str(), Amount(f, f.base).c_str(), f.ratio, Target(f).c_str(),
                 f.Met() ? "" : " (not met)");
   std::printf("\n");
-  return 0;
+  // A figure that misses its target fails the run (and so make bench), named.
+  int missed = 0;
+  for (const Figure& f : g_figures)
+    if (!f.Met()) {
+      std::printf("bench_figures: FAIL: %s: %s, target %s\n", f.what.c_str(), Amount(f, f.op).c_str(),
+                  Target(f).c_str());
+      ++missed;
+    }
+  return missed == 0 ? 0 : 1;
 }

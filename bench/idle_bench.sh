@@ -42,3 +42,7 @@ hz=$(getconf CLK_TCK)
 share=$((used * 10000 / (hz * seconds)))
 printf 'bench_idle: waiting for a key in a window, %d.%02d %% of a core over %d s (target under 1 %%)\n' \
   $((share / 100)) $((share % 100)) "$seconds"
+if [ "$share" -ge 100 ]; then
+  echo "bench_idle: FAIL: not under 1 % of a core"
+  exit 1
+fi

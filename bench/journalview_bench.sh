@@ -79,4 +79,9 @@ for files in 2000 10000; do
   printf 'bench_journalview: %d files of 100 records, best of %d: wall %d ms (target %d ms), floor %d ms (an empty journal %d ms + reading the files %d ms), %d.%02dx; peak memory %d.%d MB\n' \
     "$files" "$runs" "$best_ms" "$target" "$floor" "$floor_ms" "$cat_ms" $((best_ms / floor)) \
     $(((best_ms * 100 / floor) % 100)) $((best_kb / 1024)) $(((best_kb % 1024) * 10 / 1024))
+  if [ "$best_ms" -gt "$target" ]; then
+    echo "bench_journalview: FAIL: $files files took $best_ms ms, over $target ms"
+    missed=1
+  fi
 done
+exit "${missed:-0}"

@@ -79,13 +79,17 @@ BENCHMARK(BM_DosToHost)->Arg(0)->Arg(1);
 void BM_NetReceiveAmongJunk(benchmark::State& state) {
   const support::Sandbox box("bench-net");
   const std::filesystem::path dir = box.Root() / "net";
+  // The shared directory is the class's, made by the teacher: the shell never makes it.
+  std::filesystem::create_directory(dir);
   pc::NetShell shell;
   if (!shell.Open(dir.string(), "bench")) {
-    state.SkipWithError("no shell");
+    state.SkipWithError(("no shell: " + shell.State().openError).c_str());
     return;
   }
+  char own[8];
+  std::snprintf(own, sizeof own, "%03d", shell.Connection());
   for (int i = 0; i < state.range(0); ++i)
-    std::filesystem::create_directories(dir / "mail" / "001" / ("junk" + std::to_string(i) + ".msg") / "x");
+    std::filesystem::create_directories(dir / "mail" / own / ("junk" + std::to_string(i) + ".msg") / "x");
   std::string text;
   uint8_t from = 0;
   for (auto _ : state) {

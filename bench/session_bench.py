@@ -5,7 +5,8 @@ read, and the program started and ended without an answer (Alt-X at the first ex
 table: the start, that table and the normal end that saves the settings). They take turns;
 each run's wall time and CPU time (user and system, from the kernel's account of that child
 alone) are kept, and the best of each is shown, with the CPU the session costs beyond each
-floor. The peak memory comes from one more run of the session under /usr/bin/time: a child
+floor. Fails when the wall time, the CPU beyond the start alone or the peak memory misses its
+target. The peak memory comes from one more run of the session under /usr/bin/time: a child
 of this process would count this process's memory as its own.
 
 Usage: session_bench.py PROGRAM SCENARIO [RUNS]
@@ -58,7 +59,8 @@ def error_text(work):
 
 def main():
     program, scenario = os.path.abspath(sys.argv[1]), sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 10
+    # The best of many: on a shared machine a run's CPU time is its own plus what others cost it.
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 30
     work = tempfile.mkdtemp(prefix="oporplan-bench-session.")
     try:
         # The session without its pictures: writing PNG files is the test's business.
@@ -97,18 +99,24 @@ def main():
         beyond = (min(cpu) - min(ended_cpu)) * 1000
         memory = (f"peak memory {min(peak) / 1024:.1f} MB (limit {MEMORY_LIMIT_MB} MB)" if peak
                   else "peak memory not measured (/usr/bin/time missing)")
-        met = (min(wall) * 1000 <= WALL_TARGET_MS and beyond <= EXERCISES_CPU_TARGET_MS
-               and (not peak or min(peak) / 1024 <= MEMORY_LIMIT_MB))
+        misses = []
+        if min(wall) * 1000 > WALL_TARGET_MS:
+            misses.append(f"wall over {WALL_TARGET_MS} ms")
+        if beyond_start > EXERCISES_CPU_TARGET_MS:
+            misses.append(f"the exercises' CPU beyond the start alone over {EXERCISES_CPU_TARGET_MS} ms")
+        if peak and min(peak) / 1024 > MEMORY_LIMIT_MB:
+            misses.append(f"peak memory over {MEMORY_LIMIT_MB} MB")
         name = os.path.splitext(os.path.basename(scenario))[0]
         print(f"bench_session: both exercises ({name}), best of {runs}: "
               f"wall {min(wall) * 1000:.1f} ms (target {WALL_TARGET_MS} ms), "
               f"the start alone {min(start_wall) * 1000:.1f} ms; "
               f"CPU {min(cpu) * 1000:.2f} ms, the start alone {min(start_cpu) * 1000:.2f} ms "
-              f"({beyond_start:.2f} ms beyond it), started and ended without an answer "
-              f"{min(ended_cpu) * 1000:.2f} ms: the exercises {beyond:.2f} ms beyond that "
-              f"(target {EXERCISES_CPU_TARGET_MS} ms); "
-              f"{memory}{'' if met else ' (not met)'}")
-        return 0
+              f"({beyond_start:.2f} ms beyond it, target {EXERCISES_CPU_TARGET_MS} ms), started and "
+              f"ended without an answer {min(ended_cpu) * 1000:.2f} ms ({beyond:.2f} ms beyond that); "
+              f"{memory}")
+        for miss in misses:
+            print(f"bench_session: FAIL: {miss}")
+        return 1 if misses else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

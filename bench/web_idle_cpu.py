@@ -15,6 +15,9 @@ import threading
 import time
 
 
+SHARE_MAX_PERCENT = 5
+
+
 def cpu_ticks(root_pid):
     """utime + stime of root_pid and all its descendants, in clock ticks."""
     children, ticks = {}, {}
@@ -68,8 +71,11 @@ def main():
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
     share = 100.0 * (c1 - c0) / hz / (t1 - t0)
-    print("web page waiting for a key: %.1f %% of one core (%.0f s, all browser processes)"
-          % (share, t1 - t0))
+    print("web page waiting for a key: %.1f %% of one core (%.0f s, all browser processes; target under %d %%)"
+          % (share, t1 - t0, SHARE_MAX_PERCENT))
+    if share >= SHARE_MAX_PERCENT:
+        print("web_idle_cpu: FAIL: not under %d %% of a core" % SHARE_MAX_PERCENT)
+        return 1
     return 0
 
 

@@ -4,30 +4,29 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace sessioncore_detail {
 
-SessionCore* g_session = nullptr;  // not unit state: which session the units work for
+SessionCore* current = nullptr;
 
-}  // namespace
+void NoSession() {
+  std::fputs("oporplan: a unit was used without a session\n", stderr);
+  std::abort();
+}
+
+}  // namespace sessioncore_detail
+
+using sessioncore_detail::current;
 
 SessionCore::SessionCore(std::unique_ptr<pc::Machine> machine) : machine_(std::move(machine)) {
-  assert(g_session == nullptr && "one session at a time");
-  g_session = this;
+  assert(current == nullptr && "one session at a time");
+  current = this;
 }
 
 SessionCore::~SessionCore() {
-  if (g_session == this) g_session = nullptr;
+  if (current == this) current = nullptr;
 }
 
-bool HasSession() { return g_session != nullptr; }
-
-SessionCore& CurrentSessionCore() {
-  if (g_session == nullptr) {
-    std::fputs("oporplan: a unit was used without a session\n", stderr);
-    std::abort();
-  }
-  return *g_session;
-}
+bool HasSession() { return current != nullptr; }
 
 namespace pc {
 

@@ -23,8 +23,18 @@ class SessionCore {
   std::unique_ptr<pc::Machine> machine_;
 };
 
+namespace sessioncore_detail {
+extern SessionCore* current;  // not unit state: which session the units work for
+[[noreturn]] void NoSession();
+}  // namespace sessioncore_detail
+
 bool HasSession();
-SessionCore& CurrentSessionCore();  // asserts that a session exists
+// Asserts that a session exists. Inline: every unit's state is reached through it.
+inline SessionCore& CurrentSessionCore() {
+  if (sessioncore_detail::current == nullptr) [[unlikely]]
+    sessioncore_detail::NoSession();
+  return *sessioncore_detail::current;
+}
 
 // A layer's part of the current session: Current<MemoryPart>().vmm.
 template <class Part>

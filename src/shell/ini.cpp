@@ -147,12 +147,11 @@ int WriteIniString(std::string_view section, std::string_view key, std::string_v
     Release(l);
     return status;
   }
-  if (l.buffer != nullptr) l.buffer->modified = true;
-
   ShortString sec = UpCaseStr(Trim(section)), k = UpCaseStr(Trim(key));
   bool comment = !key.empty() && key[0] == ';';
   ShortString newLine = comment ? ShortString(key) + value : ShortString(key) + "=" + value;
   List* lines = l.list;
+  bool changed = true;
   int32_t header = FindSection(lines, sec);
   if (header == 0) {
     if (ListCount(lines) > 0) ListAddString(lines, "");
@@ -162,22 +161,32 @@ int WriteIniString(std::string_view section, std::string_view key, std::string_v
     int32_t i = header + 1;
     for (; i <= ListCount(lines); ++i) {
       ShortString line = Trim(ListString(lines, i));
-      if (!line.empty() && line[0] == ';' && UpCaseStr(line) == UpCaseStr(newLine)) break;
+      if (!line.empty() && line[0] == ';' && UpCaseStr(line) == UpCaseStr(newLine)) {
+        changed = false;
+        break;
+      }
       if (!line.empty() && line[0] == '[') {
         ListInsertString(lines, newLine, i == header + 1 ? i : i - 1);
         break;
       }
       const std::optional<KeyLine> kl = comment ? std::nullopt : KeyOf(line);
       if (kl && kl->key == k) {
-        ListReplaceString(lines, line.substr(0, kl->eq + 1) + value, i);
+        const ShortString replaced = line.substr(0, kl->eq + 1) + value;
+        changed = replaced != ListString(lines, i);
+        if (changed) ListReplaceString(lines, replaced, i);
         break;
       }
     }
     if (i > ListCount(lines)) ListAddString(lines, newLine);
   }
 
+  // A key written as it stands, or a comment that is there, leaves the file as it is: the
+  // settings written at every end go to the disk only when one of them changed.
   int status = 0;
-  if (l.buffer == nullptr) status = SaveTextLines(name, lines, "", OptRewrite | (l.info.utf8 ? OptUtf8 : 0u));
+  if (l.buffer != nullptr)
+    l.buffer->modified = l.buffer->modified || changed;
+  else if (changed)
+    status = SaveTextLines(name, lines, "", OptRewrite | (l.info.utf8 ? OptUtf8 : 0u));
   Release(l);
   return status;
 }

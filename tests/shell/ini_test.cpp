@@ -74,6 +74,34 @@ TEST_F(IniTest, CommentsAreWrittenOnceIgnoringCase) {
   EXPECT_EQ(Read("c.ini"), std::string("[") + std::string("Принтер"_cp) + "]\r\n;Epson=1\r\n");
 }
 
+// What is there already is not written again: the file keeps its bytes (here its LF line
+// ends, which a rewrite would make CR LF), plain and through a buffer, until a value changes.
+TEST_F(IniTest, AWriteOfWhatIsThereLeavesTheFileAsItIs) {
+  const std::string text = "[S]\nk=1\n;note\n";
+  for (const bool buffered : {false, true}) {
+    SCOPED_TRACE(buffered ? "buffered" : "plain");
+    Write("same.ini", text);
+    if (buffered) {
+      ASSERT_EQ(OpenTextBuffer(P("same.ini"), OptRewrite), 0);
+    }
+    EXPECT_EQ(WriteIniString("S", "k", "1", P("same.ini")), 0);
+    EXPECT_EQ(WriteIniString("s", "K", "1", P("same.ini")), 0);
+    EXPECT_EQ(WriteIniComment("S", "NOTE", P("same.ini")), 0);
+    if (buffered) {
+      EXPECT_EQ(CloseTextBuffer(P("same.ini")), kTextNothingWritten);
+    }
+    EXPECT_EQ(Read("same.ini"), text);
+    if (buffered) {
+      ASSERT_EQ(OpenTextBuffer(P("same.ini"), OptRewrite), 0);
+    }
+    EXPECT_EQ(WriteIniString("S", "k", "2", P("same.ini")), 0);
+    if (buffered) {
+      EXPECT_EQ(CloseTextBuffer(P("same.ini")), 0);
+    }
+    EXPECT_EQ(Read("same.ini"), "[S]\r\nk=2\r\n;note\r\n");
+  }
+}
+
 TEST_F(IniTest, ReaderTakesTheFirstKeyAndKeepsBlanksAfterTheEqualsSign) {
   Write("r.ini", "x=top\r\n[S]\r\n;k=comment\r\nk= first \r\nk=second\r\n[T]\r\nq=1\r\n");
   EXPECT_EQ(ReadIniString(" s ", "K", "def", P("r.ini")), " first");
