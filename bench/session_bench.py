@@ -5,8 +5,10 @@ read, and the program started and ended without an answer (Alt-X at the first ex
 table: the start, that table and the normal end that saves the settings). They take turns;
 each run's wall time and CPU time (user and system, from the kernel's account of that child
 alone) are kept, and the best of each is shown, with the CPU the session costs beyond each
-floor. Fails when the wall time, the CPU beyond the start alone or the peak memory misses its
-target. The peak memory comes from one more run of the session under /usr/bin/time: a child
+floor. Every run starts from the program folder as a session before left it (its settings file
+and journal there), as a student's runs but the first do; the first session in a fresh
+folder, which also puts a new settings file on the disk, is shown beside. Fails when the wall
+time, the CPU beyond the start alone or the peak memory misses its target. The peak memory comes from one more run of the session under /usr/bin/time: a child
 of this process would count this process's memory as its own.
 
 Usage: session_bench.py PROGRAM SCENARIO [RUNS]
@@ -24,13 +26,19 @@ MEMORY_LIMIT_MB = 40
 EXERCISES_CPU_TARGET_MS = 1.5
 
 
-def run(work, program, script, timed=False):
-    """One run of the program in a fresh program folder: (exit code, wall s, CPU s, peak KB);
-    timed: under /usr/bin/time, for the peak memory only."""
+def run(work, program, script, timed=False, fresh=False):
+    """One run of the program in a program folder made anew: as a run before left it (the
+    settings file there, the journal), or fresh, as installed: (exit code, wall s, CPU s,
+    peak KB); timed: under /usr/bin/time, for the peak memory only."""
     prog, temp = os.path.join(work, "prog"), os.path.join(work, "temp")
     for d in (prog, temp):
         shutil.rmtree(d, ignore_errors=True)
-        os.makedirs(d)
+    os.makedirs(temp)
+    seed = os.path.join(work, "seed")
+    if fresh or not os.path.isdir(seed):
+        os.makedirs(prog)
+    else:
+        shutil.copytree(seed, prog)
     shutil.copy(program, os.path.join(prog, "oporplan"))
     for f in glob.glob(os.path.join(os.path.dirname(program), "*.VRL")):
         shutil.copy(f, prog)
@@ -71,8 +79,16 @@ def main():
         open(empty, "w").close()
         with open(no_answer, "w") as f:
             f.write("key Space\nkey Alt-X\n")
-        start_wall, start_cpu, wall, cpu, peak, ended_cpu = [], [], [], [], [], []
+        start_wall, start_cpu, wall, cpu, peak, ended_cpu, fresh_cpu = [], [], [], [], [], [], []
         timer = os.access("/usr/bin/time", os.X_OK)
+        # A student's runs but the first find the settings file of the run before: one run of
+        # the session leaves the folder the others start from.
+        rc, _, _, _ = run(work, program, script, fresh=True)
+        if rc != 0:
+            print(f"bench_session: the session failed with {rc}: {error_text(work)}")
+            return 1
+        shutil.copytree(os.path.join(work, "prog"), os.path.join(work, "seed"),
+                        ignore=shutil.ignore_patterns("oporplan", "*.VRL"))
         for _ in range(runs):
             rc, w, c, _ = run(work, program, empty)
             if rc != 124:  # the script ran out while the program waits for a key
@@ -89,6 +105,11 @@ def main():
                 print(f"bench_session: the session failed with {rc}: {error_text(work)}")
                 return 1
             wall.append(w), cpu.append(c)
+            rc, _, c, _ = run(work, program, script, fresh=True)
+            if rc != 0:
+                print(f"bench_session: the first session failed with {rc}: {error_text(work)}")
+                return 1
+            fresh_cpu.append(c)
             if timer:
                 rc, _, _, kb = run(work, program, script, timed=True)
                 if rc != 0:
@@ -97,6 +118,7 @@ def main():
                 peak.append(kb)
         beyond_start = (min(cpu) - min(start_cpu)) * 1000
         beyond = (min(cpu) - min(ended_cpu)) * 1000
+        first = (min(fresh_cpu) - min(cpu)) * 1000
         memory = (f"peak memory {min(peak) / 1024:.1f} MB (limit {MEMORY_LIMIT_MB} MB)" if peak
                   else "peak memory not measured (/usr/bin/time missing)")
         misses = []
@@ -113,7 +135,8 @@ def main():
               f"CPU {min(cpu) * 1000:.2f} ms, the start alone {min(start_cpu) * 1000:.2f} ms "
               f"({beyond_start:.2f} ms beyond it, target {EXERCISES_CPU_TARGET_MS} ms), started and "
               f"ended without an answer {min(ended_cpu) * 1000:.2f} ms ({beyond:.2f} ms beyond that); "
-              f"{memory}")
+              f"the first session in a fresh folder {min(fresh_cpu) * 1000:.2f} ms ({first:.2f} ms more: "
+              f"its new settings file put on the disk); {memory}")
         for miss in misses:
             print(f"bench_session: FAIL: {miss}")
         return 1 if misses else 0
