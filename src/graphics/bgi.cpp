@@ -423,12 +423,19 @@ void CombineRow(uint8_t* __restrict row, const uint8_t* __restrict v, std::size_
   }
 }
 
-OPORPLAN_PIXEL_LOOPS
+// The rows inverted are mostly a table cell's, a few dozen pixels: 16 a step, then 8.
 void InvertRow(uint8_t* __restrict row, std::size_t n, uint8_t kept, uint8_t colors) {
-  // Eight pixels a step: the rows inverted are mostly a table cell's, too short for vectors.
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i kept16 = _mm_set1_epi8(static_cast<char>(kept));
+  const __m128i colors16 = _mm_set1_epi8(static_cast<char>(colors));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_andnot_si128(_mm_and_si128(v, kept16), colors16));
+  }
+#endif
   constexpr uint64_t kEach = 0x0101010101010101u;
   const uint64_t kept8 = kept * kEach, colors8 = colors * kEach;
-  std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
     std::memcpy(&v, row + i, 8);

@@ -154,5 +154,7 @@ int SaveSettings() {
   WriteIniComment(printer, "DeskJet=2", file);
   WriteIniComment(printer, "LaserJet=3", file);
   if (s.networkFound && s.networkFound()) WriteIniBool("Netware", "Use", true, file);
-  return CloseTextBuffer(file);
+  // Settings the file holds as they are already need no writing: that is no failure.
+  const int status = CloseTextBuffer(file);
+  return status == kTextNothingWritten ? 0 : status;
 }

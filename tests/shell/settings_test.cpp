@@ -282,8 +282,13 @@ TEST_F(SettingsTest, ANewFileIsUtf8AndAnOldOneKeepsItsEncoding) {
   const std::string fresh = support::ReadHostFile(ConfigHost());
   EXPECT_TRUE(pc::IsValidUtf8(fresh));
   EXPECT_NE(fresh.find("[Пользователь]\r\n"), std::string::npos);
-  SaveSettings();  // read back as UTF-8, written as UTF-8
-  EXPECT_EQ(support::ReadHostFile(ConfigHost()), fresh);
+  // Read back as UTF-8; nothing changed, so nothing is written (the file keeps even line
+  // ends of its own) and that is no failure.
+  std::string lf = fresh;
+  std::erase(lf, '\r');
+  support::WriteHostFile(ConfigHost(), lf);
+  EXPECT_EQ(SaveSettings(), 0);
+  EXPECT_EQ(support::ReadHostFile(ConfigHost()), lf);
 
   const std::string fonts = "[Шрифты]\r\nШрифт меню=3\r\n";
   for (const bool utf8 : {false, true}) {
