@@ -308,19 +308,20 @@ void ShowCellFault(std::string_view title, CellFault fault, std::string_view exp
 
 bool StopIfConfirmed(const MethodInfo& method, int16_t errors, bool nothingDone) {
   if (!ConfirmStop()) return false;
-  ShowAbortVerdict(method.title, errors, nothingDone);
   EndExercise(method, errors, ExerciseEnd::Stopped);
+  ShowAbortVerdict(method.title, errors, nothingDone);
   return true;
 }
 
 void FinishExercise(const MethodInfo& method, int16_t errors, const TransportProblem& p) {
+  EndExercise(method, errors, ExerciseEnd::Completed);
   Prompts().MessageBox(method.title, kCongratulationText);
   TransportProblem own = p;
   method.ownPlan(own);
   VerdictWithOwnPlan(method.title, PlanVerdictText(errors, p).view(), p, own);
-  EndExercise(method, errors, ExerciseEnd::Completed);
 }
 
+// Before the verdict's boxes: a key there that ends the program (Alt-X) loses no record.
 void EndExercise(const MethodInfo& method, int16_t errors, ExerciseEnd end) {
   Emit(ExerciseEventKind::End, method, errors, end);
 }

@@ -415,12 +415,12 @@ std::optional<OptimizeVerdict> StepOf(OptimizeAction action, KeyCode key, Transp
 
 void ShowOptimal(const MethodInfo& self, const TransportProblem& p, OptimizeState& s) {
   s.OptimalCost = PlanCost(p);
+  EndExercise(self, s.Run.Errors, ExerciseEnd::Completed);
   Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, s.Run.Iterations).view());
   // The optimum the method itself reaches from the same start; another optimum is no error.
   TransportProblem own = s.Started;
   self.ownPlan(own);
   VerdictWithOwnPlan(kOptimizeTitle, FinishVerdictText(s.Run.Errors).view(), p, own);
-  EndExercise(self, s.Run.Errors, ExerciseEnd::Completed);
 }
 
 // What a step's verdict tells the listeners: a wrong pick of a cell is a wrong cell, the

@@ -548,6 +548,7 @@ void PlayVerdict(const MethodInfo& self, StoneAction action, StoneVerdict v, Tra
 
 void ShowOptimal(const MethodInfo& self, const TransportProblem& p, const StoneRun& run) {
   const transport::Cost cost = PlanCost(p);
+  EndExercise(self, run.Errors, ExerciseEnd::Completed);
   ShortString optimal = ShortString(Text(TextId::StoneOptimalHead)) + PlanCostFigure(cost).view() + "~\r" +
                         Text(TextId::IterationsWords) + NumberText(run.Iterations).view();
   if (cost.HasM()) optimal += ShortString("\r\r") + Text(TextId::ProhibitedOptimumText);
@@ -556,7 +557,6 @@ void ShowOptimal(const MethodInfo& self, const TransportProblem& p, const StoneR
   TransportProblem own = SteppingStone().Started;
   self.ownPlan(own);
   VerdictWithOwnPlan(kStoneTitle, PlanVerdictText(run.Errors, p).view(), p, own);
-  EndExercise(self, run.Errors, ExerciseEnd::Completed);
 }
 
 // One key of the exercise; true when the exercise is over.

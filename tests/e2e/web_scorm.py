@@ -510,8 +510,9 @@ def main():
     extra["huge.txt"] = b"# 1\r\n" * 14000
     record, console = platform_run("task", "scenarios/task_file.txt", params={"task": "/lecture.txt"})
     same_picture("task", record, "verdict.png", "task_file-verdict.png")
-    # Alt-X in the verdict ends the program before the exercise's record: the run incomplete.
-    check_run("task", record, console, [], "incomplete", None)
+    # Alt-X in the verdict ends the program after the exercise's record, before the summary:
+    # the exercise reported, the run incomplete.
+    check_run("task", record, console, [("northwest", "correct")], "incomplete", None)
     same_picture("task", record, "greeting.png", "task_file-greeting.png")
     # Longer than the program takes: the program's refusal, nothing runs, the run incomplete.
     record, console = platform_run("task too long", "scenarios/task_bad.txt", params={"task": "/huge.txt"})
