@@ -22,6 +22,11 @@ add_custom_target(vgafont DEPENDS ${VGAFONT_CPP})
 add_custom_target(bgifonts DEPENDS ${BGIFONTS_CPP})
 add_custom_target(usage DEPENDS ${USAGE_H})
 
+# Optimised across units at the link: the page's transfer is mostly the program, and the
+# whole-program view lets the linker inline and drop far more than each unit alone.
+add_compile_options(-flto)
+add_link_options(-flto)
+
 add_subdirectory(src/transport)
 add_subdirectory(src/platform)
 add_subdirectory(src)
