@@ -7,9 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <vector>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -325,58 +323,11 @@ uint32_t RowBytes(int w) { return (static_cast<uint32_t>(w) * BitsPerPixel() + 7
 #define OPORPLAN_PIXEL_LOOPS
 #endif
 
-// Saved backgrounds take most of a session's image bytes: packing and unpacking 16-colour
-// rows goes 64 and 32 pixels a step where the processor has 256-bit vectors, each pixel
-// pair a 16-bit lane (the left pixel in the low byte).
-#if defined(__x86_64__)
-const bool kAvx2 = __builtin_cpu_supports("avx2");
-
-// The pairs packed from the first on, a whole step at a time; how many.
-__attribute__((target("avx2"))) int PackPairsAvx2(const uint8_t* __restrict src, int pairs,
-                                                   uint8_t* __restrict d) {
-  if (pairs < 32) return 0;
-  const __m256i high = _mm256_set1_epi16(0x00F0), low = _mm256_set1_epi16(0x000F);
-  for (int k = 0;; k += 32) {
-    // The last step ends at the last pair, over pairs done already: they come out the same.
-    k = std::min(k, pairs - 32);
-    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * k));
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * k + 32));
-    const __m256i a = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(u, 4), high),
-                                      _mm256_and_si256(_mm256_srli_epi16(u, 8), low));
-    const __m256i b = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 4), high),
-                                      _mm256_and_si256(_mm256_srli_epi16(v, 8), low));
-    // packus works within 128-bit halves: the quarters come back in order.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k),
-                        _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
-    if (k == pairs - 32) break;
-  }
-  return pairs;
-}
-
-__attribute__((target("avx2"))) int UnpackPairsAvx2(const uint8_t* __restrict from, int pairs,
-                                                     uint8_t* __restrict out) {
-  if (pairs < 16) return 0;
-  const __m256i low = _mm256_set1_epi16(0x000F);
-  for (int k = 0;; k += 16) {
-    k = std::min(k, pairs - 16);  // the last step as in PackPairsAvx2
-    const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k),
-                        _mm256_or_si256(_mm256_srli_epi16(v, 4), _mm256_slli_epi16(_mm256_and_si256(v, low), 8)));
-    if (k == pairs - 16) break;
-  }
-  return pairs;
-}
-#endif
-
 // Sixteen-colour pixels w of a row, two to a byte, the left one in the high half.
 OPORPLAN_PIXEL_LOOPS
 void PackNibbles(const uint8_t* __restrict src, int w, uint8_t* __restrict d) {
   const int pairs = w / 2;
-  int k = 0;
-#if defined(__x86_64__)
-  if (kAvx2) k = PackPairsAvx2(src, pairs, d);
-#endif
-  for (; k < pairs; ++k)
+  for (int k = 0; k < pairs; ++k)
     d[k] = static_cast<uint8_t>((src[2 * k] << 4) | (src[2 * k + 1] & 15));
   if (w & 1) d[pairs] = static_cast<uint8_t>(src[w - 1] << 4);
 }
@@ -389,11 +340,7 @@ void UnpackRow(const uint8_t* __restrict src, int bpp, int i0, int i1, uint8_t* 
     if (i & 1) *out++ = src[i++ >> 1] & 15;
     const int pairs = (i1 + 1 - i) / 2;
     const uint8_t* from = src + (i >> 1);
-    int k = 0;
-#if defined(__x86_64__)
-    if (kAvx2) k = UnpackPairsAvx2(from, pairs, out);
-#endif
-    for (; k < pairs; ++k) {
+    for (int k = 0; k < pairs; ++k) {
       out[2 * k] = from[k] >> 4;
       out[2 * k + 1] = from[k] & 15;
     }
