@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -79,9 +78,11 @@ ConnRecord ReadConn(int connDir, const std::string& name) {
   std::string text;
   // Longer than any record the shell writes: not a record.
   if (!ReadBounded(connDir, name, kNetRecordMax, text, &r.owner) || text.size() > kNetRecordMax) return r;
-  std::istringstream f(text);
-  std::string line;
-  while (std::getline(f, line)) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
     std::size_t sp = line.find(' ');
     if (sp == std::string::npos) continue;
     std::string key = line.substr(0, sp), value = line.substr(sp + 1);

@@ -3,12 +3,31 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <vector>
 
 namespace pc {
+
+namespace {
+
+// The words of text between white space (the stream library is left out of the browser
+// build for these few reads).
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  for (std::size_t at = text.find_first_not_of(kSpace); at != std::string_view::npos;) {
+    const std::size_t end = std::min(text.find_first_of(kSpace, at), text.size());
+    words.push_back(text.substr(at, end - at));
+    at = text.find_first_not_of(kSpace, end);
+  }
+  return words;
+}
+
+}  // namespace
 
 std::string HostName() {
   char buf[256] = {};
@@ -19,17 +38,19 @@ std::string HostName() {
 long ProcessId() { return static_cast<long>(getpid()); }
 
 std::string ProcessStart(long pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!f || !std::getline(f, line)) return {};
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
+  if (!f) return {};
+  char buf[1024];
+  const std::size_t got = std::fread(buf, 1, sizeof buf, f.get());
+  std::string_view line(buf, got);
+  line = line.substr(0, line.find('\n'));
   std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return {};
-  std::istringstream rest(line.substr(close + 1));
-  std::string field;
+  if (close == std::string_view::npos) return {};
   // Fields after the name start with the state (field 3); the start time is field 22.
-  for (int i = 3; i <= 22; ++i)
-    if (!(rest >> field)) return {};
-  return field;
+  const std::vector<std::string_view> fields = Words(line.substr(close + 1));
+  if (fields.size() < 20) return {};
+  return std::string(fields[19]);
 }
 
 bool ProcessGone(long pid, const std::string& start) {
@@ -45,10 +66,9 @@ std::string OwnerTag() {
 }
 
 bool OwnerGone(std::string_view tag) {
-  std::istringstream in{std::string(tag)};
-  std::string host, pidText, start;
-  if (!(in >> host >> pidText) || host != HostName()) return false;
-  in >> start;
+  const std::vector<std::string_view> words = Words(tag);
+  if (words.size() < 2 || words[0] != HostName()) return false;
+  const std::string pidText(words[1]), start(words.size() > 2 ? words[2] : std::string_view());
   char* end = nullptr;
   long pid = std::strtol(pidText.c_str(), &end, 10);
   if (end == pidText.c_str() || *end != '\0' || pid <= 0) return false;

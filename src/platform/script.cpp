@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <thread>
 
@@ -294,7 +293,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
 InputScript::InputScript(std::vector<ScriptCommand> commands) : cmds_(std::move(commands)) {}
 
 std::unique_ptr<InputScript> InputScript::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  // Plain C files: the browser build carries no stream library for this one read.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!in) {
     error = "input script " + path + ": cannot be read";
     return nullptr;
@@ -305,9 +305,9 @@ std::unique_ptr<InputScript> InputScript::Load(const std::string& path, std::str
   std::size_t lineStart = 0;
   int lines = 1;
   char buf[16384];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+  while (const std::size_t got = std::fread(buf, 1, sizeof buf, in.get())) {
     const std::size_t from = text.size();
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
+    text.append(buf, got);
     for (std::size_t i = from; i < text.size(); ++i)
       if (text[i] == '\n') {
         lineStart = i + 1;
@@ -322,6 +322,11 @@ std::unique_ptr<InputScript> InputScript::Load(const std::string& path, std::str
       error = "input script " + path + ": longer than " + std::to_string(kScriptSizeMax) + " bytes";
       return nullptr;
     }
+  }
+  // A folder opens but does not read: no script rather than an empty one.
+  if (std::ferror(in.get())) {
+    error = "input script " + path + ": cannot be read";
+    return nullptr;
   }
   std::vector<ScriptCommand> cmds;
   if (!ParseScript(text, cmds, error)) return nullptr;

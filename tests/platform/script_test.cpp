@@ -167,6 +167,9 @@ TEST(ScriptLoad, LongLinesEndlessDevicesAndHugeFilesAreRefused) {
   std::string error;
   EXPECT_FALSE(InputScript::Load("/dev/zero", error));
   EXPECT_EQ(error, "input script line 1: longer than 65536 bytes");
+  // A folder opens as a file would, but nothing reads from it.
+  EXPECT_FALSE(InputScript::Load(dir.string(), error));
+  EXPECT_EQ(error, "input script " + dir.string() + ": cannot be read");
   std::filesystem::remove_all(dir);
 }
 
