@@ -89,7 +89,11 @@ void BM_DrawTransportTable(benchmark::State& state) {
   const bool hi = state.range(0) != 0;
   Trainer t(hi);
   state.SetLabel(ModeName(hi));
-  for (auto _ : state) DrawTransportTable();
+  // The table keeps what it drew and redraws only what changed: forgetting it draws it whole.
+  for (auto _ : state) {
+    TableView().Drawn.valid = false;
+    DrawTransportTable();
+  }
 }
 BENCHMARK(BM_DrawTransportTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

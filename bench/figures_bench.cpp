@@ -52,7 +52,7 @@ struct Figure {
 
 std::vector<Figure> g_figures;
 
-// Times op and floor in turns, batches of about half a millisecond each, and keeps the
+// Times op and floor in turns, batches of one to two milliseconds each, and keeps the
 // medians and the median of the ratios of each turn.
 void Measure(const std::string& what, const std::string& floorName, const std::function<void()>& op,
              const std::function<void()>& floor, double maxRatio, double maxMicros) {
@@ -115,9 +115,29 @@ std::string Target(const Figure& f) {
 
 constexpr int kW = 640, kH = 480;
 
-// Writes each byte of rows y1..y2, columns x1..x2 with memset, row by row.
+// The floors write rows with the C library's memset and memcpy, the row's length hidden
+// from the compiler: a length it knows, of a few hundred bytes, becomes a string
+// instruction, on this host several times slower than the library for such a row, and the
+// floor would then be beaten by the operation it holds.
+
+// Writes each byte of rows y1..y2, columns x1..x2 of a frame, row by row.
 void FillRows(uint8_t* px, int x1, int y1, int x2, int y2, uint8_t c) {
-  for (int y = y1; y <= y2; ++y) std::memset(px + y * kW + x1, c, x2 - x1 + 1);
+  std::size_t n = static_cast<std::size_t>(x2 - x1 + 1);
+  benchmark::DoNotOptimize(n);
+  for (int y = y1; y <= y2; ++y) std::memset(px + y * kW + x1, c, n);
+}
+
+// Copies rows of n bytes, rows apart by the strides given.
+void CopyRows(uint8_t* to, int toStride, const uint8_t* from, int fromStride, std::size_t n,
+              int rows) {
+  benchmark::DoNotOptimize(n);
+  for (int y = 0; y < rows; ++y) std::memcpy(to + y * toStride, from + y * fromStride, n);
+}
+
+// Writes the byte of column x in rows y1..y2. The frame's address comes as a value: read
+// through a closure, it would be read again after every byte stored (a byte may alias it).
+void FillColumn(uint8_t* px, int x, int y1, int y2, uint8_t c) {
+  for (int y = y1; y <= y2; ++y) px[y * kW + x] = c;
 }
 
 void DrawingFigures() {
@@ -131,9 +151,10 @@ void DrawingFigures() {
 
   // Writing the outline's pixels: its two rows with memset, a byte each in its columns.
   auto outlineFloor = [&] {
-    std::memset(px + 100 * kW + 100, 14, 400);
-    std::memset(px + 249 * kW + 100, 14, 400);
-    for (int y = 101; y < 249; ++y) px[y * kW + 100] = 14, px[y * kW + 499] = 14;
+    FillRows(px, 100, 100, 499, 100, 14);
+    FillRows(px, 100, 249, 499, 249, 14);
+    FillColumn(px, 100, 101, 248, 14);
+    FillColumn(px, 499, 101, 248, 14);
     benchmark::DoNotOptimize(px);
     benchmark::ClobberMemory();
   };
@@ -158,14 +179,14 @@ void DrawingFigures() {
   Measure(
       "Line 600 across", "memset of its pixels", [] { Line(20, 300, 619, 300); },
       [&] {
-        std::memset(px + 300 * kW + 20, 14, 600);
+        FillRows(px, 20, 300, 619, 300, 14);
         benchmark::DoNotOptimize(px);
       },
       0, 0);
   Measure(
       "Line 400 down", "a byte a row", [] { Line(300, 40, 300, 439); },
       [&] {
-        for (int y = 40; y <= 439; ++y) px[y * kW + 300] = 14;
+        FillColumn(px, 300, 40, 439, 14);
         benchmark::DoNotOptimize(px);
       },
       0, 0);
@@ -189,7 +210,7 @@ void DrawingFigures() {
   Measure(
       "Bar 100x50, hatch pattern", "memcpy of its rows", [] { Bar(100, 100, 199, 149); },
       [&] {
-        for (int y = 100; y <= 149; ++y) std::memcpy(px + y * kW + 100, frame.data() + y * kW, 100);
+        CopyRows(px + 100 * kW + 100, kW, frame.data() + 100 * kW, kW, 100, 50);
         benchmark::DoNotOptimize(px);
       },
       0, 0);
@@ -198,20 +219,17 @@ void DrawingFigures() {
   // 160 of them, out and back in (an image of 8-bit rows is what pixman copies).
   std::vector<uint8_t> image(ImageSize(0, 0, 319, 174));
   auto imageOutAndIn = [&] {
-    for (int y = 0; y < 175; ++y) std::memcpy(buffer.data() + y * 160, px + y * kW, 160);
-    for (int y = 0; y < 175; ++y)
-      std::memcpy(px + (200 + y) * kW + 320, buffer.data() + y * 160, 160);
+    CopyRows(buffer.data(), 160, px, kW, 160, 175);
+    CopyRows(px + 200 * kW + 320, kW, buffer.data(), 160, 160, 175);
     benchmark::DoNotOptimize(px);
   };
   auto imageIn = [&] {
-    for (int y = 0; y < 175; ++y)
-      std::memcpy(px + (200 + y) * kW + 320, buffer.data() + y * 160, 160);
+    CopyRows(px + 200 * kW + 320, kW, buffer.data(), 160, 160, 175);
     benchmark::DoNotOptimize(px);
   };
   auto rowsOutAndIn = [&] {
-    for (int y = 0; y < 175; ++y) std::memcpy(buffer.data() + y * 320, px + y * kW, 320);
-    for (int y = 0; y < 175; ++y)
-      std::memcpy(px + (200 + y) * kW + 320, buffer.data() + y * 320, 320);
+    CopyRows(buffer.data(), 320, px, kW, 320, 175);
+    CopyRows(px + 200 * kW + 320, kW, buffer.data(), 320, 320, 175);
     benchmark::DoNotOptimize(px);
   };
   Measure(
