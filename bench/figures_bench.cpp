@@ -292,18 +292,26 @@ void DrawingFigures() {
       [&] { OutTextXY(10, 100, text); }, box(), 8, 0);
   SetTextStyle(DefaultFont, HorizDir, 1);
 
-  // Presenting: a whole frame converted for the window, against copying the converted frame.
+  // Presenting: a whole frame converted for the window, against reading its 8-bit frame and
+  // writing the 32-bit picture the window gets.
   pc::ShownFrame shown;
-  std::vector<uint32_t> rgb(kW * kH), rgbCopy(kW * kH);
+  std::vector<uint32_t> rgb(kW * kH);
   Measure(
-      "Present: a whole frame converted", "frame copy of the 32-bit picture",
+      "Present: a whole frame converted", "its frame read, its 32-bit picture written",
       [&] {
         d.Touch();
         pc::UpdateFrame(rig.M(), shown, false);
       },
       [&] {
-        std::memcpy(rgbCopy.data(), rgb.data(), rgb.size() * 4);
-        benchmark::DoNotOptimize(rgbCopy.data());
+        uint64_t seen = 0;
+        for (int i = 0; i < kW * kH; i += 8) {
+          uint64_t v;
+          std::memcpy(&v, px + i, 8);
+          seen |= v;
+        }
+        benchmark::DoNotOptimize(seen);
+        std::memset(rgb.data(), static_cast<int>(seen & 1), rgb.size() * 4);
+        benchmark::DoNotOptimize(rgb.data());
         benchmark::ClobberMemory();
       },
       0, 0);
