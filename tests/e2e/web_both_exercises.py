@@ -254,8 +254,10 @@ def check_dist(bad, web_dir, port):
                 bad("dist/%s.gz is not dist/%s compressed" % (name, name))
 
     def get(path, gz):
+        """gz: True for a browser's usual header, False for none, else the header itself."""
+        accept = "gzip, deflate, br" if gz is True else gz
         request = urllib.request.Request("http://127.0.0.1:%d/%s" % (port, path),
-                                         headers={"Accept-Encoding": "gzip"} if gz else {})
+                                         headers={"Accept-Encoding": accept} if accept else {})
         try:
             with urllib.request.urlopen(request) as r:
                 return r.status, r.headers, r.read()
@@ -271,6 +273,13 @@ def check_dist(bad, web_dir, port):
         status, headers, body = get(name, False)
         if status != 200 or headers.get("Content-Encoding") or body != raw:
             bad("%s without gzip: %d %s" % (name, status, headers.get("Content-Encoding")))
+    # Weights as browsers and proxies write them: gzip only where its weight is above 0.
+    for accept, packed in [("gzip;q=0", False), ("deflate, gzip; q=0.0, br", False), ("identity", False),
+                           ("br;q=1.0, GZIP;q=0.5", True), ("*", True), ("*;q=0", False),
+                           ("gzip;q=0, *", False), ("x-gzip", True), ("gzipped", False)]:
+        status, headers, body = get("index.html", accept)
+        if status != 200 or (headers.get("Content-Encoding") == "gzip") != packed:
+            bad("index.html with Accept-Encoding %r: %d %s" % (accept, status, headers.get("Content-Encoding")))
     if get("favicon.ico", False)[1].get("Content-Type") != "image/vnd.microsoft.icon":
         bad("favicon.ico is not served as an icon")
     for path in ["CMakeCache.txt", "build.ninja", "compile_commands.json", "../CMakeCache.txt",

@@ -48,9 +48,10 @@ endforeach()
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set_target_properties(oporplan PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${WEB_DIR}/lms.js;${WEB_DIR}/page.js;${WEB_PACK_DEPENDS}")
-# Asyncify lets the program's waits return to the browser; the heap grows for the XMS.
+# Asyncify lets the program's waits return to the browser; the heap grows for the XMS. The
+# page runs in a browser's window only, so the loader carries no other environment's code.
 target_link_options(oporplan PRIVATE
-  "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_STACK_SIZE=262144" "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+  "SHELL:-s ENVIRONMENT=web" "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_STACK_SIZE=262144" "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s INITIAL_MEMORY=67108864"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ENV']"
   "SHELL:-s FORCE_FILESYSTEM=1" -lidbfs.js
