@@ -172,7 +172,8 @@ bool LayoutBox(BoxRecord& r) {
   const WindowsLState& wl = WindowsL();
   const int maxX = GetMaxX(), maxY = GetMaxY();
   const int height = std::min(e.height, maxY);
-  const int width = std::min(e.width, maxX);
+  // A long title over a short text widens the box: the title stands whole.
+  const int width = std::min(std::max<int>(e.width, TitleOuterWidth(BoxTitle(r).view(), r.style)), maxX);
   r.screenWidth = static_cast<int16_t>(maxX);
   r.screenHeight = static_cast<int16_t>(maxY);
   r.width = static_cast<int16_t>(width);

@@ -287,6 +287,53 @@ void FreeScrollBars(WindowRecord& w) {
   }
 }
 
+namespace {
+
+struct StyleParts {
+  bool close = false, size = false, title = false, frame = false, bars = false;
+};
+
+// The last style bit set decides the frame and its buttons; any bit of scroll bars gives them.
+StyleParts PartsOfStyle(uint32_t style) {
+  StyleParts p;
+  for (uint32_t bit = kStyleNoFrame; bit <= kStyleSizeable; bit <<= 1) {
+    if ((style & bit) == 0) continue;
+    const bool bars = p.bars;
+    p = StyleParts{};
+    p.bars = bars;
+    switch (bit) {
+      case kStyleNoFrame: break;
+      case kStyleFrame: p.frame = true; break;
+      case kStyleTitle: p.frame = p.title = true; break;
+      case kStyleClose: p.frame = p.title = p.close = true; break;
+      case kStyleScroll: p.frame = p.title = p.bars = true; break;
+      case kStyleScrollAll: p.frame = p.title = p.close = p.size = p.bars = true; break;
+      case kStyleSizeable: p.frame = p.title = p.close = p.size = true; break;
+    }
+  }
+  return p;
+}
+
+// The blank between a title and the buttons beside it.
+constexpr int kTitleGap = 4;
+
+}  // namespace
+
+int TitleOuterWidth(std::string_view title, uint32_t style) {
+  const StyleParts parts = PartsOfStyle(style);
+  if (!parts.title) return 0;
+  GraphicsState saved;
+  grGetState(saved);
+  grSetTextStyle(WindowsL().TitleFont, HorizDir, 1);
+  const int width = grTextWidth(title);
+  grRestoreState(&saved);
+  // RedrawDecorations starts the title at ((x2 - x1) - 4 - width) / 2 inside the frame: its
+  // start must clear the close button, its end the size buttons or the frame.
+  const int close = parts.close ? BW() : 0, size = parts.size ? 2 * BW() : 0;
+  const int outer = width + std::max(4 + 2 * (close + kTitleGap), 4 * FW() + 2 * (size + kTitleGap));
+  return outer + 1;
+}
+
 void SetupWindowRecord(int x1, int y1, int x2, int y2, std::string_view title,
                        std::string_view status, bool saveBack, bool contentSaved,
                        uint32_t style, WindowRecord& w) {
@@ -308,24 +355,12 @@ void SetupWindowRecord(int x1, int y1, int x2, int y2, std::string_view title,
   w.maximized = 0;
   w.colors = GetMaxColor() >= 15 ? kWindowColors16 : kWindowColorsFew;
 
-  w.hasClose = w.hasSize = w.hasTitle = w.hasFrame = false;
-  bool bars = false;
-  for (uint32_t bit = kStyleNoFrame; bit <= kStyleSizeable; bit <<= 1) {
-    if ((style & bit) == 0) continue;
-    w.hasClose = w.hasSize = w.hasTitle = w.hasFrame = false;
-    switch (bit) {
-      case kStyleNoFrame: break;
-      case kStyleFrame: w.hasFrame = true; break;
-      case kStyleTitle: w.hasFrame = w.hasTitle = true; break;
-      case kStyleClose: w.hasFrame = w.hasTitle = w.hasClose = true; break;
-      case kStyleScroll: w.hasFrame = w.hasTitle = true, bars = true; break;
-      case kStyleScrollAll:
-        w.hasFrame = w.hasTitle = w.hasClose = w.hasSize = true, bars = true;
-        break;
-      case kStyleSizeable: w.hasFrame = w.hasTitle = w.hasClose = w.hasSize = true; break;
-    }
-  }
-  if (bars) {
+  const StyleParts parts = PartsOfStyle(style);
+  w.hasClose = parts.close;
+  w.hasSize = parts.size;
+  w.hasTitle = parts.title;
+  w.hasFrame = parts.frame;
+  if (parts.bars) {
     const int ww = w.x2 - w.x1, hh = w.y2 - w.y1;
     w.hor = NewScrollBar();
     if (w.hor != nullptr) {

@@ -103,6 +103,9 @@ ShortString WindowStatus(const WindowRecord& w);
 int StatusTextWidth(std::string_view s);
 int StatusTextRoom(int x1, int x2, bool vertScroll);
 void SetWindowStatus(WindowRecord& w, std::string_view s);  // cut to 120 characters
+// The outer width (x2 - x1 + 1) a window of this style needs for its title, centred over
+// the window, to stand whole clear of the buttons of its title bar.
+int TitleOuterWidth(std::string_view title, uint32_t style);
 ViewRect OuterRect(const WindowRecord& w);
 
 // Rubber frame of a drag.

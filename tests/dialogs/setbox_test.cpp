@@ -219,6 +219,79 @@ TEST_P(BoxLayoutTest, InformationBoxIsTallerAndHasStyleFour) {
   ListDisposeAll(r.zones);
 }
 
+// A long title over a short text (a method's title over "Вы ничего не сделали.") widens the
+// box: every pixel of the title, as it is drawn alone, stands in the bar clear of the close
+// button; a short title leaves the box as wide as its text.
+TEST_P(BoxLayoutTest, TheBoxIsAtLeastAsWideAsItsTitle) {
+  struct Case {
+    const char* title;
+    const char* text;
+    bool info;
+    bool widened;
+  };
+  const Case cases[] = {
+      {"~РАСПРЕДЕЛИТЕЛЬНЫЙ МЕТОД~", "Да.", false, true},
+      {"~РАСПРЕДЕЛИТЕЛЬНЫЙ МЕТОД~", "Да.", true, true},
+      {"ВНИМАНИЕ! ОЧЕНЬ ДЛИННЫЙ ЗАГОЛОВОК ОКНА", "Ну-Ну !!!", false, true},
+      {"~ПОТЕНЦИАЛЫ~", "Вы ничего не сделали, совсем ничего.", false, false},
+  };
+  // The title's pixels in the title bar right of the close button (if any), and the blank
+  // columns between them and the bar's ends.
+  struct InBar {
+    int pixels = 0, left = 0, right = 0;
+  };
+  const auto inBar = [this](const WindowRecord& w) {
+    const WindowsLState& wl = WindowsL();
+    const int x1 = w.x1 + wl.FrameWidth + 2 + (w.hasClose ? wl.ButtonWidth : 0), x2 = w.x2 - wl.FrameWidth - 1;
+    InBar b;
+    int first = x2 + 1, last = x1 - 1;
+    for (int y = w.y1 + wl.FrameHeight + 2; y < w.y1 + wl.FrameHeight + 1 + wl.ButtonHeight; ++y)
+      for (int x = x1; x <= x2; ++x)
+        if (Px(x, y) != w.colors[kWcTitleBar]) {
+          ++b.pixels;
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    b.left = first - x1;
+    b.right = x2 - last;
+    return b;
+  };
+  for (const Case& c : cases) {
+    const ShortString title = Cp(c.title), text = c.info ? Cp(c.text) : MessageBoxText(Cp(c.text).view());
+    const Expected e = Compute(text);
+    BoxRecord r = RecordOf(c.info ? kInfoBoxStyle : kChoiceBoxStyle, text.view());
+    r.title[0] = static_cast<char>(title.size());
+    std::copy(title.view().begin(), title.view().end(), r.title.begin() + 1);
+    ASSERT_TRUE(LayoutBox(r));
+    SetBox(r, c.info ? kInfoBoxExtra : kChoiceBoxExtra);
+    const WindowRecord* w = FindWindow(r.window);
+    ASSERT_NE(w, nullptr);
+    if (c.widened)
+      EXPECT_GT(r.width, e.width) << c.title;
+    else
+      EXPECT_EQ(r.width, e.width) << c.title;
+    EXPECT_EQ(r.left, static_cast<int>((GetMaxX() - r.width) / 2.0 + 1)) << c.title;
+    const InBar bar = inBar(*w);
+    EXPECT_GE(bar.left, 3) << c.title;
+    EXPECT_GE(bar.right, 3) << c.title;
+    CloseWindow(r.window);
+    ListDisposeAll(r.zones);
+
+    // The same title drawn alone on a blank screen.
+    grSetViewPort(0, 0, GetMaxX(), GetMaxY(), ClipOn);
+    SetFillStyle(SolidFill, 0);
+    grBar(0, 0, GetMaxX(), GetMaxY());
+    grSetTextStyle(WindowsL().TitleFont, HorizDir, 1);
+    SetColor(15);
+    grOutTextXY(20, 20, title);
+    int alone = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x <= GetMaxX(); ++x) alone += Px(x, y) != 0;
+    EXPECT_GT(alone, 0);
+    EXPECT_EQ(bar.pixels, alone) << c.title << (c.info ? " info" : " choice");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, BoxLayoutTest, ::testing::Values(VGAMed, VGAHi),
                          [](const ::testing::TestParamInfo<int>& i) {
                            return i.param == VGAMed ? std::string("Lines350")
