@@ -591,6 +591,16 @@ void RedrawDecorations(WindowRecord& w) {
     // A text longer than the bar (a narrow screen) ends at the bar's right edge.
     grSetViewPort(left, 0, right, GetMaxY(), ClipOn);
     grBar(0, top, right - left, bottom);
+    // The letters reach below the bar into the frame (its line, on tall screens its band too):
+    // a bar drawn alone (frame off) puts the frame under it back as the frame draws it, so
+    // the text before leaves no trace there.
+    if (w.hor == nullptr && PartsOfStyle(w.style).frame) {
+      SetFillStyle(SolidFill, GrLayer().ClearColor);
+      grBar(0, bottom + 2, right - left, w.y2 - 1);
+      SetColor(fc);
+      grLine(0, bottom + 1, right - left, bottom + 1);
+      grLine(0, w.y2, right - left, w.y2);
+    }
     grSetTextStyle(kStatusFont, HorizDir, 0);
     grAdjustColor(c, 9);
     // With few colours both adjust to the brightest: the text goes black on the bar.
