@@ -4,9 +4,7 @@
 #include <optional>
 
 #include "graphics/bgi.h"
-#include "graphics/gridcur.h"
 #include "graphics/grlayer.h"
-#include "input/mouse.h"
 #include "services/strnum.h"
 #include "trainer/advice.h"
 #include "trainer/bridge.h"
@@ -22,19 +20,17 @@
 
 namespace {
 
-// Marks and potentials stand out from the yellow table texts.
-constexpr int kPlusMarkColor = 15, kMinusMarkColor = 12, kPotentialColor = 15;
+// Potentials stand out from the yellow table texts, as the cycle's marks do.
+constexpr int kPotentialColor = 15;
 
 bool OnRowHeader(const OptimizeRun& run) { return run.CursorColumn == 0 && run.CursorRow > 0; }
 bool OnColumnHeader(const OptimizeRun& run) { return run.CursorRow == 0 && run.CursorColumn > 0; }
 bool OnCell(const OptimizeRun& run) { return run.CursorRow > 0 && run.CursorColumn > 0; }
 
+// After a shift: the potentials of the new plan are due.
 void NextIteration(OptimizeRun& run) {
-  ++run.Iterations;
   run.Step = OptimizeStep::Potentials;
   run.Known = transport::StartPotentials();
-  run.Cycle.clear();
-  run.Marked = 0;
 }
 
 }  // namespace
@@ -120,15 +116,6 @@ OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, tran
 
 namespace {
 
-bool SameCell(const transport::CycleCell& a, const PlanCell& b) { return a.row == b.row && a.column == b.column; }
-
-// θ moved round the cycle in the table, the leaving cell emptied.
-void Shift(TransportProblem& p, const std::vector<transport::CycleCell>& cycle, PlanCell leaving) {
-  transport::Plan plan = AsPlan(p);
-  transport::ShiftAlongCycle(plan, cycle, AsCell(leaving));
-  TakePlan(p, plan);
-}
-
 // The cell that enters the basis: open, with a negative estimate; its cycle is to be marked.
 OptimizeVerdict PickEntering(const TransportProblem& p, OptimizeRun& run, PlanCell cell) {
   const transport::Problem q = AsProblem(p);
@@ -141,35 +128,20 @@ OptimizeVerdict PickEntering(const TransportProblem& p, OptimizeRun& run, PlanCe
   return OptimizeVerdict::CycleStarted;
 }
 
-// The next cell of the cycle, in the order the student walks it.
+// The next cell of the cycle; θ is due once it is closed.
 OptimizeVerdict MarkCycleCell(OptimizeRun& run, PlanCell cell) {
-  for (int i = 0; i < run.Marked; ++i)
-    if (SameCell(run.Cycle[i], cell)) return OptimizeVerdict::AlreadyMarked;
-  // The second cell chooses the way round: along the row or along the column.
-  if (run.Marked == 1) {
-    const std::vector<transport::CycleCell> reversed = transport::ReversedCycle(run.Cycle);
-    if (SameCell(reversed[1], cell)) run.Cycle = reversed;
-  }
-  if (SameCell(run.Cycle[run.Marked], cell)) {
-    ++run.Marked;
-    if (run.Marked < static_cast<int>(run.Cycle.size())) return OptimizeVerdict::Right;
-    run.Step = OptimizeStep::Theta;
-    return OptimizeVerdict::CycleClosed;
-  }
-  for (const transport::CycleCell& c : run.Cycle)
-    if (SameCell(c, cell)) return OptimizeVerdict::OutOfOrder;
-  return OptimizeVerdict::NotOnCycle;
+  const CycleWalk walk = WalkCycle(run, cell);
+  if (walk == CycleWalk::Closed) run.Step = OptimizeStep::Theta;
+  // In the order of CycleWalk.
+  constexpr OptimizeVerdict kVerdicts[] = {OptimizeVerdict::Right, OptimizeVerdict::CycleClosed, OptimizeVerdict::AlreadyMarked, OptimizeVerdict::OutOfOrder, OptimizeVerdict::NotOnCycle};
+  return kVerdicts[static_cast<int>(walk)];
 }
 
 // Of several minus cells at 0, the one that leaves the basis; the plan is shifted.
 OptimizeVerdict PickLeaving(TransportProblem& p, OptimizeRun& run, PlanCell cell) {
-  for (const PlanCell& leaving : CellsOf(transport::LeavingCells(AsPlan(p), run.Cycle)))
-    if (leaving == cell) {
-      Shift(p, run.Cycle, cell);
-      NextIteration(run);
-      return OptimizeVerdict::Shifted;
-    }
-  return OptimizeVerdict::WrongLeaving;
+  if (!TakeLeaving(p, run, cell)) return OptimizeVerdict::WrongLeaving;
+  NextIteration(run);
+  return OptimizeVerdict::Shifted;
 }
 
 }  // namespace
@@ -194,31 +166,13 @@ OptimizeVerdict DeclareOptimal(const TransportProblem& p, OptimizeRun& run) {
 }
 
 OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value) {
-  if (value != transport::CycleTheta(AsPlan(p), run.Cycle)) {
-    ++run.Errors;
-    return OptimizeVerdict::WrongTheta;
+  switch (TakeTheta(p, run, value)) {
+    case ThetaOutcome::Wrong: return OptimizeVerdict::WrongTheta;
+    case ThetaOutcome::ChooseLeaving: run.Step = OptimizeStep::Leaving; return OptimizeVerdict::ChooseLeaving;
+    case ThetaOutcome::Shifted: break;
   }
-  const std::vector<PlanCell> leaving = CellsOf(transport::LeavingCells(AsPlan(p), run.Cycle));
-  if (leaving.size() > 1) {
-    run.Step = OptimizeStep::Leaving;
-    return OptimizeVerdict::ChooseLeaving;
-  }
-  Shift(p, run.Cycle, leaving.front());
   NextIteration(run);
   return OptimizeVerdict::Shifted;
-}
-
-char CycleMark(const OptimizeRun& run, int row, int column) {
-  for (int i = 0; i < run.Marked; ++i)
-    if (run.Cycle[i].row == row && run.Cycle[i].column == column) return run.Cycle[i].plus ? '+' : '-';
-  return 0;
-}
-
-ShortString OptimalVerdictText(transport::Cost cost, int iterations) {
-  ShortString s = ShortString(Text(TextId::OptimalHead)) + PlanCostFigure(cost).view() + "~\r" +
-                  Text(TextId::IterationsWords) + NumberText(iterations).view();
-  if (cost.HasM()) s += ShortString("\r\r") + Text(TextId::ProhibitedOptimumText);
-  return s;
 }
 
 ShortString NewCostText(transport::Cost cost) {
@@ -260,14 +214,7 @@ void DrawOptimizeExtras(const TableLayout& t, const TransportProblem& p, const T
     const ShortString s = potential('v', run.Known.v[c]);
     grOutTextXY(x0 + lw + c * cw - font.TextWidth(s.view()) - gap, yIn(rh, s), s.view());
   }
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c) {
-      const char mark = CycleMark(run, r, c);
-      if (mark == 0) continue;
-      SetColor(mark == '+' ? kPlusMarkColor : kMinusMarkColor);
-      const ShortString s(std::string_view(&mark, 1));
-      grOutTextXY(x0 + lw + (c - 1) * cw + 4, yIn((r + 1) * rh, s), s.view());
-    }
+  DrawCycleMarks(t, p, font, run);
 }
 
 // Room for the widest potential the plan's basis has ("?" before it is known).
@@ -286,51 +233,6 @@ void DrawOptimizeTable() {
   Layout().PotentialWidth = WidestPotential(Transport());
   DrawTransportTable();
   Optimize().Run.DrawnRow = Optimize().Run.DrawnColumn = -1;
-}
-
-// The highlight follows the cursor over the cells and the headers.
-void FollowOptimizeCursor(OptimizeRun& run) {
-  if (run.CursorRow == run.DrawnRow && run.CursorColumn == run.DrawnColumn) return;
-  HideMouse();
-  if (run.DrawnRow >= 0) ToggleCellHighlight(run.DrawnRow, run.DrawnColumn);
-  ToggleCellHighlight(run.CursorRow, run.CursorColumn);
-  ShowMouse();
-  run.DrawnRow = run.CursorRow;
-  run.DrawnColumn = run.CursorColumn;
-}
-
-// As in the other exercises, with row 0 and column 0 the headers; a click on a cell or a header
-// takes the cursor there and is Enter.
-KeyCode NextOptimizeKey(OptimizeRun& run) {
-  const TransportProblem& p = Transport();
-  const ByteSet kNoChars;
-  const ByteSet kRowKeys{ScanOf(kKeyHome), ScanOf(kKeyUp), ScanOf(kKeyEnd), ScanOf(kKeyDown)};
-  const ByteSet kColumnKeys{ScanOf(kKeyLeft), ScanOf(kKeyRight)};
-  for (;;) {
-    SelectMainWindow();
-    FollowOptimizeCursor(run);
-    while (!KeyAvailable()) {
-      // The button is read before anything else can take its press.
-      const MouseState ms = GetMouseState();
-      ViewPortType view;
-      GetViewSettings(view);
-      const std::optional<PlanCell> place =
-          ms.left ? TablePlaceAt(Layout(), p, ms.x - view.x1, ms.y - view.y1) : std::nullopt;
-      if (place) {
-        while (GetMouseState().left) RunIdleProcs();  // one pick a click
-        run.CursorRow = static_cast<int16_t>(place->row);
-        run.CursorColumn = static_cast<int16_t>(place->column);
-        FollowOptimizeCursor(run);
-        return kKeyEnter;
-      }
-      RunIdleProcs();
-      FollowOptimizeCursor(run);
-    }
-    const KeyCode key = GetKey();
-    if (MoveGridCursor(0, p.SupplierCount, run.CursorRow, kNoChars, kRowKeys, key)) continue;
-    if (MoveGridCursor(0, p.ConsumerCount, run.CursorColumn, kNoChars, kColumnKeys, key)) continue;
-    return key;
-  }
 }
 
 void ShowVerdict(OptimizeVerdict v, const TransportProblem& p) {
@@ -368,14 +270,7 @@ bool Redraws(OptimizeVerdict v) {
          v == OptimizeVerdict::CycleClosed || v == OptimizeVerdict::Shifted;
 }
 
-// A potential's or θ's prompt, started by a key as the quantities are; false when the
-// student gave it up (a key brings it back).
-std::optional<int> AskValue(std::string_view prompt, KeyCode key) {
-  const NumberAnswer a = AskNumber(kOptimizeTitle, prompt, IsDigitKey(key) ? DigitOf(key) : 0, IsDigitKey(key));
-  if (!a.aborted) return a.value;
-  Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
-  return std::nullopt;
-}
+std::optional<int> AskTheta(KeyCode key) { return AskImproveNumber(kOptimizeTitle, kThetaPrompt, key); }
 
 // A potential's prompt starts with the key that opened it (a digit or a minus), else empty:
 // nothing to clear before typing. On a problem with prohibited routes it takes M as well.
@@ -403,7 +298,7 @@ std::optional<OptimizeVerdict> StepOf(OptimizeAction action, KeyCode key, Transp
       return EnterPotential(p, run, *value);
     }
     case OptimizeAction::AskTheta: {
-      const std::optional<int> value = AskValue(kThetaPrompt, key);
+      const std::optional<int> value = AskTheta(key);
       if (!value) return std::nullopt;
       return EnterTheta(p, run, *value);
     }
@@ -415,12 +310,8 @@ std::optional<OptimizeVerdict> StepOf(OptimizeAction action, KeyCode key, Transp
 
 void ShowOptimal(const MethodInfo& self, const TransportProblem& p, OptimizeState& s) {
   s.OptimalCost = PlanCost(p);
-  EndExercise(self, s.Run.Errors, ExerciseEnd::Completed);
-  Prompts().MessageBox(kOptimizeTitle, OptimalVerdictText(s.OptimalCost, s.Run.Iterations).view());
-  // The optimum the method itself reaches from the same start; another optimum is no error.
-  TransportProblem own = s.Started;
-  self.ownPlan(own);
-  VerdictWithOwnPlan(kOptimizeTitle, FinishVerdictText(s.Run.Errors).view(), p, own);
+  FinishImprovement(self, kOptimizeTitle, OptimalVerdictText(s.OptimalCost, s.Run.Iterations).view(),
+                    FinishVerdictText(s.Run.Errors).view(), p, s.Started, s.Run.Errors);
 }
 
 // What a step's verdict tells the listeners: a wrong pick of a cell is a wrong cell, the
@@ -461,7 +352,7 @@ bool PlayOptimizeKey(const MethodInfo& self, TransportProblem& p, OptimizeState&
   ShowStep(*v, p);
   // θ is asked as soon as the cycle is closed.
   if (*v == OptimizeVerdict::CycleClosed)
-    if (const std::optional<int> theta = AskValue(kThetaPrompt, kKeyEnter)) {
+    if (const std::optional<int> theta = AskTheta(kKeyEnter)) {
       const OptimizeVerdict t = EnterTheta(p, run, *theta);
       EmitStep(self, OptimizeAction::AskTheta, t, run.Errors);
       ShowStep(t, p);
@@ -471,7 +362,7 @@ bool PlayOptimizeKey(const MethodInfo& self, TransportProblem& p, OptimizeState&
 
 // The iterations, until the plan is declared optimal or the exercise is stopped.
 void PlayOptimize(const MethodInfo& self, TransportProblem& p, OptimizeState& s) {
-  while (!PlayOptimizeKey(self, p, s, NextOptimizeKey(s.Run))) {
+  while (!PlayOptimizeKey(self, p, s, NextImproveKey(s.Run, true))) {
   }
 }
 
@@ -481,30 +372,14 @@ void RunOptimize(const ImproveMethod& self, const PlanMethod* last) {
   TransportProblem& p = Transport();
   OptimizeState& s = Optimize();
   TakeOptimizePlan(p, last);
-  const TransportProblem given = p;
-  const transport::Problem q = AsProblem(p);
-  transport::Plan plan = AsPlan(p);
-  const bool degenerate = !transport::BasisIsSpanningTree(q, plan);
-  // The exercises only build plans without a cycle; any other is no basic plan to improve.
-  if (!transport::AddBasicZeros(q, plan)) return;
-  TakePlan(p, plan);
-  s.Started = p;
   s.Run = OptimizeRun{};
-  // With the demonstration offered the exercise begins once the student chooses to solve.
-  const bool offered = DemoOffered(self.info);
-  if (!offered) Emit(ExerciseEventKind::Start, self.info);
-  SetTrainerHelpTopic(self.info.helpTopic);
-  TableView().DrawExtras = DrawOptimizeExtras;
-  DrawOptimizeTable();
-  bool solve = true;
-  if (!offered) {
-    Prompts().InfoBox(kOptimizeTitle, kOptimizeGreeting);
-  } else {
-    solve = GreetWithDemonstration(self.info, kOptimizeGreeting, given);
-    if (solve) Emit(ExerciseEventKind::Start, self.info);
-  }
-  if (solve && degenerate) Prompts().MessageBox(kOptimizeTitle, kBasicZerosText);
-  if (solve) PlayOptimize(self.info, p, s);
+  const auto show = [] {
+    TableView().DrawExtras = DrawOptimizeExtras;
+    DrawOptimizeTable();
+  };
+  const ImproveStart start = StartImprovement(self.info, kOptimizeTitle, kOptimizeGreeting, p, s.Started, show);
+  if (start == ImproveStart::NoBasicPlan) return;
+  if (start == ImproveStart::Solve) PlayOptimize(self.info, p, s);
   TableView().DrawExtras = nullptr;
   Layout().PotentialWidth = 0;
 }

@@ -11,6 +11,7 @@
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
+#include "trainer/improve.h"
 #include "trainer/teacherini.h"
 #include "trainer/problem.h"
 #include "trainer/rules.h"
@@ -25,7 +26,6 @@ inline constexpr KeyCode kKeyF9 = kKeyF1 - 8;
 inline constexpr KeyCode kKeyMinus = '-';
 
 inline constexpr TextRef kOptimizeGreeting{TextId::OptimizeGreeting};
-inline constexpr TextRef kBasicZerosText{TextId::BasicZerosText};
 inline constexpr TextRef kPotentialsFoundText{TextId::PotentialsFoundText};
 inline constexpr TextRef kCannotYetText{TextId::CannotYetText};
 inline constexpr TextRef kAlreadyKnownText{TextId::AlreadyKnownText};
@@ -82,15 +82,10 @@ enum class OptimizeVerdict {
 };
 bool CountsError(OptimizeVerdict v);
 
-struct OptimizeRun {
-  int16_t CursorRow = 1, CursorColumn = 1;  // row 0: the column headers, column 0: the row headers
-  int16_t DrawnRow = -1, DrawnColumn = -1;  // -1: no highlight drawn
-  int16_t Errors = 0;
-  int16_t Iterations = 0;
+// The cursor reaches the headers: row 0 the column headers, column 0 the row headers.
+struct OptimizeRun : ImproveRun {
   OptimizeStep Step = OptimizeStep::Potentials;
   transport::Potentials Known = transport::StartPotentials();
-  std::vector<transport::CycleCell> Cycle;  // the entering cell's cycle, in the direction being marked
-  int Marked = 0;                // cells of Cycle marked so far
 };
 
 struct OptimizeState {
@@ -118,12 +113,7 @@ OptimizeVerdict EnterPotential(const TransportProblem& p, OptimizeRun& run, tran
 OptimizeVerdict PickOptimizeCell(TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict DeclareOptimal(const TransportProblem& p, OptimizeRun& run);
 OptimizeVerdict EnterTheta(TransportProblem& p, OptimizeRun& run, int value);
-// The sign of a marked cycle cell: '+', '-', or 0 when the cell is not marked.
-char CycleMark(const OptimizeRun& run, int row, int column);
 
-// The optimum's box: its cost and the iterations; an optimum with M says the problem has no
-// plan without a prohibited route.
-ShortString OptimalVerdictText(transport::Cost cost, int iterations);
 ShortString NewCostText(transport::Cost cost);
 // A cell picked to enter whose estimate is not negative; the estimate is named when it holds M,
 // where its sign is easily misread.

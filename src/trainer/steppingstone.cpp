@@ -4,9 +4,7 @@
 #include <string>
 
 #include "graphics/bgi.h"
-#include "graphics/gridcur.h"
 #include "graphics/grlayer.h"
-#include "input/mouse.h"
 #include "trainer/advice.h"
 #include "trainer/bridge.h"
 #include "trainer/demo.h"
@@ -21,19 +19,15 @@
 
 namespace {
 
-// Marks as in the potentials; changes apart from the yellow quantities, a negative one red.
-constexpr int kPlusMarkColor = 15, kMinusMarkColor = 12, kChangeColor = 10, kNegativeChangeColor = 12;
+// Changes apart from the yellow quantities, a negative one red.
+constexpr int kChangeColor = 10, kNegativeChangeColor = 12;
 // Loop cells and sum terms a line of a box holds.
 constexpr int kLoopCellsPerLine = 5, kTermsPerLine = 10;
 
-bool SameCell(const transport::CycleCell& a, const PlanCell& b) { return a.row == b.row && a.column == b.column; }
-
+// After a shift: every empty cell of the new plan is to be evaluated.
 void NextIteration(StoneRun& run) {
-  ++run.Iterations;
   run.Step = StoneStep::Evaluate;
   run.Changes = {};
-  run.Cycle.clear();
-  run.Marked = 0;
 }
 
 // The empty cells not evaluated yet, row by row.
@@ -76,40 +70,19 @@ StoneVerdict PickToEvaluate(const TransportProblem& p, StoneRun& run, PlanCell c
   return StoneVerdict::LoopStarted;
 }
 
-// The next cell of the loop, in the order the student walks it.
+// The next cell of the loop; its net change is due once it is closed.
 StoneVerdict MarkLoopCell(StoneRun& run, PlanCell cell) {
-  for (int i = 0; i < run.Marked; ++i)
-    if (SameCell(run.Cycle[static_cast<std::size_t>(i)], cell)) return StoneVerdict::AlreadyMarked;
-  // The second cell chooses the way round: along the row or along the column.
-  if (run.Marked == 1) {
-    const std::vector<transport::CycleCell> reversed = transport::ReversedCycle(run.Cycle);
-    if (SameCell(reversed[1], cell)) run.Cycle = reversed;
-  }
-  if (SameCell(run.Cycle[static_cast<std::size_t>(run.Marked)], cell)) {
-    ++run.Marked;
-    if (run.Marked < static_cast<int>(run.Cycle.size())) return StoneVerdict::Right;
-    run.Step = StoneStep::Change;
-    return StoneVerdict::LoopClosed;
-  }
-  for (const transport::CycleCell& c : run.Cycle)
-    if (SameCell(c, cell)) return StoneVerdict::OutOfOrder;
-  return StoneVerdict::NotOnLoop;
-}
-
-void Shift(TransportProblem& p, StoneRun& run, PlanCell leaving) {
-  transport::Plan plan = AsPlan(p);
-  transport::ShiftAlongCycle(plan, run.Cycle, AsCell(leaving));
-  TakePlan(p, plan);
-  NextIteration(run);
+  const CycleWalk walk = WalkCycle(run, cell);
+  if (walk == CycleWalk::Closed) run.Step = StoneStep::Change;
+  // In the order of CycleWalk.
+  constexpr StoneVerdict kVerdicts[] = {StoneVerdict::Right, StoneVerdict::LoopClosed, StoneVerdict::AlreadyMarked, StoneVerdict::OutOfOrder, StoneVerdict::NotOnLoop};
+  return kVerdicts[static_cast<int>(walk)];
 }
 
 StoneVerdict PickLeaving(TransportProblem& p, StoneRun& run, PlanCell cell) {
-  for (const PlanCell& leaving : CellsOf(transport::LeavingCells(AsPlan(p), run.Cycle)))
-    if (leaving == cell) {
-      Shift(p, run, cell);
-      return StoneVerdict::Shifted;
-    }
-  return StoneVerdict::WrongLeaving;
+  if (!TakeLeaving(p, run, cell)) return StoneVerdict::WrongLeaving;
+  NextIteration(run);
+  return StoneVerdict::Shifted;
 }
 
 ShortString CellsText(const std::vector<PlanCell>& cells, std::string_view joint) {
@@ -191,16 +164,12 @@ StoneVerdict EnterChange(const TransportProblem& p, StoneRun& run, transport::Co
 }
 
 StoneVerdict EnterStoneTheta(TransportProblem& p, StoneRun& run, int value) {
-  if (value != transport::CycleTheta(AsPlan(p), run.Cycle)) {
-    ++run.Errors;
-    return StoneVerdict::WrongTheta;
+  switch (TakeTheta(p, run, value)) {
+    case ThetaOutcome::Wrong: return StoneVerdict::WrongTheta;
+    case ThetaOutcome::ChooseLeaving: run.Step = StoneStep::Leaving; return StoneVerdict::ChooseLeaving;
+    case ThetaOutcome::Shifted: break;
   }
-  const std::vector<PlanCell> leaving = CellsOf(transport::LeavingCells(AsPlan(p), run.Cycle));
-  if (leaving.size() > 1) {
-    run.Step = StoneStep::Leaving;
-    return StoneVerdict::ChooseLeaving;
-  }
-  Shift(p, run, leaving.front());
+  NextIteration(run);
   return StoneVerdict::Shifted;
 }
 
@@ -212,14 +181,6 @@ StoneVerdict DeclareStoneOptimal(const TransportProblem& p, StoneRun& run) {
     v = StoneVerdict::NotOptimal;
   if (CountsError(v)) ++run.Errors;
   return v;
-}
-
-char LoopMark(const StoneRun& run, int row, int column) {
-  for (int i = 0; i < run.Marked; ++i) {
-    const transport::CycleCell& c = run.Cycle[static_cast<std::size_t>(i)];
-    if (c.row == row && c.column == column) return c.plus ? '+' : '-';
-  }
-  return 0;
 }
 
 StoneMove StoneRightMove(const TransportProblem& p, const StoneRun& run) {
@@ -356,14 +317,14 @@ namespace {
 // The evaluated changes in their empty cells instead of "-", the marks of the loop.
 void DrawStoneExtras(const TableLayout& t, const TransportProblem& p, const TableFont& font) {
   const StoneRun& run = SteppingStone().Run;
-  const int x0 = t.TableLeft, y0 = t.TableTop, lw = t.LabelWidth, cw = t.ColumnWidth, rh = t.RowHeight;
+  const int y0 = t.TableTop, rh = t.RowHeight;
   auto yIn = [&](int top, const ShortString& s) { return y0 + top + CenterOffset(rh, font.TextHeight(s.view())); };
   FillPatternType pattern;
   std::copy(std::begin(kTablePattern), std::end(kTablePattern), pattern.begin());
   for (int r = 1; r <= p.SupplierCount; ++r)
     for (int c = 1; c <= p.ConsumerCount; ++c) {
       const std::optional<transport::Cost> change = run.Changes(r, c);
-      if (!change || LoopMark(run, r, c) != 0) continue;
+      if (!change || CycleMark(run, r, c) != 0) continue;
       // The cell's own background over its "-": the pattern lies on the screen's grid.
       const TableRect area = HighlightRect(t, r, c);
       SetFillPattern(pattern, kTablePatternColor);
@@ -372,61 +333,12 @@ void DrawStoneExtras(const TableLayout& t, const TransportProblem& p, const Tabl
       SetColor(*change < transport::Cost(0) ? kNegativeChangeColor : kChangeColor);
       grOutTextXY(area.x + CenterOffset(area.width, font.TextWidth(s.view())), yIn((r + 1) * rh, s) - 1, s.view());
     }
-  for (int r = 1; r <= p.SupplierCount; ++r)
-    for (int c = 1; c <= p.ConsumerCount; ++c) {
-      const char mark = LoopMark(run, r, c);
-      if (mark == 0) continue;
-      SetColor(mark == '+' ? kPlusMarkColor : kMinusMarkColor);
-      const ShortString s(std::string_view(&mark, 1));
-      grOutTextXY(x0 + lw + (c - 1) * cw + 4, yIn((r + 1) * rh, s), s.view());
-    }
+  DrawCycleMarks(t, p, font, run);
 }
 
 void DrawStoneTable() {
   DrawTransportTable();
   SteppingStone().Run.DrawnRow = SteppingStone().Run.DrawnColumn = -1;
-}
-
-void FollowStoneCursor(StoneRun& run) {
-  if (run.CursorRow == run.DrawnRow && run.CursorColumn == run.DrawnColumn) return;
-  HideMouse();
-  if (run.DrawnRow >= 0) ToggleCellHighlight(run.DrawnRow, run.DrawnColumn);
-  ToggleCellHighlight(run.CursorRow, run.CursorColumn);
-  ShowMouse();
-  run.DrawnRow = run.CursorRow;
-  run.DrawnColumn = run.CursorColumn;
-}
-
-// As in the potentials, over the cells alone: a click on a cell takes the cursor there and
-// is Enter.
-KeyCode NextStoneKey(StoneRun& run) {
-  const TransportProblem& p = Transport();
-  const ByteSet kNoChars;
-  const ByteSet kRowKeys{ScanOf(kKeyHome), ScanOf(kKeyUp), ScanOf(kKeyEnd), ScanOf(kKeyDown)};
-  const ByteSet kColumnKeys{ScanOf(kKeyLeft), ScanOf(kKeyRight)};
-  for (;;) {
-    SelectMainWindow();
-    FollowStoneCursor(run);
-    while (!KeyAvailable()) {
-      const MouseState ms = GetMouseState();
-      ViewPortType view;
-      GetViewSettings(view);
-      const std::optional<PlanCell> cell = ms.left ? ExerciseCellAt(p, ms.x - view.x1, ms.y - view.y1) : std::nullopt;
-      if (cell) {
-        while (GetMouseState().left) RunIdleProcs();  // one pick a click
-        run.CursorRow = static_cast<int16_t>(cell->row);
-        run.CursorColumn = static_cast<int16_t>(cell->column);
-        FollowStoneCursor(run);
-        return kKeyEnter;
-      }
-      RunIdleProcs();
-      FollowStoneCursor(run);
-    }
-    const KeyCode key = GetKey();
-    if (MoveGridCursor(1, p.SupplierCount, run.CursorRow, kNoChars, kRowKeys, key)) continue;
-    if (MoveGridCursor(1, p.ConsumerCount, run.CursorColumn, kNoChars, kColumnKeys, key)) continue;
-    return key;
-  }
 }
 
 std::string_view VerdictText(StoneVerdict v) {
@@ -478,12 +390,7 @@ bool Redraws(StoneVerdict v) {
   }
 }
 
-std::optional<int> AskValue(std::string_view prompt, KeyCode key) {
-  const NumberAnswer a = AskNumber(kStoneTitle, prompt, IsDigitKey(key) ? DigitOf(key) : 0, IsDigitKey(key));
-  if (!a.aborted) return a.value;
-  Prompts().MessageBox(kStoneTitle, kGaveUpText);
-  return std::nullopt;
-}
+std::optional<int> AskValue(std::string_view prompt, KeyCode key) { return AskImproveNumber(kStoneTitle, prompt, key); }
 
 // A net change: a number as θ is asked, or on a problem with prohibited routes a value with
 // M, started by the key just typed (Enter: from 0).
@@ -547,16 +454,8 @@ void PlayVerdict(const MethodInfo& self, StoneAction action, StoneVerdict v, Tra
 }
 
 void ShowOptimal(const MethodInfo& self, const TransportProblem& p, const StoneRun& run) {
-  const transport::Cost cost = PlanCost(p);
-  EndExercise(self, run.Errors, ExerciseEnd::Completed);
-  ShortString optimal = ShortString(Text(TextId::StoneOptimalHead)) + PlanCostFigure(cost).view() + "~\r" +
-                        Text(TextId::IterationsWords) + NumberText(run.Iterations).view();
-  if (cost.HasM()) optimal += ShortString("\r\r") + Text(TextId::ProhibitedOptimumText);
-  Prompts().MessageBox(kStoneTitle, optimal.view());
-  // The optimum the method itself reaches from the same start; another optimum is no error.
-  TransportProblem own = SteppingStone().Started;
-  self.ownPlan(own);
-  VerdictWithOwnPlan(kStoneTitle, PlanVerdictText(run.Errors, p).view(), p, own);
+  FinishImprovement(self, kStoneTitle, OptimalVerdictText(PlanCost(p), run.Iterations, TextId::StoneOptimalHead).view(),
+                    PlanVerdictText(run.Errors, p).view(), p, SteppingStone().Started, run.Errors);
 }
 
 // One key of the exercise; true when the exercise is over.
@@ -592,32 +491,17 @@ void RunSteppingStone(const ImproveMethod& self, const PlanMethod* last) {
   TransportProblem& p = Transport();
   StoneRun& run = SteppingStone().Run;
   TakeOptimizePlan(p, last);
-  const TransportProblem given = p;
-  const transport::Problem q = AsProblem(p);
-  transport::Plan plan = AsPlan(p);
-  const bool degenerate = !transport::BasisIsSpanningTree(q, plan);
-  // The exercises only build plans without a cycle; any other is no basic plan to improve.
-  if (!transport::AddBasicZeros(q, plan)) return;
-  TakePlan(p, plan);
-  SteppingStone().Started = p;
   run = StoneRun{};
-  // With the demonstration offered the exercise begins once the student chooses to solve.
-  const bool offered = DemoOffered(self.info);
-  if (!offered) Emit(ExerciseEventKind::Start, self.info);
-  SetTrainerHelpTopic(self.info.helpTopic);
-  TableView().DrawExtras = DrawStoneExtras;
-  DrawStoneTable();
-  ShowExerciseStatus(true);
-  bool solve = true;
-  if (!offered) {
-    Prompts().InfoBox(kStoneTitle, Text(TextId::StoneGreeting));
-  } else {
-    solve = GreetWithDemonstration(self.info, Text(TextId::StoneGreeting), given);
-    if (solve) Emit(ExerciseEventKind::Start, self.info);
-  }
-  if (solve && degenerate) Prompts().MessageBox(kStoneTitle, kBasicZerosText);
-  if (solve)
-    while (!PlayStoneKey(self.info, p, run, NextStoneKey(run))) {
+  const auto show = [] {
+    TableView().DrawExtras = DrawStoneExtras;
+    DrawStoneTable();
+    ShowExerciseStatus(true);
+  };
+  const ImproveStart start = StartImprovement(self.info, kStoneTitle, Text(TextId::StoneGreeting), p,
+                                              SteppingStone().Started, show);
+  if (start == ImproveStart::NoBasicPlan) return;
+  if (start == ImproveStart::Solve)
+    while (!PlayStoneKey(self.info, p, run, NextImproveKey(run, false))) {
     }
   ShowExerciseStatus(false);
   TableView().DrawExtras = nullptr;

@@ -12,6 +12,7 @@
 
 #include "input/kbdevents.h"
 #include "services/shortstr.h"
+#include "trainer/improve.h"
 #include "trainer/problem.h"
 #include "trainer/rules.h"
 #include "trainer/texts.h"
@@ -67,18 +68,13 @@ enum class StoneVerdict {
 };
 bool CountsError(StoneVerdict v);
 
-struct StoneRun {
-  int16_t CursorRow = 1, CursorColumn = 1;
-  int16_t DrawnRow = -1, DrawnColumn = -1;  // -1: no highlight drawn
-  int16_t Errors = 0;
+// The cursor stays on the cells; Cycle is the loop of the cell being evaluated or entering.
+struct StoneRun : ImproveRun {
   int16_t Hints = 0;
-  int16_t Iterations = 0;
   StoneStep Step = StoneStep::Evaluate;
   // The changes evaluated this iteration, by cell.
   transport::Grid<std::optional<transport::Cost>> Changes;
-  PlanCell Evaluating;                      // the cell whose loop is marked or entering
-  std::vector<transport::CycleCell> Cycle;  // its loop, in the direction being marked
-  int Marked = 0;                           // cells of Cycle marked so far
+  PlanCell Evaluating;  // the cell whose loop is marked or entering
 };
 
 struct StoneState {
@@ -99,8 +95,6 @@ StoneVerdict PickStoneCell(TransportProblem& p, StoneRun& run);
 StoneVerdict EnterChange(const TransportProblem& p, StoneRun& run, transport::Cost value);
 StoneVerdict EnterStoneTheta(TransportProblem& p, StoneRun& run, int value);
 StoneVerdict DeclareStoneOptimal(const TransportProblem& p, StoneRun& run);
-// The sign of a marked loop cell: '+', '-', or 0 when the cell is not marked.
-char LoopMark(const StoneRun& run, int row, int column);
 
 // A right step from where the run stands: what the hint names and a demonstration does.
 struct StoneMove {

@@ -272,11 +272,11 @@ TEST(SteppingStoneExercise, WrongCellsOfALoop) {
     EXPECT_EQ(PickAt(p, run, c.cell), c.verdict) << c.cell.first << "/" << c.cell.second;
     EXPECT_EQ(run.Errors, c.errors);
   }
-  EXPECT_EQ(LoopMark(run, 1, 1), '+');
-  EXPECT_EQ(LoopMark(run, 3, 1), '-');
-  EXPECT_EQ(LoopMark(run, 3, 2), '+');
-  EXPECT_EQ(LoopMark(run, 1, 2), '-');
-  EXPECT_EQ(LoopMark(run, 2, 1), 0);
+  EXPECT_EQ(CycleMark(run, 1, 1), '+');
+  EXPECT_EQ(CycleMark(run, 3, 1), '-');
+  EXPECT_EQ(CycleMark(run, 3, 2), '+');
+  EXPECT_EQ(CycleMark(run, 1, 2), '-');
+  EXPECT_EQ(CycleMark(run, 2, 1), 0);
 }
 
 // The help's example: the double-preference plan (195) of the problem of the help's first
