@@ -7,27 +7,14 @@
 set -u
 program=$1
 src=$2
-fail=0
-work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-check() {  # message, then a command that must succeed
-  msg=$1
-  shift
-  if ! "$@"; then
-    echo "FAIL: $msg"
-    fail=1
-  fi
-}
+. "$src/common.sh"
+make_work e2e
 
 run() {  # name, switches...
   name=$1
   shift
   dir="$work/$name"
-  mkdir -p "$dir/prog" "$dir/temp" "$dir/shots"
-  # The program directory is the executable's own: a copy keeps the run's files apart.
-  cp "$program" "$dir/prog/oporplan"
-  cp "$(dirname "$program")"/*.VRL "$dir/prog/" 2>/dev/null || true
+  program_dir "$dir"
   OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T09:05:07.43 OPORPLAN_MOUSE=present \
     OPORPLAN_INPUT="$src/both_exercises.script" OPORPLAN_SHOTS="$dir/shots" TEMP="$dir/temp" TMP="$dir/temp" \
     "$dir/prog/oporplan" "$@" >"$dir/out.txt" 2>"$dir/err.txt"
@@ -44,20 +31,11 @@ run() {  # name, switches...
   check "$name: summary picture" test -s "$dir/shots/summary.png"
   # The summary shows 0 errors for both methods.
   for picture in table summary; do
-    golden="$src/golden/$picture-$name.png"
-    if [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
-      cp "$dir/shots/$picture.png" "$golden"
-    else
-      check "$name: $picture picture matches $golden" cmp -s "$dir/shots/$picture.png" "$golden"
-    fi
+    golden_picture "$dir/shots/$picture.png" "$src/golden/$picture-$name.png" "$name: the $picture picture"
   done
 }
 
 run 640x350
 run 640x480 /VGA /HI
 run 1024x768 /IBM8514 /HI
-if [ "$fail" -ne 0 ]; then
-  echo "work files kept in $work"
-  trap - EXIT
-fi
-exit "$fail"
+finish

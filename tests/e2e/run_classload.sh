@@ -6,9 +6,9 @@
 # Usage: run_classload.sh PROGRAM SOURCE_DIR
 set -u
 program=$1
-fail=0
-work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-classload.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+src=$2
+. "$src/common.sh"
+make_work classload
 mkdir -p "$work/net" "$work/bin"
 # One copy, linked into every station's folder: the program's directory is where it was run.
 cp "$program" "$work/bin/oporplan"
@@ -29,7 +29,7 @@ done
 wait
 n=1
 while [ "$n" -le 30 ]; do
-  [ "$(cat "$work/st$n/rc")" = 0 ] || { echo "FAIL: station $n: exit code $(cat "$work/st$n/rc"): $(head -c 500 "$work/st$n/err.txt")"; fail=1; }
+  [ "$(cat "$work/st$n/rc")" = 0 ] || bad "station $n: exit code $(cat "$work/st$n/rc"): $(head -c 500 "$work/st$n/err.txt")"
   n=$((n + 1))
 done
 python3 - "$work/net/journal/CLASS.csv" <<'PY' || fail=1
@@ -51,8 +51,4 @@ if dict(seen) != want or len(rows) != 631:
     wrong = sorted(k for k in set(want) | set(seen) if seen[k] != 1)
     sys.exit("FAIL: %d lines; missing or repeated: %r" % (len(rows), wrong[:20]))
 PY
-if [ "$fail" -ne 0 ]; then
-  echo "work files kept in $work"
-  trap - EXIT
-fi
-exit "$fail"
+finish

@@ -11,28 +11,15 @@
 set -u
 program=$1
 src=$2
-fail=0
-work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-classroom.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$src/common.sh"
+make_work classroom
 mkdir -p "$work/net"
-
-bad() {
-  echo "FAIL: $*"
-  fail=1
-}
 
 station() {  # login, clock, switches...
   who=$1
-  clock=$2
-  shift 2
-  dir="$work/$who"
-  mkdir -p "$dir/prog" "$dir/temp" "$dir/shots"
-  cp "$program" "$dir/prog/oporplan"
-  cp "$(dirname "$program")"/*.VRL "$dir/prog/" 2>/dev/null || true
-  OPORPLAN_VIDEO=headless OPORPLAN_CLOCK="$clock" OPORPLAN_MOUSE=none OPORPLAN_NET_DIR="$work/net" \
-    OPORPLAN_LOGIN="$who" OPORPLAN_INPUT="$src/classroom/$who.script" OPORPLAN_SHOTS="$dir/shots" \
-    TEMP="$dir/temp" TMP="$dir/temp" "$dir/prog/oporplan" "$@" >"$dir/out.txt" 2>"$dir/err.txt"
-  echo $? >"$dir/rc"
+  shift
+  run_station "$work/$who" "$who" "$1" "$src/classroom/$who.script" "$@"
+  echo "$code" >"$work/$who/rc"
 }
 
 station anna 2026-12-22T09:05:07.43 /VAR=17 &
@@ -47,12 +34,7 @@ for who in anna boris clara; do
 done
 
 # The variant on the status line, the same picture for all three.
-golden="$src/golden/classroom-table1.png"
-if [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
-  cp "$work/anna/shots/table1.png" "$golden"
-elif ! cmp -s "$work/anna/shots/table1.png" "$golden"; then
-  bad "the first table differs from $golden"
-fi
+golden_picture "$work/anna/shots/table1.png" "$src/golden/classroom-table1.png" "the first table"
 
 python3 - "$work/net/journal" <<'PY' || fail=1
 import csv, os, sys
@@ -117,22 +99,9 @@ printf '%s\r\n' '2026-12-22,09:00:00,"=SUM(1,2)",pc9,17,x,СЕВЕРО-ЗАПА�
 printf '%s\r\n' '2026-12-22,23:00:00,ANNA,pc9,17,x,СЕВЕРО-ЗАПАД,9,9,0,закончен,1,1,1,да,0,ANNA' >"$j/ZZZ.csv"
 
 teacher="$work/teacher"
-mkdir -p "$teacher/prog" "$teacher/temp" "$teacher/shots"
-cp "$program" "$teacher/prog/oporplan"
-cp "$(dirname "$program")"/*.VRL "$teacher/prog/" 2>/dev/null || true
-OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T12:00:00 OPORPLAN_MOUSE=none OPORPLAN_NET_DIR="$work/net" \
-  OPORPLAN_LOGIN=teacher OPORPLAN_INPUT="$src/classroom/teacher.script" OPORPLAN_SHOTS="$teacher/shots" \
-  TEMP="$teacher/temp" TMP="$teacher/temp" "$teacher/prog/oporplan" /JOURNAL >"$teacher/out.txt" 2>"$teacher/err.txt"
-code=$?
+run_station "$teacher" teacher 2026-12-22T12:00:00 "$src/classroom/teacher.script" /JOURNAL
 [ "$code" -eq 0 ] || bad "teacher: exit code $code: $(head -c 2000 "$teacher/err.txt")"
-golden="$src/golden/classroom-journal.png"
-if [ ! -s "$teacher/shots/journal.png" ]; then
-  bad "the journal picture was not taken"
-elif [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
-  cp "$teacher/shots/journal.png" "$golden"
-elif ! cmp -s "$teacher/shots/journal.png" "$golden"; then
-  bad "the journal picture differs from $golden"
-fi
+golden_picture "$teacher/shots/journal.png" "$src/golden/classroom-journal.png" "the journal picture"
 
 python3 - "$teacher/prog/SAVE/class-2026-12-22.csv" "$work/net/journal/ANNA.csv" <<'PY' || fail=1
 import csv, sys
@@ -163,8 +132,4 @@ if rows != want:
     sys.exit(1)
 PY
 
-if [ "$fail" -ne 0 ]; then
-  echo "work files kept in $work"
-  trap - EXIT
-fi
-exit "$fail"
+finish

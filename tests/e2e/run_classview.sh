@@ -10,15 +10,9 @@
 set -u
 program=$1
 src=$2
-fail=0
-work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-classview.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$src/common.sh"
+make_work classview
 mkdir -p "$work/net/journal"
-
-bad() {
-  echo "FAIL: $*"
-  fail=1
-}
 
 python3 - "$work/net/journal" <<'PY'
 import os, sys
@@ -76,36 +70,16 @@ settle() { i=0; while [ $i -lt 12 ]; do echo "wait 1"; i=$((i + 1)); done; }
 printf 'key F2\nkey Enter\nkey Esc\n' >"$work/semicolon.script"
 
 teacher() {  # name, script
-  dir="$work/$1"
-  mkdir -p "$dir/prog" "$dir/temp" "$dir/shots"
-  cp "$program" "$dir/prog/oporplan"
-  cp "$(dirname "$program")"/*.VRL "$dir/prog/" 2>/dev/null || true
-  OPORPLAN_VIDEO=headless OPORPLAN_CLOCK=2026-12-22T15:00:00 OPORPLAN_MOUSE=none OPORPLAN_NET_DIR="$work/net" \
-    OPORPLAN_LOGIN=teacher OPORPLAN_INPUT="$2" OPORPLAN_SHOTS="$dir/shots" \
-    TEMP="$dir/temp" TMP="$dir/temp" "$dir/prog/oporplan" /JOURNAL >"$dir/out.txt" 2>"$dir/err.txt"
-  code=$?
-  [ "$code" -eq 0 ] || bad "$1: exit code $code: $(head -c 2000 "$dir/err.txt")"
+  run_station "$work/$1" teacher 2026-12-22T15:00:00 "$2" /JOURNAL
+  [ "$code" -eq 0 ] || bad "$1: exit code $code: $(head -c 2000 "$work/$1/err.txt")"
 }
 
 teacher comma "$work/teacher.script"
 for shot in view day all history chart marks; do
-  golden="$src/golden/classview-$shot.png"
-  if [ ! -s "$work/comma/shots/$shot.png" ]; then
-    bad "the picture $shot.png was not taken"
-  elif [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
-    cp "$work/comma/shots/$shot.png" "$golden"
-  elif ! cmp -s "$work/comma/shots/$shot.png" "$golden"; then
-    bad "the picture $shot.png differs from $golden"
-  fi
+  golden_picture "$work/comma/shots/$shot.png" "$src/golden/classview-$shot.png" "the picture $shot.png"
 done
-# The chart's file is the screen as the chart showed it.
-if [ ! -s "$work/comma/prog/SAVE/class.png" ]; then
-  bad "F2 in the chart wrote no SAVE/class.png"
-elif [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
-  cp "$work/comma/prog/SAVE/class.png" "$src/golden/classview-chart-file.png"
-elif ! cmp -s "$work/comma/prog/SAVE/class.png" "$src/golden/classview-chart-file.png"; then
-  bad "SAVE/class.png differs from golden/classview-chart-file.png"
-fi
+# The chart's file is the screen as the chart showed it (written by F2 in the chart).
+golden_picture "$work/comma/prog/SAVE/class.png" "$src/golden/classview-chart-file.png" "SAVE/class.png"
 
 printf '[Trainer]\r\nCsvSeparator=;\r\nMarks=5:1,4:3,3:6\r\n' >"$work/net/OPORPLAN.INI"
 teacher semicolon "$work/semicolon.script"
@@ -170,8 +144,4 @@ if got != want_semi:
     sys.exit("FAIL: class-2026-12-22.csv with ';' reads back as %r\nwant %r" % (got, want_semi))
 PY
 
-if [ "$fail" -ne 0 ]; then
-  echo "work files kept in $work"
-  trap - EXIT
-fi
-exit "$fail"
+finish

@@ -6,17 +6,12 @@
 # Usage: run_fulldisk.sh PROGRAM SOURCE_DIR
 set -u
 program=$1
-fail=0
-work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-fulldisk.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+src=$2
+. "$src/common.sh"
+make_work fulldisk
 mkdir -p "$work/prog/SAVE" "$work/temp"
 cp "$program" "$work/prog/oporplan"
 printf 'key Space\nkey Alt-F10\nkey Space\nkey Alt-F10\nkey Enter\n' >"$work/script.txt"
-
-bad() {
-  echo "FAIL: $*"
-  fail=1
-}
 
 # run VARIANT [LIMIT]: one run of three records, under a file-size limit in bytes when given.
 run() {
@@ -59,8 +54,4 @@ want = [str(v) for v in range(1, 41) for _ in range(3)] + ["41"] + ["42"] * 3
 if runs != want:
     sys.exit("FAIL: the records' variants %r" % runs[-12:])
 PY
-if [ "$fail" -ne 0 ]; then
-  echo "work files kept in $work"
-  trap - EXIT
-fi
-exit "$fail"
+finish

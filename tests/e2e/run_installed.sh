@@ -7,18 +7,8 @@
 set -u
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
-fail=0
-work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-installed.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-check() {  # message, then a command that must succeed
-  msg=$1
-  shift
-  if ! "$@"; then
-    echo "FAIL: $msg"
-    fail=1
-  fi
-}
+. "$src/common.sh"
+make_work installed
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1 || { cat "$work/install.txt"; exit 1; }
@@ -142,8 +132,4 @@ check "written under the prefix: $(diff "$work/before.txt" "$work/after.txt")" \
   cmp -s "$work/before.txt" "$work/after.txt"
 check "written in the working directory: $(ls -A "$work/elsewhere")" test -z "$(ls -A "$work/elsewhere")"
 
-if [ "$fail" -ne 0 ]; then
-  echo "work files kept in $work"
-  trap - EXIT
-fi
-exit "$fail"
+finish

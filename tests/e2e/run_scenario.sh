@@ -29,12 +29,9 @@ program=$1
 src=$2
 name=$3
 script="$src/scenarios/$name.txt"
-fail=0
-work=$(mktemp -d "${TMPDIR:-/tmp}/oporplan-e2e-$name.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/prog" "$work/temp" "$work/shots"
-cp "$program" "$work/prog/oporplan"
-cp "$(dirname "$program")"/*.VRL "$work/prog/" 2>/dev/null || true
+. "$src/common.sh"
+make_work "e2e-$name"
+program_dir "$work"
 
 for file in $(sed -n "s/^#> beside //p" "$script"); do
   cp "$(dirname "$program")/$file" "$work/prog/" || { echo "FAIL $name: no $file beside the program"; exit 1; }
@@ -115,14 +112,7 @@ directives nogrep | while read -r path text; do
 done | grep . && fail=1
 
 for shot in $(directives shot); do
-  golden="$src/golden/$name-$shot"
-  if [ ! -s "$work/shots/$shot" ]; then
-    bad "picture $shot was not taken"
-  elif [ "${OPORPLAN_UPDATE_GOLDEN:-}" = 1 ]; then
-    cp "$work/shots/$shot" "$golden"
-  elif ! cmp -s "$work/shots/$shot" "$golden"; then
-    bad "picture $shot differs from $golden"
-  fi
+  golden_picture "$work/shots/$shot" "$src/golden/$name-$shot" "picture $shot"
 done
 
 directives as | while read -r shot golden; do
@@ -155,7 +145,5 @@ done
 if [ "$fail" -ne 0 ]; then
   echo "--- standard output"; cat "$work/out.txt"
   echo "--- standard error"; head -c 3000 "$work/err.txt"
-  echo "work files kept in $work"
-  trap - EXIT
 fi
-exit "$fail"
+finish
