@@ -1,10 +1,13 @@
 #pragma once
-// Small transport problems written out by hand, and readable forms of plans and cycles.
+// Small transport problems written out by hand or generated full of ties, readable forms of
+// plans and cycles, and what a student's step needs: a run at a cell, the end of the plan.
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "trainer/problem.h"
+#include "trainer/rules.h"
 #include "transport/basis.h"
 
 namespace support {
@@ -26,6 +29,38 @@ inline TransportProblem MakeProblem(std::vector<std::vector<int>> costs, std::ve
   for (int c = 1; c <= p.ConsumerCount; ++c) p.Demand[c] = static_cast<int16_t>(demands[c - 1]);
   p.Total = static_cast<uint16_t>(total);
   return p;
+}
+
+// Costs 1..topCost (small ones give ties at almost every step), stocks of 10 to 40 in tens
+// and the demands sharing their total out in tens, so that a row and a column often run out
+// together.
+inline TransportProblem TiedProblem(std::mt19937& rng, int rows, int columns, int topCost) {
+  std::uniform_int_distribution<int> cost(1, topCost), amount(1, 4);
+  std::vector<std::vector<int>> costs(rows, std::vector<int>(columns));
+  for (auto& row : costs)
+    for (int& c : row) c = cost(rng);
+  std::vector<int> stocks(rows), demands(columns, 0);
+  int total = 0;
+  for (int& s : stocks) total += s = 10 * amount(rng);
+  for (int left = total; left > 0; left -= 10) demands[std::uniform_int_distribution<int>(0, columns - 1)(rng)] += 10;
+  return MakeProblem(costs, stocks, demands);
+}
+
+// Every stock or every demand used up: no cell is open any more, the plan is complete. Read
+// off the amounts, not from the rules under test.
+inline bool NothingOpen(const TransportProblem& p) {
+  bool stocks = true, demands = true;
+  for (int r = 1; r <= p.SupplierCount; ++r) stocks = stocks && p.Stock[r] == 0;
+  for (int c = 1; c <= p.ConsumerCount; ++c) demands = demands && p.Demand[c] == 0;
+  return stocks || demands;
+}
+
+// An initial-plan exercise's run with the cursor on a cell (row 0 or column 0: a header).
+inline PlanRun RunAt(int row, int column) {
+  PlanRun run;
+  run.CursorRow = static_cast<int16_t>(row);
+  run.CursorColumn = static_cast<int16_t>(column);
+  return run;
 }
 
 // Places the given cells (row, column, quantity); everything else open. Stocks and demands

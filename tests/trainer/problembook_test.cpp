@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "support/trainertest.h"
+#include "support/shareddirs.h"
+#include "support/trainersetup.h"
 #include "trainer/prompts.h"
 #include "trainer/task.h"
 #include "trainer/teacherini.h"
@@ -22,14 +23,7 @@ namespace fs = std::filesystem;
 
 std::string U(std::string_view cp866) { return pc::Cp866ToUtf8(cp866); }
 
-void Write(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-constexpr const char* kLecture =
-    "# Пример 3 из лекции\n"
-    "  10   2  20  11 | 15\n"
-    "  12   7   9  20 | 25\n"
-    "   4  14  16  18 | 10\n"
-    "   5  15  15  15\n";
+constexpr const char* kLecture = support::kLectureProblem;
 
 struct EntryView {
   std::string name, title;
@@ -51,23 +45,7 @@ std::vector<EntryView> Entries(const BookFolder& f) {
   return v;
 }
 
-class ProblemBookTest : public support::TrainerTest {
- protected:
-  fs::path net_, sys_;
-  void SetUp() override {
-    net_ = box_.Prog() / "net";
-    sys_ = box_.Prog() / "etc";
-    fs::create_directories(net_ / "book");
-    fs::create_directories(sys_);
-  }
-  void BootWithNet(const std::string& netIni) {
-    Write(net_ / "OPORPLAN.INI", netIni);
-    Boot({.configure = [&](pc::MachineConfig& cfg) {
-      cfg.netDir = net_.string();
-      cfg.sysConfDir = sys_.string();
-    }});
-  }
-};
+using ProblemBookTest = support::SharedDirsTest;
 
 // A folder as a teacher (or a student's neighbour) may leave it: the problem files are read,
 // each bad one with its mistakes, and whatever is no plain problem file is left out and
@@ -252,7 +230,7 @@ TEST_F(ProblemBookTest, APickedProblemIsTheRunsAndABadOneShowsItsMistakes) {
   Write(net_ / "book" / "a.txt", "# Плохая\n1 x | 5\n2 3 | 5\n5 5\n");
   Write(net_ / "book" / "b.txt", "3 1 | 10\n2 4 | 20\n15 15\n");
   BootWithNet("[Trainer]\r\nTasks=book\r\n");
-  SetUpWith({});  // the boxes are measured on the screen
+  support::SetUpTrainerWith({});  // the boxes are measured on the screen
   LoadProblemBook();
   Prompts().ChoiceBox = AnswerChoice;
   Prompts().MessageBox = NoteMessage;

@@ -18,6 +18,8 @@
 namespace {
 
 using support::MakeProblem;
+using support::NothingOpen;
+using support::RunAt;
 
 std::string U(std::string_view cp866) { return pc::Cp866ToUtf8(cp866); }
 
@@ -53,33 +55,18 @@ ModelStep ModelRussell(const TransportProblem& p) {
   return step;
 }
 
-// The model's own tests of a step: the smaller of what is left, and nothing open any more.
+// The model's own test of a step: the smaller of what is left.
 int16_t ModelLargest(const TransportProblem& p, int r, int c) { return std::min(p.Stock[r], p.Demand[c]); }
-bool ModelComplete(const TransportProblem& p) {
-  bool stocks = true, demands = true;
-  for (int r = 1; r <= p.SupplierCount; ++r) stocks = stocks && p.Stock[r] == 0;
-  for (int c = 1; c <= p.ConsumerCount; ++c) demands = demands && p.Demand[c] == 0;
-  return stocks || demands;
-}
 
 bool Contains(const std::vector<PlanCell>& cells, int r, int c) {
   return std::find(cells.begin(), cells.end(), PlanCell{r, c}) != cells.end();
 }
 
-// Costs 1..3 give ties of estimates at almost every step; amounts in tens that often end a
-// row and a column together.
+// Costs 1..3 give ties of estimates at almost every step.
 TransportProblem RandomProblem(std::mt19937& rng) {
-  std::uniform_int_distribution<int> size(2, 7), cost(1, 3), amount(1, 4);
+  std::uniform_int_distribution<int> size(2, 7);
   const int rows = size(rng), columns = std::min(size(rng), 5);
-  std::vector<std::vector<int>> costs(rows, std::vector<int>(columns));
-  for (auto& row : costs)
-    for (int& c : row) c = cost(rng);
-  std::vector<int> stocks(rows), demands(columns, 0);
-  int total = 0;
-  for (int& s : stocks) total += s = 10 * amount(rng);
-  // The demands share the total out in tens.
-  for (int left = total; left > 0; left -= 10) demands[std::uniform_int_distribution<int>(0, columns - 1)(rng)] += 10;
-  return MakeProblem(costs, stocks, demands);
+  return support::TiedProblem(rng, rows, columns, 3);
 }
 
 TEST(RussellTest, EveryStepAgreesWithTheTextbookRuleOverGeneratedProblems) {
@@ -87,7 +74,7 @@ TEST(RussellTest, EveryStepAgreesWithTheTextbookRuleOverGeneratedProblems) {
   int ties = 0;
   for (int n = 0; n < 400; ++n) {
     TransportProblem p = RandomProblem(rng);
-    while (!ModelComplete(p)) {
+    while (!NothingOpen(p)) {
       const ModelStep model = ModelRussell(p);
       ASSERT_FALSE(model.due.empty());
       ASSERT_EQ(RussellCells(p), model.due) << "problem " << n;
@@ -97,9 +84,7 @@ TEST(RussellTest, EveryStepAgreesWithTheTextbookRuleOverGeneratedProblems) {
       for (const RussellCell& e : estimates) EXPECT_EQ(e.estimate.view(), std::to_string(model.least));
       for (int r = 1; r <= p.SupplierCount; ++r)
         for (int c = 1; c <= p.ConsumerCount; ++c) {
-          PlanRun run;
-          run.CursorRow = static_cast<int16_t>(r);
-          run.CursorColumn = static_cast<int16_t>(c);
+          PlanRun run = RunAt(r, c);
           const bool due = Contains(model.due, r, c);
           ASSERT_EQ(RussellCellDue(p, run), due) << "problem " << n << " at " << r << "/" << c;
           if (due) continue;
@@ -111,15 +96,13 @@ TEST(RussellTest, EveryStepAgreesWithTheTextbookRuleOverGeneratedProblems) {
         }
       // Any due cell is right: the run goes on from a random one of them.
       const PlanCell pick = model.due[std::uniform_int_distribution<std::size_t>(0, model.due.size() - 1)(rng)];
-      PlanRun run;
-      run.CursorRow = static_cast<int16_t>(pick.row);
-      run.CursorColumn = static_cast<int16_t>(pick.column);
+      PlanRun run = RunAt(pick.row, pick.column);
       const int16_t q = ModelLargest(p, pick.row, pick.column);
       if (q > 1) {
         EXPECT_EQ(RussellAnswer(p, run, static_cast<int16_t>(q - 1), false), AnswerVerdict::TooLittle);
       }
       const AnswerVerdict v = RussellAnswer(p, run, q, false);
-      EXPECT_EQ(v == AnswerVerdict::Completed, ModelComplete(p));
+      EXPECT_EQ(v == AnswerVerdict::Completed, NothingOpen(p));
       EXPECT_NE(v, AnswerVerdict::TooLittle);
     }
   }
@@ -131,7 +114,7 @@ TEST(RussellTest, TheOwnPlanTakesTheFirstDueCellAtEachStep) {
   for (int n = 0; n < 200; ++n) {
     const TransportProblem generated = RandomProblem(rng);
     TransportProblem model = generated;
-    while (!ModelComplete(model)) {
+    while (!NothingOpen(model)) {
       const PlanCell c = ModelRussell(model).due.front();
       PlaceQuantity(model, c.row, c.column, ModelLargest(model, c.row, c.column));
     }
@@ -169,7 +152,7 @@ TEST(RussellTest, TheHelpsExampleStepByStep) {
     EXPECT_TRUE(IsRussellCell(p, s.row, s.column));
     PlaceQuantity(p, s.row, s.column, static_cast<int16_t>(s.quantity));
   }
-  EXPECT_TRUE(ModelComplete(p));
+  EXPECT_TRUE(NothingOpen(p));
   EXPECT_EQ(PlanCost(p), 165);
   EXPECT_TRUE(RussellCells(p).empty());
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "support/sessiontest.h"
+#include "support/shareddirs.h"
 #include "trainer/problem.h"
 #include "trainer/tableview.h"
 #include "trainer/teacherini.h"
@@ -26,12 +26,7 @@ std::vector<std::string> Lines(const TaskRefusal& r) {
   return v;
 }
 
-constexpr const char* kLecture =
-    "# Пример 3 из лекции\n"
-    "  10   2  20  11 | 15\n"
-    "  12   7   9  20 | 25\n"
-    "   4  14  16  18 | 10\n"
-    "   5  15  15  15\n";
+constexpr const char* kLecture = support::kLectureProblem;
 
 // Each bad file names its file, the line and what is wrong, every mistake at once.
 TEST(TaskMessages, EveryMistakeOfABadFileIsNamedWithItsLine) {
@@ -69,24 +64,7 @@ TEST(TaskSwitch, TheValueIsTheWholeWordSlashesAndAll) {
   EXPECT_EQ(TaskSwitchValue(3, none), std::nullopt);
 }
 
-class TaskTest : public support::SessionTest {
- protected:
-  fs::path net_, sys_;
-  void SetUp() override {
-    net_ = box_.Prog() / "net";
-    sys_ = box_.Prog() / "etc";
-    fs::create_directories(net_ / "book");
-    fs::create_directories(sys_);
-  }
-  void Write(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-  void BootWithNet(const std::string& netIni) {
-    Write(net_ / "OPORPLAN.INI", netIni);
-    Boot({.configure = [&](pc::MachineConfig& cfg) {
-      cfg.netDir = net_.string();
-      cfg.sysConfDir = sys_.string();
-    }});
-  }
-};
+using TaskTest = support::SharedDirsTest;
 
 // Task= is relative to the folder of the file that names it; every method's problem is that
 // table, whatever the variant.

@@ -12,7 +12,7 @@
 #include "graphics/winsman.h"
 #include "platform/cp866.h"
 #include "services/strnum.h"
-#include "support/sessiontest.h"
+#include "support/shareddirs.h"
 #include "support/trainersetup.h"
 #include "trainer/journal.h"
 #include "trainer/journalview.h"
@@ -127,22 +127,13 @@ std::string ReadAll(std::FILE* f) {
   return text;
 }
 
-class TeacherIniTest : public support::SessionTest {
+class TeacherIniTest : public support::SharedDirsTest {
  protected:
-  fs::path net_, sys_;
-  void SetUp() override {
-    net_ = box_.Prog() / "net";
-    sys_ = box_.Prog() / "etc";
-    fs::create_directories(net_);
-    fs::create_directories(sys_);
-  }
+  // Each file written when it is given, then the boot.
   void BootWith(const std::string& netIni, const std::string& sysIni) {
-    if (!netIni.empty()) std::ofstream(net_ / "OPORPLAN.INI", std::ios::binary) << netIni;
-    if (!sysIni.empty()) std::ofstream(sys_ / "OPORPLAN.INI", std::ios::binary) << sysIni;
-    Boot({.configure = [&](pc::MachineConfig& cfg) {
-      cfg.netDir = net_.string();
-      cfg.sysConfDir = sys_.string();
-    }});
+    if (!netIni.empty()) Write(net_ / "OPORPLAN.INI", netIni);
+    if (!sysIni.empty()) Write(sys_ / "OPORPLAN.INI", sysIni);
+    BootOnDirs();
   }
 };
 

@@ -18,6 +18,7 @@
 namespace {
 
 using support::MakeProblem;
+using support::RunAt;
 
 std::string U(std::string_view cp866) { return pc::Cp866ToUtf8(cp866); }
 
@@ -63,36 +64,15 @@ struct Model {
     if (Penalty(r, 0) == Largest() || Penalty(0, c) == Largest()) return CellFault::NotLeastInLine;
     return CellFault::NotLargestPenalty;
   }
-  bool Complete() const {
-    bool stocks = true, demands = true;
-    for (int r = 1; r <= p.SupplierCount; ++r) stocks = stocks && p.Stock[r] == 0;
-    for (int c = 1; c <= p.ConsumerCount; ++c) demands = demands && p.Demand[c] == 0;
-    return stocks || demands;
-  }
+  bool Complete() const { return support::NothingOpen(p); }
 };
 
-PlanRun At(int r, int c) {
-  PlanRun run;
-  run.CursorRow = static_cast<int16_t>(r);
-  run.CursorColumn = static_cast<int16_t>(c);
-  return run;
-}
-
-// Costs 1..3 (often 1..9) give ties of penalties and of costs at almost every step; amounts in
-// tens that often end a row and a column together.
+// Costs 1..3 (often 1..9) give ties of penalties and of costs at almost every step.
 TransportProblem RandomProblem(std::mt19937& rng) {
-  std::uniform_int_distribution<int> size(2, 7), amount(1, 4);
+  std::uniform_int_distribution<int> size(2, 7);
   const int top = std::uniform_int_distribution<int>(0, 2)(rng) == 0 ? 9 : 3;
-  std::uniform_int_distribution<int> cost(1, top);
   const int rows = size(rng), columns = std::min(size(rng), 6);
-  std::vector<std::vector<int>> costs(rows, std::vector<int>(columns));
-  for (auto& row : costs)
-    for (int& c : row) c = cost(rng);
-  std::vector<int> stocks(rows), demands(columns, 0);
-  int total = 0;
-  for (int& s : stocks) total += s = 10 * amount(rng);
-  for (int left = total; left > 0; left -= 10) demands[std::uniform_int_distribution<int>(0, columns - 1)(rng)] += 10;
-  return MakeProblem(costs, stocks, demands);
+  return support::TiedProblem(rng, rows, columns, top);
 }
 
 // The whole exercise as a student plays it, every answer checked against the model: the
@@ -127,7 +107,7 @@ TEST(VogelTest, EveryStepAgreesWithTheTextbookRuleOverGeneratedProblems) {
         EXPECT_EQ(PenaltyNote(p, run, h.row, h.column).view(),
                   penalty < 0 ? "" : due ? "(?)" : "(" + std::to_string(penalty) + ")");
         if (!due) continue;
-        ASSERT_EQ(ExerciseActionOf(kVogelRules, p, At(1, 1), kKeyEnter), ExerciseAction::HeadersFirst);
+        ASSERT_EQ(ExerciseActionOf(kVogelRules, p, RunAt(1, 1), kKeyEnter), ExerciseAction::HeadersFirst);
         const int16_t errors = run.Errors;
         EXPECT_EQ(VogelPenaltyAnswer(p, run, transport::Cost(penalty + 1)), HeaderVerdict::Wrong);
         EXPECT_EQ(run.Errors, errors + 1);
@@ -142,7 +122,7 @@ TEST(VogelTest, EveryStepAgreesWithTheTextbookRuleOverGeneratedProblems) {
       std::vector<PlanCell> due;
       for (int r = 1; r <= p.SupplierCount; ++r)
         for (int c = 1; c <= p.ConsumerCount; ++c) {
-          PlanRun cell = At(r, c);
+          PlanRun cell = RunAt(r, c);
           cell.Shown = run.Shown;
           const bool isDue = m.Due(r, c);
           ASSERT_EQ(ExerciseActionOf(kVogelRules, p, cell, kKeyEnter),
@@ -241,25 +221,25 @@ TEST(VogelTest, TheHelpsExampleStepByStep) {
 TEST(VogelTest, ExplanationsPromptsAndHeadersThatTakeNoNumber) {
   TransportProblem p = MakeProblem({{3, 1, 4}, {2, 5, 1}, {6, 2, 3}}, {30, 40, 30}, {20, 45, 35});
   EXPECT_EQ(U(VogelExplain(p, PlanRun{}).view()), "Верно: A1/B2 (и еще 1) - штраф A1 = 2, стоимость 1");
-  EXPECT_EQ(U(VogelPenaltyExplain(p, At(0, 3)).view()), "Верно: 3-1=2");  // B3: 4, 1, 3
-  EXPECT_EQ(U(VogelPenaltyPrompt(At(0, 3)).view()), "Штраф столбца B3 =");
-  EXPECT_EQ(U(VogelPenaltyPrompt(At(2, 0)).view()), "Штраф строки A2 =");
+  EXPECT_EQ(U(VogelPenaltyExplain(p, RunAt(0, 3)).view()), "Верно: 3-1=2");  // B3: 4, 1, 3
+  EXPECT_EQ(U(VogelPenaltyPrompt(RunAt(0, 3)).view()), "Штраф столбца B3 =");
+  EXPECT_EQ(U(VogelPenaltyPrompt(RunAt(2, 0)).view()), "Штраф строки A2 =");
   PlaceQuantity(p, 1, 2, 30);
   PlaceQuantity(p, 2, 1, 20);
   PlaceQuantity(p, 2, 3, 20);
   // Only A3 is open: each column has one open cell, its cost.
-  EXPECT_EQ(U(VogelPenaltyExplain(p, At(0, 3)).view()), "Верно: 3 - одна открытая клетка");
+  EXPECT_EQ(U(VogelPenaltyExplain(p, RunAt(0, 3)).view()), "Верно: 3 - одна открытая клетка");
   // The second due line is a column: the explanation names it.
   PlaceQuantity(p, 3, 3, 15);
   EXPECT_EQ(U(VogelExplain(p, PlanRun{}).view()), "Верно: A3/B2 - штраф A3 = 2, стоимость 2");
   // The corner above the row names is no header: nothing happens there.
-  EXPECT_EQ(ExerciseActionOf(kVogelRules, p, At(0, 0), kKeyEnter), ExerciseAction::None);
-  EXPECT_EQ(ExerciseActionOf(kVogelRules, p, At(0, 0), '1'), ExerciseAction::None);
-  PlanRun run = At(1, 0);
+  EXPECT_EQ(ExerciseActionOf(kVogelRules, p, RunAt(0, 0), kKeyEnter), ExerciseAction::None);
+  EXPECT_EQ(ExerciseActionOf(kVogelRules, p, RunAt(0, 0), '1'), ExerciseAction::None);
+  PlanRun run = RunAt(1, 0);
   EXPECT_EQ(ExerciseActionOf(kVogelRules, p, run, kKeyEnter), ExerciseAction::HeaderNotDue);
   EXPECT_EQ(U(VogelPenaltyNotDue(p, run).view()), "Строка закрыта:\rштрафа у нее нет.");
-  EXPECT_EQ(U(VogelPenaltyNotDue(p, At(0, 1)).view()), "Столбец закрыт:\rштрафа у него нет.");
-  run = At(3, 0);
+  EXPECT_EQ(U(VogelPenaltyNotDue(p, RunAt(0, 1)).view()), "Столбец закрыт:\rштрафа у него нет.");
+  run = RunAt(3, 0);
   ASSERT_EQ(VogelPenaltyAnswer(p, run, 2), HeaderVerdict::Right);
   EXPECT_EQ(U(VogelPenaltyNotDue(p, run).view()), "Этот штраф\rуже известен.");
   EXPECT_FALSE(NothingDone(run));
