@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -142,6 +144,23 @@ TEST_F(SettingsTest, DdRecordsKeysIntoTheTemporaryDirectoryUnlessDemoIsGiven) {
   CommandLine({"/dd", "/demo"});
   ApplySwitches();
   EXPECT_EQ(KbdEvents().MacroMode, kMacroNone);
+}
+
+// With no TEMP that can be written (C:\TEMP the same place) the key file goes to the current
+// directory: in a test the sandbox's, never the folder the test was started from.
+TEST_F(SettingsTest, DdWithoutAWritableTempRecordsIntoTheCurrentDirectory) {
+  const fs::path locked = box_.Root() / "locked";
+  fs::create_directories(locked);
+  ASSERT_EQ(::setenv("TEMP", locked.c_str(), 1), 0);  // the sandbox puts TEMP back
+  M().dos.SetHostTemp(locked.string());
+  M().dos.InjectFault({"locked", pc::DosOp::Open, 1, pc::kDosAccessDenied, 0});
+  CommandLine({"/DD"});
+  ApplySwitches();
+  StopKeyMacro();
+  M().dos.ClearFaults();
+  EXPECT_TRUE(fs::is_regular_file(box_.Prog() / "grstat.dem"));
+  EXPECT_TRUE(fs::is_empty(locked));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "grstat.dem"));
 }
 
 TEST_F(SettingsTest, FontSettingsComeFromTheFileAsLowBytes) {

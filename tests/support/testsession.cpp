@@ -20,6 +20,10 @@ TestSession::TestSession(const Sandbox& box, const SessionSetup& setup)
   if (setup.configure) setup.configure(cfg);
   session_ = Session::Make(cfg);
   M().dos.SetHostTemp(box.CTemp().string());  // C:\TEMP stays inside the sandbox too
+  // So do the current directories, which the machine takes from the folder the test was
+  // started in: a TEMP that cannot be written falls back to the current directory.
+  M().dos.ChDir("C:\\TEMP");
+  M().dos.ChDir("P:\\");
   console_ = std::fopen(consolePath_.c_str(), "w");
   if (console_ != nullptr) M().console.State().out = console_;
   M().console.State().ansi = false;
