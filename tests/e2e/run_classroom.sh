@@ -41,7 +41,7 @@ import csv, os, sys
 d = sys.argv[1]
 header = ["Дата", "Время", "Ученик", "Станция", "Вариант", "Задача", "Метод", "Ошибок", "Неверных клеток",
           "Неверных количеств", "Состояние", "Секунд", "Стоимость плана", "Стоимость плана метода", "План метода", "Подсказок",
-          "Логин"]
+          "Логин", "Название задачи"]
 nw, dp, total = "СЕВЕРО-ЗАПАД", "ДВОЙНОЕ ПРЕДПОЧТЕНИЕ", "ИТОГ"
 # method, errors, wrong cells, wrong quantities, state, plan cost, method's plan cost, same plan
 want = {
@@ -84,6 +84,7 @@ for name, records in want.items():
 # Three students, the same two problems.
 if len(problems) != 2:
     fail("problems %r" % problems)
+sys.exit(0 if ok else 1)
 PY
 
 # What other stations may leave in journal/: a link out of it, a FIFO, a folder, a hand-edited
