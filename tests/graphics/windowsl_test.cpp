@@ -382,30 +382,33 @@ TEST_F(WindowsLTest, TheStatusLineSitsOnTheBottomAboveTheBar) {
 // bar alone again (frame off, as the trainer does for a new status text) gets what a window
 // opened with the new text shows: no pixel of the letters before is left on that line.
 TEST_F(WindowsLTest, AStatusBarDrawnAgainAloneLeavesNoTraceOfTheTextBefore) {
-  // The status font at the scale the shell's settings give it on 350 and 480 lines.
-  for (const auto [mode, multY] : {std::pair{VGAMed, 149}, std::pair{VGAHi, 219}})
-  for (const uint32_t style : {kStyleTitle, kStyleClose, kStyleSizeable}) {
-    WinOptions o;
-    o.mode = mode;
-    StartWin(o);
-    grSetFontScale(SmallFont, 132, 100, multY, 100, 0);
-    // Untitled, as the trainer's main window, whose bar is drawn this way.
-    WindowRecord& w = Open(100, 80, 399, 299, style, "", "Цифры - друг, рубль, щука"_cp);
-    const int line = w.y2 - FH();
-    int16_t text = 0;
-    grAdjustColor(text, 9);
-    int reached = 0;
-    for (int x = w.x1; x <= w.x2; ++x) reached += Px(x, line) == text;
-    ASSERT_GT(reached, 0) << mode << " " << style;
-    SetWindowStatus(w, "ABC");
-    w.hasFrame = false;
-    RedrawFrame(w.region);
-    w.hasFrame = true;
-    const std::vector<uint8_t> redrawn = Area(100, 80, 399, 299);
-    CloseWindow(w.region.handle);
-    WindowRecord& fresh = Open(100, 80, 399, 299, style, "", "ABC");
-    EXPECT_EQ(Area(100, 80, 399, 299), redrawn) << mode << " " << style;
-    CloseWindow(fresh.region.handle);
+  struct Screen {
+    int mode, multY;  // the status font's scale the shell's settings give it there
+  };
+  for (const Screen& screen : {Screen{VGAMed, 149}, Screen{VGAHi, 219}}) {
+    for (const uint32_t style : {kStyleTitle, kStyleClose, kStyleSizeable}) {
+      WinOptions o;
+      o.mode = screen.mode;
+      StartWin(o);
+      grSetFontScale(SmallFont, 132, 100, screen.multY, 100, 0);
+      // Untitled, as the trainer's main window, whose bar is drawn this way.
+      WindowRecord& w = Open(100, 80, 399, 299, style, "", "Цифры - друг, рубль, щука"_cp);
+      const int line = w.y2 - FH();
+      int16_t text = 0;
+      grAdjustColor(text, 9);
+      int reached = 0;
+      for (int x = w.x1; x <= w.x2; ++x) reached += Px(x, line) == text;
+      ASSERT_GT(reached, 0) << screen.mode << " " << style;
+      SetWindowStatus(w, "ABC");
+      w.hasFrame = false;
+      RedrawFrame(w.region);
+      w.hasFrame = true;
+      const std::vector<uint8_t> redrawn = Area(100, 80, 399, 299);
+      CloseWindow(w.region.handle);
+      WindowRecord& fresh = Open(100, 80, 399, 299, style, "", "ABC");
+      EXPECT_EQ(Area(100, 80, 399, 299), redrawn) << screen.mode << " " << style;
+      CloseWindow(fresh.region.handle);
+    }
   }
 }
 
