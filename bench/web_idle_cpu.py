@@ -13,8 +13,9 @@ import sys
 import tempfile
 import threading
 import time
-import types
 import urllib.parse
+
+from web_bench import load_serve_web
 
 
 SHARE_MAX_PERCENT = 5
@@ -43,14 +44,6 @@ const drawn = setInterval(() => {
 }, 20);
 </script></body></html>"""
 
-
-def load_serve_web(root):
-    path = os.path.join(root, "tools", "serve-web")
-    module = types.ModuleType("serve_web")
-    module.__file__ = path
-    with open(path, encoding="utf-8") as f:
-        exec(compile(f.read(), path, "exec"), module.__dict__)
-    return module
 
 
 def cpu_ticks(root_pid):
