@@ -25,17 +25,13 @@
 #include "platform/cp866.h"
 #include "platform/netshell.h"
 #include "platform/picture.h"
+#include "support/sandbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using support::ReadHostFile;
 
 bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
   for (int waited = 0; waited < ms; waited += 10) {
@@ -156,9 +152,9 @@ class ClassUsersTest : public ::testing::Test {
       return WIFEXITED(rc) ? WEXITSTATUS(rc) : 1;
     });
   }
-  std::string Err(const User& u) { return ReadText(root_ / u.name / "err.txt"); }
+  std::string Err(const User& u) { return ReadHostFile(root_ / u.name / "err.txt"); }
   fs::path Shot(const User& u, const char* name) { return root_ / u.name / "shots" / name; }
-  std::string ClassCsv() { return ReadText(root_ / Teacher().name / "prog" / "SAVE" / "class-2026-12-22.csv"); }  // the day of the records
+  std::string ClassCsv() { return ReadHostFile(root_ / Teacher().name / "prog" / "SAVE" / "class-2026-12-22.csv"); }  // the day of the records
 
   // A message from a station of the user, as its network shell sends it; the station stays
   // until done says so, as a station does while its message is read.
@@ -175,7 +171,7 @@ class ClassUsersTest : public ::testing::Test {
   std::vector<User> users_;
 };
 
-std::string Source(const char* name) { return ReadText(fs::path(OPORPLAN_E2E_DIR) / "classroom" / name); }
+std::string Source(const char* name) { return ReadHostFile(fs::path(OPORPLAN_E2E_DIR) / "classroom" / name); }
 
 TEST_F(ClassUsersTest, EveryStudentReachesTheTeacherAndNobodyForgesOrFreezesAnother) {
   // The admin's check passes on the directory the README's command made.
@@ -211,7 +207,7 @@ TEST_F(ClassUsersTest, EveryStudentReachesTheTeacherAndNobodyForgesOrFreezesAnot
   // Boris forges a journal in the teacher's login from his own records: the file is his,
   // not the teacher's, so the view skips it, counts it in its title, and the table stays.
   const std::string borisLogin = LoginOf(Boris().name), teacherLogin = LoginOf(Teacher().name);
-  const std::string own = ReadText(net_ / "journal" / (borisLogin + ".csv"));
+  const std::string own = ReadHostFile(net_ / "journal" / (borisLogin + ".csv"));
   ASSERT_EQ(AsUser(Boris(), [&] {
               std::string forged = own;
               for (std::size_t at; (at = forged.find(borisLogin)) != std::string::npos;)
@@ -265,7 +261,7 @@ TEST_F(ClassUsersTest, EveryStudentReachesTheTeacherAndNobodyForgesOrFreezesAnot
   });
   EXPECT_EQ(sent, 0);
   {
-    std::istringstream in(ReadText(root_ / Boris().name / "answer.txt"));
+    std::istringstream in(ReadHostFile(root_ / Boris().name / "answer.txt"));
     in >> answerFrom;
     in.ignore();
     std::getline(in, answer);

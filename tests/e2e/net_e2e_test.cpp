@@ -19,17 +19,13 @@
 #include "platform/cp866.h"
 #include "platform/netshell.h"
 #include "platform/picture.h"
+#include "support/sandbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using support::ReadHostFile;
 
 // Every entry below dir with its bytes (links as their target).
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
@@ -38,7 +34,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string rel = fs::relative(it->path(), dir).string();
     if (it->is_symlink(ec)) files[rel] = "-> " + fs::read_symlink(it->path(), ec).string();
-    else if (it->is_regular_file(ec)) files[rel] = ReadText(it->path());
+    else if (it->is_regular_file(ec)) files[rel] = ReadHostFile(it->path());
     else files[rel] = "<dir>";
   }
   return files;
@@ -87,7 +83,7 @@ class NetE2eTest : public ::testing::Test {
         " TEMP='" + (root_ / "temp").string() + "' ./prog/oporplan > " + name + ".out 2> " + name +
         ".err; echo $? > " + name + ".rc";
     if (std::system(cmd.c_str()) != 0) return -1;
-    return std::atoi(ReadText(root_ / (name + ".rc")).c_str());
+    return std::atoi(ReadHostFile(root_ / (name + ".rc")).c_str());
   }
   // Waits up to 10 seconds for a connection to be taken.
   bool WaitForConnection(int conn) {
@@ -104,7 +100,7 @@ class NetE2eTest : public ::testing::Test {
   long PidOf(int conn) {
     char name[8];
     std::snprintf(name, sizeof name, "%03d", conn);
-    std::istringstream in(ReadText(root_ / "net" / "conn" / name));
+    std::istringstream in(ReadHostFile(root_ / "net" / "conn" / name));
     std::string key;
     long pid = 0;
     while (in >> key)
@@ -151,12 +147,12 @@ TEST_F(NetE2eTest, AMessageIsShownAnsweredAndTheNextProgramTakesTheNextNumber) {
   EXPECT_EQ(name, "STUDENT");
   second.join();
   program.join();
-  EXPECT_EQ(rc, 0) << ReadText(root_ / "first.err");
-  EXPECT_EQ(rc2, 0) << ReadText(root_ / "second.err");
+  EXPECT_EQ(rc, 0) << ReadHostFile(root_ / "first.err");
+  EXPECT_EQ(rc2, 0) << ReadHostFile(root_ / "second.err");
   // Both numbers are free again, and the configuration names the network.
   EXPECT_FALSE(fs::exists(root_ / "net" / "conn" / "002"));
   EXPECT_FALSE(fs::exists(root_ / "net" / "conn" / "003"));
-  const std::string ini = ReadText(root_ / "prog" / "SAVE" / "standard.ini");
+  const std::string ini = ReadHostFile(root_ / "prog" / "SAVE" / "standard.ini");
   EXPECT_NE(ini.find("[Netware]\r\nUse=Yes\r\n"), std::string::npos);
 
   // The box was on the screen: its title bar covers the middle of the screen, where the
@@ -219,8 +215,8 @@ TEST_F(NetE2eTest, TwoProgramsTalkThroughAHostileTreeAndNothingOutsideChanges) {
       << "from 4\n[4]" << pc::Utf8ToCp866("Ответь мне");
   a.join();
   b.join();
-  EXPECT_EQ(rc1, 0) << ReadText(root_ / "first.err");
-  EXPECT_EQ(rc2, 0) << ReadText(root_ / "second.err");
+  EXPECT_EQ(rc1, 0) << ReadHostFile(root_ / "first.err");
+  EXPECT_EQ(rc2, 0) << ReadHostFile(root_ / "second.err");
   EXPECT_GT(RedInTheBoxTitleLine(root_ / "shots" / "answer.png"), 50) << "the answer did not arrive";
   EXPECT_EQ(Snapshot(outside), before);
   EXPECT_FALSE(fs::exists(outside / "lock"));
@@ -245,8 +241,8 @@ TEST_F(NetE2eTest, SigtermEndsTheProgramNormally) {
     EXPECT_GT(pid, 0);
     if (pid > 0) kill(static_cast<pid_t>(pid), sig);
     program.join();
-    EXPECT_EQ(rc, 0) << ReadText(root_ / "ended.err");
-    EXPECT_NE(ReadText(root_ / "prog" / "SAVE" / "standard.ini").find("[Netware]"), std::string::npos);
+    EXPECT_EQ(rc, 0) << ReadHostFile(root_ / "ended.err");
+    EXPECT_NE(ReadHostFile(root_ / "prog" / "SAVE" / "standard.ini").find("[Netware]"), std::string::npos);
     EXPECT_FALSE(fs::exists(root_ / "net" / "conn" / "001"));
     for (const auto& e : fs::directory_iterator(root_ / "temp"))
       ADD_FAILURE() << "left in TEMP: " << e.path();
@@ -266,7 +262,7 @@ TEST_F(NetE2eTest, FifosInPlaceOfItsFilesDoNotStopTheProgram) {
       "OPORPLAN_CLOCK=2026-12-22T10:00:00 OPORPLAN_INPUT=f.txt TEMP='" + (root_ / "temp").string() +
       "' timeout 60 ./prog/oporplan /DD > f.out 2> f.err; echo $? > f.rc";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(std::atoi(ReadText(root_ / "f.rc").c_str()), 0) << ReadText(root_ / "f.err");
+  EXPECT_EQ(std::atoi(ReadHostFile(root_ / "f.rc").c_str()), 0) << ReadHostFile(root_ / "f.err");
   EXPECT_TRUE(fs::is_fifo(root_ / "prog" / "SAVE" / "standard.ini"));
 }
 
@@ -277,8 +273,8 @@ TEST_F(NetE2eTest, WithoutTheDirectoryThereIsNoNetworkInTheConfiguration) {
       "' ./prog/oporplan > s.out 2> s.err; echo $? > s.rc";
   std::ofstream(root_ / "s.txt") << "key Enter\nkey Alt-X\ntype д\n";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(std::atoi(ReadText(root_ / "s.rc").c_str()), 0) << ReadText(root_ / "s.err");
-  const std::string ini = ReadText(root_ / "prog" / "SAVE" / "standard.ini");
+  EXPECT_EQ(std::atoi(ReadHostFile(root_ / "s.rc").c_str()), 0) << ReadHostFile(root_ / "s.err");
+  const std::string ini = ReadHostFile(root_ / "prog" / "SAVE" / "standard.ini");
   EXPECT_FALSE(ini.empty());
   EXPECT_EQ(ini.find("Netware"), std::string::npos);
 }
