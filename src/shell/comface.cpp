@@ -229,17 +229,21 @@ void InitDemo() {
   }
 }
 
-void ShowKeyInStatusLine(KeyCode key) {
+void ShowStatusLine(std::string_view text) {
   GraphicsState* saved = nullptr;
   grSaveState(saved);
   const int color = GetColor();
   SetColor(1);
   grSetTextStyle(Buttons().MenuFont, HorizDir, Buttons().MenuFontSize);
   HideMouse();
-  ShowStatus(ShortString(Kit(KitText::KeyPressed)) + KeyName(key));
+  ShowStatus(text);
   SetColor(color);
   grDropState(saved);
   ShowMouse();
+}
+
+void ShowKeyInStatusLine(KeyCode key) {
+  ShowStatusLine((ShortString(Kit(KitText::KeyPressed)) + KeyName(key)).view());
 }
 
 void EndOfPlayback() {

@@ -69,6 +69,10 @@ void NextBackgroundColor();
 bool StartKeyRecorder(int mode);
 void InitDemo();
 
+// Text on the status bar over whatever it showed, in the menu font and colour 1; the
+// graphics state stays as it was.
+void ShowStatusLine(std::string_view text);
+
 // Hooks.
 int grMemIOErrorFunc();
 void ShowKeyInStatusLine(KeyCode key);

@@ -140,19 +140,6 @@ struct SavedView {
   ShortString status;
 };
 
-void SetMainStatus(std::string_view text) {
-  WindowRecord* w = FindWindow(Trainer().MainWindow);
-  if (w == nullptr || WindowStatus(*w) == text) return;
-  SetWindowStatus(*w, text);
-  // Only the status bar is drawn again, as the exercises do.
-  const bool frame = w->hasFrame;
-  w->hasFrame = false;
-  HideMouse();
-  RedrawFrame(w->region);
-  w->hasFrame = frame;
-  ShowMouse();
-}
-
 ShortString DemoStatusText() {
   WindowRecord* w = FindWindow(Trainer().MainWindow);
   const ShortString full(Text(TextId::DemoStatus));

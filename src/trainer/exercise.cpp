@@ -249,20 +249,9 @@ KeyCode NextExerciseKey(PlanRun& run, bool headers) {
 }
 
 void ShowExerciseStatus(bool exerciseRuns) {
-  WindowRecord* w = FindWindow(Trainer().MainWindow);
-  if (w == nullptr) return;
+  if (FindWindow(Trainer().MainWindow) == nullptr) return;
   // What is wrong in the teacher's files stays on the line until the first exercise begins.
-  const ShortString text = TeacherIni().startNotice ? TeacherIniStatusText() : MainStatusText(exerciseRuns);
-  if (WindowStatus(*w) == text) return;
-  SetWindowStatus(*w, text.view());
-  // Only the status bar is drawn again: the frame's bars lie under the table's edge, and the
-  // table itself is not laid out anew.
-  const bool frame = w->hasFrame;
-  w->hasFrame = false;
-  HideMouse();
-  RedrawFrame(w->region);
-  w->hasFrame = frame;
-  ShowMouse();
+  SetMainStatus((TeacherIni().startNotice ? TeacherIniStatusText() : MainStatusText(exerciseRuns)).view());
 }
 
 ShortString WithQuestionLine(std::string_view choiceText, std::string_view line) {

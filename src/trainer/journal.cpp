@@ -6,18 +6,16 @@
 
 #include "dialogs/gredstr.h"
 #include "graphics/bgi.h"
-#include "graphics/buttons.h"
-#include "graphics/grlayer.h"
 #include "graphics/regions.h"
 #include "graphics/windowsl.h"
 #include "graphics/winsman.h"
-#include "input/mouse.h"
 #include "platform/cp866.h"
 #include "platform/lms.h"
 #include "platform/machine.h"
 #include "platform/sharedfile.h"
 #include "services/error.h"
 #include "services/strnum.h"
+#include "shell/comface.h"
 #include "shell/settings.h"
 #include "trainer/bridge.h"
 #include "trainer/csvtext.h"
@@ -304,19 +302,6 @@ void WriteSummaryRecord() {
   WriteJournalRecord(f);
 }
 
-void ShowJournalStatus(std::string_view text) {
-  GraphicsState* saved = nullptr;
-  grSaveState(saved);
-  const int color = GetColor();
-  SetColor(1);
-  grSetTextStyle(Buttons().MenuFont, HorizDir, Buttons().MenuFontSize);
-  HideMouse();
-  DrawStatusBar(text);
-  SetColor(color);
-  grDropState(saved);
-  ShowMouse();
-}
-
 bool WriteJournalRecord(const std::vector<ShortString>& fields) {
   return WriteJournalRecord(std::vector<std::string>(fields.begin(), fields.end()));
 }
@@ -341,6 +326,6 @@ bool WriteJournalRecord(const std::vector<std::string>& fields) {
   Journal().LastError = ShortString(pc::Utf8ToCp866(pc::SharedFileError(error)));
   const ShortString text = ShortString(kJournalFailedText) + Journal().LastError.view();
   if (ErrorUnit().WriteLog) WriteErrorLog(0, text.view(), "reported from module Journal");
-  if (Bgi().graphics) ShowJournalStatus(text.view());
+  if (Bgi().graphics) ShowStatusLine(text.view());
   return false;
 }

@@ -118,8 +118,6 @@ void WriteDemoRecord(const MethodInfo& method, const TransportProblem& given, co
                      int64_t startMs);
 // The summary's record of the ended exercises.
 void WriteSummaryRecord();
-// A report on the screen's status bar, over whatever it showed.
-void ShowJournalStatus(std::string_view text);
 // Appends one record to the student's journal; false (reported) when it cannot be written.
 bool WriteJournalRecord(const std::vector<std::string>& fields);
 bool WriteJournalRecord(const std::vector<ShortString>& fields);

@@ -126,7 +126,8 @@ constexpr std::size_t kTitleMax = 60;
 
 std::string_view EditorTitle() { return Text(TextId::EditorTitle); }
 
-void SetMainStatus(std::string_view text) {
+// The status line with the whole frame drawn again.
+void SetEditorStatus(std::string_view text) {
   WindowRecord* w = FindWindow(Trainer().MainWindow);
   if (w == nullptr || WindowStatus(*w) == text) return;
   SetWindowStatus(*w, text);
@@ -138,7 +139,7 @@ void SetMainStatus(std::string_view text) {
 void ShowEditorStatus() {
   const TrainerRect r = MainWindowRect(GetMaxX(), GetMaxY());
   const std::string_view full = Text(TextId::EditorStatus);
-  SetMainStatus(StatusTextWidth(full) <= StatusTextRoom(r.left, r.right, false) ? full
+  SetEditorStatus(StatusTextWidth(full) <= StatusTextRoom(r.left, r.right, false) ? full
                                                                                 : Text(TextId::EditorStatusShort));
 }
 
@@ -336,7 +337,7 @@ bool RunTaskEditor() {
     grClearView();
     ShowMouse();
   }
-  SetMainStatus(MainStatusText(false).view());
+  SetEditorStatus(MainStatusText(false).view());
   SetTrainerHelpTopic(helpBefore);
   return taken;
 }

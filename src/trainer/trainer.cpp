@@ -150,6 +150,18 @@ void WriteClosingScreenText() {
 
 void SelectMainWindow() { SelectWindow(Trainer().MainWindow); }
 
+void SetMainStatus(std::string_view text) {
+  WindowRecord* w = FindWindow(Trainer().MainWindow);
+  if (w == nullptr || WindowStatus(*w) == text) return;
+  SetWindowStatus(*w, text);
+  const bool frame = w->hasFrame;
+  w->hasFrame = false;
+  HideMouse();
+  RedrawFrame(w->region);
+  w->hasFrame = frame;
+  ShowMouse();
+}
+
 std::vector<ShortString> MainStatusForms(bool exerciseRuns) {
   std::vector<ShortString> forms;
   std::vector<std::string_view> keys{kMainWindowStatus};

@@ -148,6 +148,10 @@ void SelectMainWindow();
 // not at all; the variant and F2 always stay. The forms from the longest.
 std::vector<ShortString> MainStatusForms(bool exerciseRuns);
 ShortString MainStatusText(bool exerciseRuns = false);
+// The main window's status line says text: only its status bar is drawn again (the frame's
+// bars lie under the table's edge, and the table is not laid out anew); nothing when it
+// says so already.
+void SetMainStatus(std::string_view text);
 // Graphics, the shell's start-up, the main window, the hot keys and the key click: the
 // trainer's module start.
 void SetUpTrainer();
