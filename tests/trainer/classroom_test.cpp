@@ -300,7 +300,19 @@ TEST(JournalRules, TheHeaderNamesEveryColumnInUtf8) {
             "Название задачи\r\n");
 }
 
-using ClassroomTest = support::TrainerTest;
+class ClassroomTest : public support::TrainerTest {
+ protected:
+  // A session on the class's shared directory (made here) under a login.
+  fs::path BootOnNet(const char* login) {
+    const fs::path net = box_.Prog() / "net";
+    fs::create_directories(net);
+    Boot({.configure = [&](pc::MachineConfig& cfg) {
+      cfg.netDir = net.string();
+      cfg.login = login;
+    }});
+    return net;
+  }
+};
 
 TEST_F(ClassroomTest, AVariantGivesTheSameProblemsWhateverTheClockAndNoneLeavesTheClocksOwn) {
   Boot({.clock = {2026, 12, 22, 2, 9, 5, 7, 43}});
@@ -443,13 +455,7 @@ TEST_F(ClassroomTest, AJournalThatCannotBeWrittenIsReportedAndNothingElseIsLost)
 }
 
 TEST_F(ClassroomTest, WithTheNetworkEachStudentHasAFileInTheSharedJournalFolder) {
-  const fs::path net = box_.Prog() / "net";
-  fs::create_directories(net);
-  const auto configure = [&](pc::MachineConfig& cfg) {
-    cfg.netDir = net.string();
-    cfg.login = "anna";
-  };
-  Boot({.configure = configure});
+  const fs::path net = BootOnNet("anna");
   ASSERT_TRUE(M().net.Open(net.string(), "anna"));
   EXPECT_EQ(DefaultStudentName(), "ANNA");
   Journal().StudentName = "ANNA";
@@ -476,13 +482,7 @@ TEST_F(ClassroomTest, WithTheNetworkEachStudentHasAFileInTheSharedJournalFolder)
 // login's user where the host has one; files named after typed names (as written before
 // logins were recorded) are still read; whatever is passed over is counted by its reason.
 TEST_F(ClassroomTest, TheViewTrustsARecordOnlyInItsOwnLoginsFile) {
-  const fs::path net = box_.Prog() / "net";
-  fs::create_directories(net);
-  const auto configure = [&](pc::MachineConfig& cfg) {
-    cfg.netDir = net.string();
-    cfg.login = "teacher";
-  };
-  Boot({.configure = configure});
+  const fs::path net = BootOnNet("teacher");
   ASSERT_TRUE(M().net.Open(net.string(), "teacher"));
   const fs::path j = net / "journal";
   fs::create_directories(j);
@@ -516,13 +516,7 @@ TEST_F(ClassroomTest, TheViewTrustsARecordOnlyInItsOwnLoginsFile) {
 // A teacher who gives up on a large class's loading (SIGTERM, a logout) is answered while
 // the files are still being read, through the normal end.
 TEST_F(ClassroomTest, SigtermEndsTheViewWhileItIsStillReading) {
-  const fs::path net = box_.Prog() / "net";
-  fs::create_directories(net);
-  const auto configure = [&](pc::MachineConfig& cfg) {
-    cfg.netDir = net.string();
-    cfg.login = "teacher";
-  };
-  Boot({.configure = configure});
+  const fs::path net = BootOnNet("teacher");
   ASSERT_TRUE(M().net.Open(net.string(), "teacher"));
   fs::create_directories(net / "journal");
   for (int i = 0; i < 20; ++i)
