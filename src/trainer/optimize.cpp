@@ -133,7 +133,9 @@ OptimizeVerdict MarkCycleCell(OptimizeRun& run, PlanCell cell) {
   const CycleWalk walk = WalkCycle(run, cell);
   if (walk == CycleWalk::Closed) run.Step = OptimizeStep::Theta;
   // In the order of CycleWalk.
-  constexpr OptimizeVerdict kVerdicts[] = {OptimizeVerdict::Right, OptimizeVerdict::CycleClosed, OptimizeVerdict::AlreadyMarked, OptimizeVerdict::OutOfOrder, OptimizeVerdict::NotOnCycle};
+  constexpr OptimizeVerdict kVerdicts[] = {OptimizeVerdict::Right, OptimizeVerdict::CycleClosed,
+                                           OptimizeVerdict::AlreadyMarked, OptimizeVerdict::OutOfOrder,
+                                           OptimizeVerdict::NotOnCycle};
   return kVerdicts[static_cast<int>(walk)];
 }
 

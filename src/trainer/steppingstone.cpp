@@ -75,7 +75,8 @@ StoneVerdict MarkLoopCell(StoneRun& run, PlanCell cell) {
   const CycleWalk walk = WalkCycle(run, cell);
   if (walk == CycleWalk::Closed) run.Step = StoneStep::Change;
   // In the order of CycleWalk.
-  constexpr StoneVerdict kVerdicts[] = {StoneVerdict::Right, StoneVerdict::LoopClosed, StoneVerdict::AlreadyMarked, StoneVerdict::OutOfOrder, StoneVerdict::NotOnLoop};
+  constexpr StoneVerdict kVerdicts[] = {StoneVerdict::Right, StoneVerdict::LoopClosed, StoneVerdict::AlreadyMarked,
+                                        StoneVerdict::OutOfOrder, StoneVerdict::NotOnLoop};
   return kVerdicts[static_cast<int>(walk)];
 }
 
