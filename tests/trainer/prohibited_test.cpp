@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../transport/model.h"  // the transport tests' independent models
+#include "support/plans.h"
 #include "support/trainerprint.h"
 #include "trainer/advice.h"
 #include "trainer/bridge.h"
@@ -364,6 +365,53 @@ TEST(ProhibitedRoutes, CostsAndEstimatesInTheBoxes) {
   EXPECT_EQ(OptimalVerdictText(Cost(152535), 2), "План оптимален!\r\rСтоимость : ~152535~\rИтераций : 2"_cp);
   EXPECT_EQ(NotNegativeText(Cost(3)), ShortString(Text(TextId::NotNegativeText)));
   EXPECT_EQ(NotNegativeText(Cost(1, -3)), ShortString(Text(TextId::NotNegativeText)) + "\rc - u - v = M-3");
+}
+
+// The help's example of prohibited routes, worked by hand: the help's plan (195) with A1/B2
+// costing M. The potentials typed as the help gives them are right, A1/B1's estimate -M-1
+// enters, A2/B2's 7 does not; the stepping stone sums A1/B1's loop to the same -M-1.
+TEST(ProhibitedRoutes, TheHelpsExampleWithM) {
+  TransportProblem p = support::MakeProblem({{3, 1, 4}, {2, 5, 1}, {6, 2, 3}}, {30, 40, 30}, {20, 45, 35});
+  support::SetPlan(p, {{1, 2, 30}, {2, 1, 5}, {2, 3, 35}, {3, 1, 15}, {3, 2, 15}});
+  p.Cost[1][2] = Cost::M();
+  ASSERT_EQ(PlanCost(p), Cost(30, 165));
+  struct Potential {
+    bool row;
+    int index;
+    std::string_view typed;  // as the help writes it
+  };
+  // u = 0, -M-2, -M+2; v = M+4, M, M+3, in the order the filled cells give them.
+  const Potential potentials[] = {{false, 2, "M"}, {true, 3, "-M+2"}, {false, 1, "M+4"}, {true, 2, "-M-2"}, {false, 3, "M+3"}};
+  OptimizeRun run;
+  for (const Potential& k : potentials) {
+    run.CursorRow = static_cast<int16_t>(k.row ? k.index : 0);
+    run.CursorColumn = static_cast<int16_t>(k.row ? 0 : k.index);
+    const std::optional<Cost> typed = ParseCostEntry(k.typed);
+    ASSERT_TRUE(typed) << k.typed;
+    EXPECT_NE(EnterPotential(p, run, *typed), OptimizeVerdict::WrongPotential) << k.typed;
+  }
+  ASSERT_EQ(run.Step, OptimizeStep::Estimates);
+  EXPECT_EQ(run.Errors, 0);
+  run.CursorRow = 2, run.CursorColumn = 2;
+  EXPECT_EQ(PickOptimizeCell(p, run), OptimizeVerdict::NotNegative);
+  run.CursorRow = 1, run.CursorColumn = 1;
+  EXPECT_EQ(PickOptimizeCell(p, run), OptimizeVerdict::CycleStarted);
+
+  StoneRun stone;
+  auto walk = [&](std::vector<PlanCell> loop) {
+    for (const PlanCell& c : loop) {
+      stone.CursorRow = static_cast<int16_t>(c.row);
+      stone.CursorColumn = static_cast<int16_t>(c.column);
+      PickStoneCell(p, stone);
+    }
+    ASSERT_EQ(stone.Step, StoneStep::Change);
+  };
+  walk({{1, 1}, {1, 2}, {3, 2}, {3, 1}});
+  EXPECT_EQ(StoneHint(p, stone), "Изменение стоимости по циклу:\r3-M+2-6=-M-1"_cp);
+  EXPECT_EQ(EnterChange(p, stone, *ParseCostEntry("-M-1")), StoneVerdict::NegativeChange);
+  walk({{2, 2}, {2, 1}, {3, 1}, {3, 2}});
+  EXPECT_EQ(EnterChange(p, stone, 7), StoneVerdict::Evaluated);
+  EXPECT_EQ(stone.Errors, 0);
 }
 
 }  // namespace
