@@ -24,6 +24,7 @@
 #include "trainer/session.h"
 #include "trainer/teacherini.h"
 #include "trainer/texts.h"
+#include "transport/problemfile.h"
 
 namespace {
 
@@ -41,10 +42,12 @@ ShortString ShownField(const std::string& utf8) {
   return s;
 }
 
-// A plan's cost as the journal writes it ("410", "50M+1230"), and only so.
+// A plan's cost as the journal writes it ("410", "50M+1230"), and only so; no plan ships more
+// than a problem's total on M or costs more than its dearest cost for all of it.
 bool ReadPlanCost(const ShortString& s, transport::Cost& value) {
   const std::optional<transport::Cost> c = transport::ParseCost(s.view());
   if (!c || *c < transport::Cost(0) || transport::CostText(*c) != s.view()) return false;
+  if (c->m > transport::kMaxAmount || c->units > transport::kMaxCost * transport::kMaxAmount) return false;
   value = *c;
   return true;
 }
@@ -419,18 +422,25 @@ std::vector<ShortString> ClassViewLines(const JournalViewState& view, std::vecto
     of.push_back(line);
   };
   const std::vector<const MethodInfo*> methods = ClassMethods();
+  // The cost column holds the longest cost shown with a blank before it ("10M+340", nine
+  // digits), so that no line shifts the columns after it.
+  std::size_t costWidth = 7;
+  for (const ClassLine& l : view.Lines)
+    for (const ClassMethodCell& c : l.Methods) costWidth = std::max(costWidth, CostCountText(c.PlanCost).size() + 1);
   // Each method a group: errors, mark, state, plan cost, hints.
-  constexpr std::size_t kGroup = 19;
+  const std::size_t group = 12 + costWidth;
   ShortString labels = "  " + Padded("", 20) + " " + Padded("", 12) + " " + Padded("", 5);
   ShortString head = "  " + Padded(Text(TextId::ViewStudentHead), 20) + " " + Padded(Text(TextId::ViewLoginHead), 12) +
                      " " + RightAligned(ShortString(Text(TextId::ViewVariantHead)), 5);
   for (const MethodInfo* m : methods) {
+    ShortString label = ShortString("------ ") + m->viewLabel + " -------";
+    while (label.size() < group - 2) label += '-';
     labels += " ";
-    labels += Padded((ShortString("------ ") + m->viewLabel + " -------").view(), kGroup - 1).view();
+    labels += Padded(label.view(), group - 1).view();
     head += RightAligned(ShortString(Text(TextId::ViewErrorsAbbr)), 4).view();
     head += RightAligned(ShortString(Text(TextId::ViewMarkAbbr)), 3).view();
     head += Text(TextId::ViewStateAbbr);
-    head += RightAligned(ShortString(Text(TextId::ViewCostAbbr)), 7).view();
+    head += RightAligned(ShortString(Text(TextId::ViewCostAbbr)), costWidth).view();
     head += RightAligned(ShortString(Text(TextId::ViewHintsAbbr)), 3).view();
   }
   head += RightAligned(ShortString(Text(TextId::ViewRunMarkHead)), 4).view();
@@ -469,7 +479,7 @@ std::vector<ShortString> ClassViewLines(const JournalViewState& view, std::vecto
       s += RightAligned(MarkText(MarkFor(view.Marks, c.Errors)), 3).view();
       s += ' ';
       s += StateLetter(c.State);
-      s += RightAligned(CostCountText(c.PlanCost), 7).view();
+      s += RightAligned(CostCountText(c.PlanCost), costWidth).view();
       s += RightAligned(CountText(c.Hints), 3).view();
     }
     s += RightAligned(MarkText(RunMark(l, view.Marks)), 4).view();

@@ -148,6 +148,9 @@ TEST_F(TaskJournalTest, PlanCostsBeyondSixteenBitsAreShownJournalledAndReadWhole
       {"A7", "-5", kJournalColumns, std::nullopt},
       {"A8", "0050", kJournalColumns, std::nullopt},
       {"A9", "1000000000", kJournalColumns, std::nullopt},
+      {"B1", "10000M+227647233", kJournalColumns, Cost(10000, 227647233)},  // as long as a cost gets
+      {"B2", "32768M", kJournalColumns, std::nullopt},     // more on M than a problem has
+      {"B3", "327637234", kJournalColumns, std::nullopt},  // dearer than any problem
   };
   std::string text = JournalHeaderText();
   for (const Case& c : cases) text += record("09:00:00", c.login, c.cost, c.columns);
@@ -172,6 +175,65 @@ TEST_F(TaskJournalTest, PlanCostsBeyondSixteenBitsAreShownJournalledAndReadWhole
   for (const std::vector<std::string>& row : table2.rows)
     for (const std::string& f : row) all += f + ",";
   for (const char* cost : {"152535,", "327637233,", "50M+1230,"}) EXPECT_NE(all.find(cost), std::string::npos) << cost;
+}
+
+// Long costs keep the view's columns: the cost column is as wide as the longest cost shown,
+// with a blank before it, so that every line is as long as the header and each cost ends
+// under its heading; with no cost over six characters the lines are as they always were.
+TEST_F(TaskJournalTest, LongCostsKeepTheViewsColumnsAligned) {
+  Boot();
+  auto record = [](const char* login, int method, const char* cost) {
+    std::vector<std::string> f(kJournalColumns);
+    f[kJcDate] = "2026-12-22";
+    f[kJcTime] = "09:00:00";
+    f[kJcName] = f[kJcLogin] = login;
+    f[kJcProblem] = "2x2 C:1 2/3 4 A:5/5 B:5/5";
+    f[kJcMethod] = ClassMethods()[static_cast<std::size_t>(method)]->journalName;
+    f[kJcErrors] = "1";
+    f[kJcState] = kStateFinished;
+    f[kJcSeconds] = "65";
+    f[kJcPlanCost] = cost;
+    f[kJcHints] = "2";
+    return JournalRecordText(f);
+  };
+  struct Case {
+    std::vector<const char*> costs;  // the north-west's, the potentials'
+    std::size_t width;
+  };
+  const Case cases[] = {{{"700", "410"}, 7}, {{"152535", "M"}, 7}, {{"10M+340", "700"}, 8},
+                        {{"327637233", "5M+345"}, 10}, {{"800", "10000M+227647233"}, 17}};
+  const std::size_t potentials = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.costs[0] + std::string(" ") + c.costs[1]);
+    JournalViewState view;
+    MergeJournalText(JournalHeaderText() + record("ANNA", 0, c.costs[0]) + record("ANNA", int(potentials), c.costs[1]) +
+                         record("BORIS", 0, "5") + record("BORIS", int(potentials), "4"),
+                     "", view);
+    ASSERT_EQ(view.Skips.Total(), 0);
+    SelectClassDay(view, "2026-12-22");
+    const std::vector<ShortString> shown = ClassViewLines(view);
+    ASSERT_GE(shown.size(), 5u);
+    const std::string_view labels = shown[0].view(), head = shown[1].view();
+    const std::string_view rows[] = {shown[3].view(), shown[4].view()};
+    ASSERT_NE(rows[0].find("ANNA"), std::string_view::npos);
+    // The methods' groups over their columns, each as wide as before but for the cost's.
+    const std::size_t group = 12 + c.width;
+    EXPECT_EQ(labels.find(ClassMethods()[potentials]->viewLabel.view()), 42 + potentials * group + 7);
+    std::vector<std::size_t> costEnds;
+    for (std::size_t at = head.find("стоим."_cp); at != std::string_view::npos; at = head.find("стоим."_cp, at + 1))
+      costEnds.push_back(at + 6);
+    ASSERT_EQ(costEnds.size(), ClassMethods().size());
+    for (std::size_t k = 0; k < costEnds.size(); ++k) EXPECT_EQ(costEnds[k], 41 + (k + 1) * group - 3) << k;
+    for (const std::string_view row : rows) {
+      EXPECT_EQ(row.size(), head.size()) << row;
+      EXPECT_EQ(row.substr(row.size() - 7), "   2:10");  // the run's time where the heading says
+    }
+    for (std::size_t m : {std::size_t(0), potentials}) {
+      const std::string cost = c.costs[m == 0 ? 0 : 1];
+      EXPECT_EQ(rows[0].substr(costEnds[m] - cost.size() - 1, cost.size() + 4), " " + cost + "  2") << m;
+      EXPECT_EQ(rows[1].substr(costEnds[m] - 2, 5), " " + std::string(m == 0 ? "5" : "4") + "  2") << m;
+    }
+  }
 }
 
 }  // namespace
