@@ -299,6 +299,8 @@ void WriteSummaryRecord() {
   f[kJcState] = kStateSummary;
   f[kJcSeconds] = std::to_string(SecondsSince(j.RunStartMs));
   f[kJcHints] = std::to_string(j.RunHints);
+  // A run on a problem from a file works on that one problem throughout.
+  if (Task().loaded) f[kJcTitle] = Task().title.str();
   WriteJournalRecord(f);
 }
 

@@ -116,7 +116,8 @@ void NoteForJournal(const ExerciseEvent& e);
 // demands whole), the plan it ended with, state "показ", no errors; nothing is counted.
 void WriteDemoRecord(const MethodInfo& method, const TransportProblem& given, const TransportProblem& shown,
                      int64_t startMs);
-// The summary's record of the ended exercises.
+// The summary's record of the ended exercises, with the title of the run's problem when it
+// came from a file.
 void WriteSummaryRecord();
 // Appends one record to the student's journal; false (reported) when it cannot be written.
 bool WriteJournalRecord(const std::vector<std::string>& fields);

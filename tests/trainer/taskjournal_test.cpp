@@ -64,6 +64,7 @@ TEST_F(TaskJournalTest, ALargeProblemWithMAndItsTitleAreJournalledWhole) {
   TransportProblem table;
   PutTaskProblem(table, q);
   RecordNorthWest(table);
+  WriteSummaryRecord();
 
   std::string field = "10x10 C:";
   int32_t onM = 0, units = 0;
@@ -82,7 +83,7 @@ TEST_F(TaskJournalTest, ALargeProblemWithMAndItsTitleAreJournalledWhole) {
 
   const CsvRows csv = ParseCsv(ReadAll(box_.Prog() / "SAVE" / "journal.csv"));
   ASSERT_EQ(csv.bad, 0);
-  ASSERT_EQ(csv.rows.size(), 2u);
+  ASSERT_EQ(csv.rows.size(), 3u);
   const std::vector<std::string>& rec = csv.rows[1];
   ASSERT_EQ(rec.size(), static_cast<std::size_t>(kJournalColumns));
   EXPECT_GT(field.size(), 255u);
@@ -90,6 +91,11 @@ TEST_F(TaskJournalTest, ALargeProblemWithMAndItsTitleAreJournalledWhole) {
   EXPECT_EQ(rec[kJcTitle], "Пример 3, \"из лекции\"");
   EXPECT_EQ(rec[kJcPlanCost], std::to_string(onM) + "M+" + std::to_string(units));
   EXPECT_EQ(rec[kJcMethodPlanCost], rec[kJcPlanCost]);
+  // The summary's record: the run worked on this one problem, so it carries its title too.
+  const std::vector<std::string>& summary = csv.rows[2];
+  ASSERT_EQ(summary.size(), static_cast<std::size_t>(kJournalColumns));
+  EXPECT_EQ(summary[kJcState], pc::Cp866ToUtf8(kStateSummary));
+  EXPECT_EQ(summary[kJcTitle], rec[kJcTitle]);
 
   LoadClassJournal();
   EXPECT_EQ(JournalView().Skips.Total(), 0);
@@ -106,6 +112,7 @@ TEST_F(TaskJournalTest, PlanCostsBeyondSixteenBitsAreShownJournalledAndReadWhole
   Journal().StudentName = "ANNA";
   TransportProblem table = support::MakeProblem({{9999, 1}, {1, 2550}}, {15, 1}, {15, 1});
   RecordNorthWest(table);
+  WriteSummaryRecord();
   EXPECT_EQ(PlanCost(table), Cost(152535));
   EXPECT_NE(PlanVerdictText(0, table).view().find("Стоимость плана: 152535"_cp), std::string_view::npos);
   MethodResultEntry result;
@@ -113,9 +120,10 @@ TEST_F(TaskJournalTest, PlanCostsBeyondSixteenBitsAreShownJournalledAndReadWhole
   result.Cost = PlanCost(table);
   EXPECT_NE(SummaryText({{"NW", result}}).view().find("  152535"), std::string_view::npos);
   const CsvRows csv = ParseCsv(ReadAll(box_.Prog() / "SAVE" / "journal.csv"));
-  ASSERT_EQ(csv.rows.size(), 2u);
+  ASSERT_EQ(csv.rows.size(), 3u);
   EXPECT_EQ(csv.rows[1][kJcPlanCost], "152535");
   EXPECT_EQ(csv.rows[1][kJcTitle], "");  // a generated problem has no title
+  EXPECT_EQ(csv.rows[2][kJcTitle], "");  // nor has its summary
 
   // Records as stations write them now and wrote them before the title: the costs as written.
   auto record = [](const char* time, const char* login, const char* cost, int columns) {
@@ -234,6 +242,42 @@ TEST_F(TaskJournalTest, LongCostsKeepTheViewsColumnsAligned) {
       EXPECT_EQ(rows[1].substr(costEnds[m] - 2, 5), " " + std::string(m == 0 ? "5" : "4") + "  2") << m;
     }
   }
+}
+
+// Summary records with the problem's title and without it (written before the title, or on
+// the program's own problem) are read alike: the run's time is the summary's, and the
+// history ends each run at its summary.
+TEST_F(TaskJournalTest, SummaryRecordsWithAndWithoutATitleAreRead) {
+  Boot();
+  auto record = [](const char* login, const char* time, bool summary, int columns, std::string_view title) {
+    std::vector<std::string> f(kJournalColumns);
+    f[kJcDate] = "2026-12-22";
+    f[kJcTime] = time;
+    f[kJcName] = f[kJcLogin] = login;
+    f[kJcMethod] = summary ? std::string(Text(TextId::JournalSummaryMethod)) : std::string(ClassMethods()[0]->journalName);
+    f[kJcErrors] = "1";
+    f[kJcState] = summary ? kStateSummary : kStateFinished;
+    f[kJcSeconds] = summary ? "125" : "5";
+    if (!summary) f[kJcProblem] = "2x2 C:1 2/3 4 A:5/5 B:5/5";
+    if (!summary) f[kJcPlanCost] = "25";
+    f[kJcTitle] = std::string(title);
+    f.resize(static_cast<std::size_t>(columns));
+    return JournalRecordText(f);
+  };
+  std::string text = JournalHeaderText();
+  for (const char* time : {"09:00:00", "10:00:00"}) {
+    text += record("ANNA", time, false, kJournalColumns, "Задача 1"_cp);
+    text += record("ANNA", time, true, time[1] == '9' ? kJournalColumns : kJournalColumnsNoTitle, "Задача 1"_cp);
+    text += record("BORIS", time, false, kJournalColumns, "");
+    text += record("BORIS", time, true, kJournalColumns, "");
+  }
+  JournalViewState view;
+  MergeJournalText(text, "", view);
+  EXPECT_EQ(view.Skips.Total(), 0);
+  SelectClassDay(view, "2026-12-22");
+  ASSERT_EQ(view.Lines.size(), 2u);
+  for (const ClassLine& l : view.Lines) EXPECT_EQ(ClassLineSeconds(l), 125) << l.Login.str();
+  for (const char* login : {"ANNA", "BORIS"}) EXPECT_EQ(ClassHistory(text, login).size(), 2u) << login;
 }
 
 }  // namespace
