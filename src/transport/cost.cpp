@@ -52,6 +52,8 @@ std::optional<Cost> ParseCost(std::string_view text) {
     return Cost(sign * *first);
   }
   if (!IsM(s[at])) return std::nullopt;
+  // No textbook writes "0M-3": it is a slip (a prompt's 0 left before the M), not -3.
+  if (at != start && *first == 0) return std::nullopt;
   const int32_t m = sign * (at == start ? 1 : *first);
   ++at;
   if (at == s.size()) return Cost(m, 0);

@@ -37,7 +37,7 @@ struct Cost {
 // As a textbook writes it: "5", "M", "M+5", "-M+2", "2M-1", "-3M".
 std::string CostText(Cost c);
 // The same forms back, blanks ignored; M Latin or Cyrillic (CP866), either case. None for
-// anything else or a part beyond nine digits.
+// anything else, "0M" in any form, or a part beyond nine digits.
 std::optional<Cost> ParseCost(std::string_view text);
 
 }  // namespace transport

@@ -331,7 +331,7 @@ TEST(ProhibitedRoutes, APotentialIsTypedAsATextbookWritesIt) {
       {"-M+2", Cost(-1, 2)},    {"2M-1", Cost(2, -1)},  {" 2 M - 1 ", Cost(2, -1)}, {"m+5", Cost(1, 5)},
       {"М+5"_cp, Cost(1, 5)},   {"-м"_cp, Cost(-1, 0)}, {"-3M", Cost(-3, 0)},     {"M5", std::nullopt},
       {"5M5", std::nullopt},    {"MM", std::nullopt},   {"", std::nullopt},       {"+", std::nullopt},
-      {"x", std::nullopt},      {"M+", std::nullopt},
+      {"x", std::nullopt},      {"M+", std::nullopt},   {"0M-3", std::nullopt},  // a slip, not -3
   };
   for (const Case& c : cases) EXPECT_EQ(ParseCostEntry(c.typed), c.value) << c.typed;
   // The keys that open the prompt with themselves, on a header while potentials are due.

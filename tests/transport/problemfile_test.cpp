@@ -335,7 +335,8 @@ TEST(CostText, TextbookFormsBothWays) {
   EXPECT_EQ(transport::ParseCost(" - M + 2 "), Cost(-1, 2));
   EXPECT_EQ(transport::ParseCost("\x8C+3"), Cost(1, 3));  // Cyrillic М in CP866
   EXPECT_EQ(transport::ParseCost("+4"), Cost(4));
-  for (const char* bad : {"", "-", "M+", "M5", "5M5", "MM", "x", "1.5", "2M+-1", "1234567890", "1234567890M"})
+  for (const char* bad : {"", "-", "M+", "M5", "5M5", "MM", "x", "1.5", "2M+-1", "1234567890", "1234567890M", "0M",
+                          "0M-3", "-0M+2", "00M"})
     EXPECT_FALSE(transport::ParseCost(bad)) << bad;
   std::mt19937 rng(5);
   for (int i = 0; i < 2000; ++i) {
