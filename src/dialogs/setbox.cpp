@@ -95,37 +95,54 @@ ShortString BoxTitle(const BoxRecord& r) { return LoadText(r.title); }
 
 std::vector<BoxLine> SplitBoxText(std::string_view text) {
   std::vector<BoxLine> lines(1);
-  for (char c : text) {
-    if (c == '\r' || c == kItemMark) {
-      lines.emplace_back();
-      lines.back().button = c == kItemMark;
-    } else if (c == kLeftAlignMark) {
+  lines.reserve(1 + static_cast<std::size_t>(std::count_if(
+                        text.begin(), text.end(), [](char c) { return c == '\r' || c == kItemMark; })));
+  // The text between two marks goes into its line at once.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != kItemMark && c != kLeftAlignMark) continue;
+    lines.back().text += text.substr(start, i - start);
+    start = i + 1;
+    if (c == kLeftAlignMark) {
       lines.back().leftAlign = true;
     } else {
-      lines.back().text += c;
+      lines.emplace_back();
+      lines.back().button = c == kItemMark;
     }
   }
+  lines.back().text += text.substr(start);
   if (lines.back().text.empty()) lines.pop_back();
   int buttons = 0;
-  std::vector<BoxLine> kept;
-  for (BoxLine& l : lines) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    BoxLine& l = lines[i];
     if (l.button) {
       if (++buttons > kBoxButtonsMax) continue;
       l.text = l.text.substr(0, kButtonLabelMax);
       l.hotLetter = static_cast<uint8_t>(HotkeyChar(l.text));
     }
-    kept.push_back(std::move(l));
+    if (kept != i) lines[kept] = std::move(l);
+    ++kept;
   }
-  return kept;
+  lines.resize(kept);
+  return lines;
 }
 
 int16_t PlaceBoxLines(std::vector<BoxLine>& lines) {
   SelectDialogFont();
   const int gap = GetMaxY() / 220;
   int y = 2;
+  // A line that changes no font is as high as any other in the dialog font: measured once.
+  int16_t plainHeight = -1;
   for (BoxLine& l : lines) {
     l.y = static_cast<int16_t>(y);
-    l.height = static_cast<int16_t>(grTextHeight(l.text));
+    if (l.text.view().find('\x01') != std::string_view::npos)
+      l.height = static_cast<int16_t>(grTextHeight(l.text));
+    else {
+      if (plainHeight < 0) plainHeight = static_cast<int16_t>(grTextHeight({}));
+      l.height = plainHeight;
+    }
     l.width = grTextWidth(l.text);
     y += l.height + (l.button ? 8 : 2) + gap;
   }

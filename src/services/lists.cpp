@@ -300,14 +300,16 @@ void ListAddString(List* list, std::string_view s) {
   ListInsertString(list, s, list->count + 1);
 }
 
-ShortString ListString(List* list, int32_t pos) {
+std::string_view ListStringView(List* list, int32_t pos) {
   ListEntry* e = ListNode(list, pos);
   if (e == nullptr || e->data == nullptr) return {};
   const auto* p = static_cast<const uint8_t*>(e->data);
   std::size_t len = p[0];
   if (e->size != 0) len = std::min<std::size_t>(len, e->size - 1u);
-  return ShortString(std::string_view(reinterpret_cast<const char*>(p + 1), len));
+  return {reinterpret_cast<const char*>(p + 1), len};
 }
+
+ShortString ListString(List* list, int32_t pos) { return ShortString(ListStringView(list, pos)); }
 
 void ListReplaceString(List* list, std::string_view s, int32_t pos) {
   if (Missing(list)) return;

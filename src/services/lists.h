@@ -72,6 +72,8 @@ void ListCopy(List* source, List*& list);
 void ListAddString(List* list, std::string_view s);
 void ListInsertString(List* list, std::string_view s, int32_t pos);
 ShortString ListString(List* list, int32_t pos);
+// The same text in place, without a copy: valid until the list changes.
+std::string_view ListStringView(List* list, int32_t pos);
 void ListReplaceString(List* list, std::string_view s, int32_t pos);
 void ListSlice(List* source, List*& list, int32_t firstColumn, int32_t firstLine,
                int32_t lastColumn, int32_t lastLine);

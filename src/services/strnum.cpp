@@ -1,5 +1,6 @@
 #include "services/strnum.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -135,7 +136,15 @@ ShortString PadTo(ShortString s, int width) {
 ShortString NumToStr(double number, int width) {
   double v = std::round(number);
   if (v == 0) v = 0;  // no "-0"
-  ShortString s(FixedText(v, 0));
+  // A whole number that fits 64 bits is its integer's digits, as printf would give them.
+  ShortString s;
+  if (std::fabs(v) < 0x1p63) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(v)).ptr;
+    s = ShortString(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  } else {
+    s = ShortString(FixedText(v, 0));
+  }
   if (width > 1 && s.size() < static_cast<std::size_t>(width))
     s = ShortString(static_cast<std::size_t>(width) - s.size(), ' ') + s.view();
   return s;
@@ -224,6 +233,14 @@ ShortString TrimRight(std::string_view s) {
 
 ShortString Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 
+std::string_view TrimView(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && InSet(kBlankSet, s[n - 1])) --n;
+  std::size_t i = 0;
+  while (i < n && InSet(kBlankSet, s[i])) ++i;
+  return s.substr(i, n - i);
+}
+
 uint8_t UpCaseChar(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 0x20);
   if (c >= 0xA0 && c <= 0xAF) return static_cast<uint8_t>(c - 0x20);
@@ -242,6 +259,14 @@ ShortString UpCaseStr(std::string_view s) {
   ShortString out(s);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(UpCaseChar(out.byte(i)));
   return out;
+}
+
+bool EqualsUpCased(std::string_view s, std::string_view upper) {
+  s = s.substr(0, std::min(s.size(), ShortString::kMax));
+  if (s.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (UpCaseChar(static_cast<uint8_t>(s[i])) != static_cast<uint8_t>(upper[i])) return false;
+  return true;
 }
 
 ShortString LowCaseStr(std::string_view s) {

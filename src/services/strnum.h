@@ -42,9 +42,13 @@ ShortString CenterText(std::string_view s, int width, bool clip);
 ShortString TrimLeft(std::string_view s);
 ShortString TrimRight(std::string_view s);
 ShortString Trim(std::string_view s);
+// Trim's text as a part of s, without a copy (nor Trim's cut at 255 characters).
+std::string_view TrimView(std::string_view s);
 uint8_t UpCaseChar(uint8_t c);
 uint8_t LowCaseChar(uint8_t c);
 ShortString UpCaseStr(std::string_view s);
+// Whether UpCaseStr(s) == upper, without making it.
+bool EqualsUpCased(std::string_view s, std::string_view upper);
 ShortString LowCaseStr(std::string_view s);
 enum : int { kToWindows = 1, kToDos = 2 };
 ShortString ConvertCodePage(std::string_view s, int direction);

@@ -17,31 +17,30 @@ ShortString FileName(std::string_view file) {
   return name.empty() ? DefaultIniFile() : name;
 }
 
-bool IsHeaderOf(const ShortString& trimmedUpper, const ShortString& section) {
-  if (trimmedUpper.empty() || trimmedUpper[0] != '[') return false;
-  std::size_t close = trimmedUpper.find(']');
-  return close != std::string::npos && trimmedUpper.substr(1, close - 1) == section;
+// The lines are looked at in place, trimmed and compared upper-cased without copies: the
+// settings written at every end go through every line for each key.
+std::string_view TrimmedLine(List* lines, int32_t i) { return TrimView(ListStringView(lines, i)); }
+
+bool IsHeaderOf(std::string_view trimmed, const ShortString& section) {
+  if (trimmed.empty() || trimmed[0] != '[') return false;
+  std::size_t close = trimmed.find(']');
+  return close != std::string_view::npos && EqualsUpCased(trimmed.substr(1, close - 1), section);
 }
 
 // Position of the first header of the section, 0 when none.
 int32_t FindSection(List* lines, const ShortString& section) {
   for (int32_t i = 1; i <= ListCount(lines); ++i)
-    if (IsHeaderOf(UpCaseStr(Trim(ListString(lines, i))), section)) return i;
+    if (IsHeaderOf(TrimmedLine(lines, i), section)) return i;
   return 0;
 }
 
-// A key line: its key, upper-cased, and where its "=" stands.
-struct KeyLine {
-  ShortString key;
-  std::size_t eq = 0;
-};
-
-// The key line a trimmed line is; none for comments and lines without "=".
-std::optional<KeyLine> KeyOf(const ShortString& trimmed) {
+// Where the "=" of a trimmed line of that key (upper-cased) stands; none for comments,
+// lines without "=" and other keys.
+std::optional<std::size_t> KeyEquals(std::string_view trimmed, const ShortString& key) {
   if (trimmed.empty() || trimmed[0] == ';') return std::nullopt;
   const std::size_t eq = trimmed.find('=');
-  if (eq == std::string::npos) return std::nullopt;
-  return KeyLine{UpCaseStr(trimmed.substr(0, eq)), eq};
+  if (eq == std::string_view::npos || !EqualsUpCased(trimmed.substr(0, eq), key)) return std::nullopt;
+  return eq;
 }
 
 // The lines to work on: the buffer's own, or a temporary list the caller disposes.
@@ -117,11 +116,10 @@ bool FindIniString(std::string_view section, std::string_view key, std::string_v
   int32_t header = FindSection(l.list, sec);
   if (header != 0) {
     for (int32_t i = header + 1; i <= ListCount(l.list); ++i) {
-      ShortString line = Trim(ListString(l.list, i));
+      const std::string_view line = TrimmedLine(l.list, i);
       if (!line.empty() && line[0] == '[') break;
-      const std::optional<KeyLine> kl = KeyOf(line);
-      if (kl && kl->key == k) {
-        result = line.substr(kl->eq + 1);
+      if (const std::optional<std::size_t> eq = KeyEquals(line, k)) {
+        result = line.substr(*eq + 1);
         found = true;
         break;
       }
@@ -150,6 +148,7 @@ int WriteIniString(std::string_view section, std::string_view key, std::string_v
   ShortString sec = UpCaseStr(Trim(section)), k = UpCaseStr(Trim(key));
   bool comment = !key.empty() && key[0] == ';';
   ShortString newLine = comment ? ShortString(key) + value : ShortString(key) + "=" + value;
+  const ShortString newUpper = UpCaseStr(newLine);
   List* lines = l.list;
   bool changed = true;
   int32_t header = FindSection(lines, sec);
@@ -160,8 +159,8 @@ int WriteIniString(std::string_view section, std::string_view key, std::string_v
   } else {
     int32_t i = header + 1;
     for (; i <= ListCount(lines); ++i) {
-      ShortString line = Trim(ListString(lines, i));
-      if (!line.empty() && line[0] == ';' && UpCaseStr(line) == UpCaseStr(newLine)) {
+      const std::string_view line = TrimmedLine(lines, i);
+      if (!line.empty() && line[0] == ';' && EqualsUpCased(line, newUpper)) {
         changed = false;
         break;
       }
@@ -169,10 +168,10 @@ int WriteIniString(std::string_view section, std::string_view key, std::string_v
         ListInsertString(lines, newLine, i == header + 1 ? i : i - 1);
         break;
       }
-      const std::optional<KeyLine> kl = comment ? std::nullopt : KeyOf(line);
-      if (kl && kl->key == k) {
-        const ShortString replaced = line.substr(0, kl->eq + 1) + value;
-        changed = replaced != ListString(lines, i);
+      const std::optional<std::size_t> eq = comment ? std::nullopt : KeyEquals(line, k);
+      if (eq) {
+        const ShortString replaced = ShortString(line.substr(0, *eq + 1)) + value;
+        changed = replaced.view() != ListStringView(lines, i);
         if (changed) ListReplaceString(lines, replaced, i);
         break;
       }
@@ -238,7 +237,9 @@ ShortString Candidate(int tryNo, std::string_view fallback) {
 
 }  // namespace
 
-ShortString ResolveIniFile(std::string_view defaultName) {
+namespace {
+
+ShortString ResolveFromCandidates(std::string_view defaultName) {
   for (int n = 0;; ++n) {
     ShortString name = Candidate(n, "INI");
     if (name.empty()) break;
@@ -250,4 +251,16 @@ ShortString ResolveIniFile(std::string_view defaultName) {
     if (!DirNotWritable(DirOf(name))) return name;
   }
   return defaultName;
+}
+
+}  // namespace
+
+ShortString ResolveIniFile(std::string_view defaultName) {
+  // The program's INI file is read once for all the keys tried, not looked for on the disk
+  // again for each (it is most often missing, and a missing name costs a directory search).
+  const ShortString ini = DefaultIniFile();
+  const bool buffered = OpenTextBuffer(ini, 0) != kTextNothingWritten;
+  ShortString name = ResolveFromCandidates(defaultName);
+  if (buffered) CloseTextBuffer(ini);
+  return name;
 }

@@ -153,6 +153,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumToStrTable,
                                            NumCase{-2147483648.0, 0, "-2147483648"},
                                            NumCase{kNoValue, 0, "6543210987602837504"}));
 
+// Whole numbers of every size come out as printf writes them, on both sides of 2^63.
+TEST(NumToStr, MatchesPrintfAtEveryMagnitude) {
+  std::vector<double> values = {0x1p63, -0x1p63, std::nextafter(0x1p63, 0.0), -std::nextafter(0x1p63, 0.0),
+                                1e19, -1e300, 9007199254740993.0, 0.5, -0.5, 1.5, -1.5};
+  uint64_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const int exponent = static_cast<int>(seed >> 58) - 2;  // -2 .. 61
+    const double mantissa = static_cast<double>(seed >> 11) / static_cast<double>(1ull << 53);
+    values.push_back((seed & 1 ? -1 : 1) * std::ldexp(1 + mantissa, exponent));
+  }
+  for (const double v : values) {
+    double r = std::round(v);
+    if (r == 0) r = 0;
+    char want[400];
+    std::snprintf(want, sizeof want, "%.0f", r);
+    const std::string text = std::string(want).substr(0, ShortString::kMax);  // as a string holds it
+    EXPECT_EQ(NumToStr(v, 0).str(), text) << v;
+    EXPECT_EQ(NumToStr(v, 30).str(), std::string(30 - std::min<std::size_t>(30, text.size()), ' ') + text) << v;
+  }
+}
+
 class ZeroPadTable : public ::testing::TestWithParam<NumCase> {};
 TEST_P(ZeroPadTable, Formats) {
   EXPECT_EQ(ZeroPadNum(GetParam().value, GetParam().width).str(), GetParam().expected);
