@@ -40,6 +40,7 @@ BoxRecord* NewBoxRecord() {
 
 void FreeBoxRecord(BoxRecord*& r) {
   if (!r) return;
+  if (SetBoxUnit().placedFor == r) SetBoxUnit().placedFor = nullptr;
   if (r->zones) ListDisposeAll(r->zones);
   r->~BoxRecord();
   ListFreeMem(r, sizeof(BoxRecord));
@@ -184,7 +185,7 @@ bool BoxFitsScreen(std::string_view text, int16_t extra) {
 
 bool LayoutBox(BoxRecord& r) {
   int yEnd = 0;
-  const std::vector<BoxLine> lines = PlacedLines(BoxText(r).view(), yEnd);
+  std::vector<BoxLine> lines = PlacedLines(BoxText(r).view(), yEnd);
   const BoxExtent e = ExtentOf(lines, yEnd);
   const WindowsLState& wl = WindowsL();
   const int maxX = GetMaxX(), maxY = GetMaxY();
@@ -228,6 +229,9 @@ bool LayoutBox(BoxRecord& r) {
     b.fontRole = SetBoxUnit().DialogFont;
     b.fontSize = SetBoxUnit().DialogFontSize;
   }
+  SetBoxState& st = SetBoxUnit();
+  st.placed = std::move(lines);
+  st.placedFor = &r;
   return true;
 }
 
@@ -236,7 +240,10 @@ void SetBox(BoxRecord& r, int16_t extra) {
   CreateWindow(r.left, r.top, r.left + r.width - 1, r.top + r.height + extra, BoxTitle(r), "",
                static_cast<uint32_t>(r.style), h);
   r.window = h;
-  if (!h) return;
+  if (!h) {
+    SetBoxUnit().placedFor = nullptr;
+    return;
+  }
   OpenWindow(h);
   const uint8_t slot = AddPainter(h, PaintBox, nullptr);
   SetPainterData(h, slot, &r, 3);
@@ -252,8 +259,16 @@ void DrawBoxContents(BoxRecord& r) {
     grFillView(kSolid, 0);
   else
     grFillView(kBoxBackPattern, kBoxBackColor);
-  std::vector<BoxLine> lines = SplitBoxText(BoxText(r));
-  PlaceBoxLines(lines);
+  SetBoxState& st = SetBoxUnit();
+  std::vector<BoxLine> lines;
+  if (st.placedFor == &r) {
+    lines = std::move(st.placed);
+    SelectDialogFont();
+  } else {
+    lines = SplitBoxText(BoxText(r));
+    PlaceBoxLines(lines);
+  }
+  st.placedFor = nullptr;
   int button = 0;
   for (const BoxLine& l : lines) {
     SelectDialogFont();

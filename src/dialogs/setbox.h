@@ -66,6 +66,10 @@ struct SetBoxState {
   // An information box closes on any key, read past the key filter; this hook, when set,
   // sees that key first (the program's quit key acts there too).
   void (*ClosingKeyHook)(KeyCode key) = nullptr;
+  // The lines LayoutBox placed, for that box's first drawing, which follows at once in the
+  // same font: they are not split and measured twice.
+  const BoxRecord* placedFor = nullptr;
+  std::vector<BoxLine> placed;
 };
 
 SetBoxState& SetBoxUnit();

@@ -39,10 +39,20 @@ constexpr char32_t Cp866GlyphToUnicode(uint8_t b) {
 // The CP866 byte of a code point, or -1 when the code page has none.
 constexpr int UnicodeToCp866(char32_t u) {
   if (u < 0x80) return static_cast<int>(u);
+  // The Russian letters, nearly every other character of the program's texts, lie in two runs.
+  if (u >= 0x0410 && u <= 0x043F) return static_cast<int>(0x80 + (u - 0x0410));
+  if (u >= 0x0440 && u <= 0x044F) return static_cast<int>(0xE0 + (u - 0x0440));
   for (int i = 0; i < 128; ++i)
     if (kCp866High[i] == u) return 0x80 + i;
   return -1;
 }
+
+constexpr bool RunsMatchTable() {
+  for (int b = 0x80; b <= 0xFF; ++b)
+    if (UnicodeToCp866(kCp866High[b - 0x80]) != b) return false;
+  return true;
+}
+static_assert(RunsMatchTable());
 
 // Decodes one UTF-8 sequence at s[i]; advances i. Malformed bytes decode as U+FFFD.
 constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& i) {

@@ -376,8 +376,8 @@ TableArea LineArea(const TableLine& l) {
 
 // Background, frame, lines and texts of a laid-out table with its corner at (x0, y0) of the
 // viewport; only what meets the area when one is given (the viewport is then that area).
-void PaintTable(const TableLayout& t, const TransportProblem& p, const std::vector<TableText>& texts, int x0, int y0,
-                const TableArea* area = nullptr) {
+void PaintTable(const TableLayout& t, const std::vector<TableLine>& lines, const std::vector<TableText>& texts, int x0,
+                int y0, const TableArea* area = nullptr) {
   SetLineStyle(SolidLn, 0xFFFF, NormWidth);
   SetTableFill();
   const TableLine back = TableBackground(t);
@@ -386,7 +386,7 @@ void PaintTable(const TableLayout& t, const TransportProblem& p, const std::vect
   SetColor(TableLineColor());
   const TableLine frame = TableFrame(t);
   Rectangle(x0 + frame.x1, y0 + frame.y1, x0 + frame.x2, y0 + frame.y2);
-  for (const TableLine& l : TableLines(t, p.ConsumerCount, p.SupplierCount))
+  for (const TableLine& l : lines)
     if (!area || area->Meets(LineArea(l))) grLine(x0 + l.x1, y0 + l.y1, x0 + l.x2, y0 + l.y2);
   for (const TableText& s : texts)
     if (!area || area->Meets(TextArea(s))) grOutTextXY(x0 + s.x, y0 + s.y, s.text.view());
@@ -438,13 +438,14 @@ bool RedrawChangedFields(const TableLayout& t, const TransportProblem& p, const 
   }
   ViewPortType v;
   GetViewSettings(v);
+  const std::vector<TableLine> lines = TableLines(t, p.ConsumerCount, p.SupplierCount);
   for (const TableArea& a : areas) {
     const int x1 = std::max(v.x1, v.x1 + t.TableLeft + a.x1), y1 = std::max(v.y1, v.y1 + t.TableTop + a.y1);
     const int x2 = std::min(v.x2, v.x1 + t.TableLeft + a.x2), y2 = std::min(v.y2, v.y1 + t.TableTop + a.y2);
     if (x1 > x2 || y1 > y2) continue;
     grSetViewPort(x1, y1, x2, y2, ClipOn);
     grClearView();
-    PaintTable(t, p, d.texts, v.x1 + t.TableLeft - x1, v.y1 + t.TableTop - y1, &a);
+    PaintTable(t, lines, d.texts, v.x1 + t.TableLeft - x1, v.y1 + t.TableTop - y1, &a);
   }
   grSetViewPort(v.x1, v.y1, v.x2, v.y2, v.clip);
   // The settings as the whole drawing leaves them.
@@ -453,6 +454,18 @@ bool RedrawChangedFields(const TableLayout& t, const TransportProblem& p, const 
   SetColor(TableLineColor());
   MoveTo(d.cpX, d.cpY);
   return true;
+}
+
+// What the next drawing compares with: the problem's rows and columns in use, not all the
+// room a problem has.
+void KeepShown(TransportProblem& shown, const TransportProblem& p) {
+  shown.ConsumerCount = p.ConsumerCount, shown.SupplierCount = p.SupplierCount;
+  shown.Total = p.Total, shown.Dummy = p.Dummy;
+  for (int c = 1; c <= p.ConsumerCount; ++c) shown.Demand[c] = p.Demand[c];
+  for (int r = 1; r <= p.SupplierCount; ++r) {
+    shown.Stock[r] = p.Stock[r];
+    for (int c = 1; c <= p.ConsumerCount; ++c) shown.Cost[r][c] = p.Cost[r][c], shown.Plan[r][c] = p.Plan[r][c];
+  }
 }
 
 // The table in the current viewport, which is its window's client area: the fields whose
@@ -475,7 +488,7 @@ void DrawTableInView(bool wholeOnly) {
   if (!same || !RedrawChangedFields(t, p, measure, d)) {
     grClearView();
     d.texts = TableTexts(t, p, measure);
-    PaintTable(t, p, d.texts, t.TableLeft, t.TableTop);
+    PaintTable(t, TableLines(t, p.ConsumerCount, p.SupplierCount), d.texts, t.TableLeft, t.TableTop);
     d.layout = t;
     d.scale = CurrentCharSize();
     d.viewX1 = v.x1, d.viewY1 = v.y1, d.viewX2 = v.x2, d.viewY2 = v.y2;
@@ -483,7 +496,7 @@ void DrawTableInView(bool wholeOnly) {
     d.cpX = GetX(), d.cpY = GetY();
     if (TableView().DrawExtras) TableView().DrawExtras(t, p, measure);
   }
-  d.shown = p;
+  KeepShown(d.shown, p);
   // Marks drawn over the table are not among the fields: the next drawing is whole.
   d.valid = !TableView().DrawExtras;
   ShowMouse();
