@@ -8,14 +8,20 @@ std::string Utf8ToCp866(std::string_view utf8) {
 }
 
 std::string Utf8ToCp866(std::string_view utf8, char missing, int& missingCount) {
-  std::string out;
-  out.reserve(utf8.size());
+  // Every sequence gives one byte, so the text never grows.
+  std::string out(utf8.size(), '\0');
+  std::size_t n = 0;
   missingCount = 0;
   for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<uint8_t>(utf8[i]) < 0x80) {
+      out[n++] = utf8[i++];
+      continue;
+    }
     int b = UnicodeToCp866(DecodeUtf8(utf8, i));
     if (b < 0) ++missingCount;
-    out.push_back(b < 0 ? missing : static_cast<char>(b));
+    out[n++] = b < 0 ? missing : static_cast<char>(b);
   }
+  out.resize(n);
   return out;
 }
 

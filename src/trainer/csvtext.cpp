@@ -1,39 +1,42 @@
 #include "trainer/csvtext.h"
 
+#include <algorithm>
+
 namespace {
 
 bool FormulaStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
 
-// One line without its line end into fields; false when the quoting is broken.
+// One line without its line end into fields; false when the quoting is broken. The
+// characters between quotes and commas are taken a run at a time (a class's journals are
+// hundreds of thousands of lines).
 bool ParseLine(std::string_view line, std::vector<std::string>& fields) {
   fields.clear();
-  std::string field;
   std::size_t i = 0;
   for (;;) {
-    field.clear();
+    std::string& field = fields.emplace_back();
     if (i < line.size() && line[i] == '"') {
       ++i;
       for (;;) {
-        if (i >= line.size()) return false;  // no closing quote on the line
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
+        const std::size_t quote = line.find('"', i);
+        if (quote == std::string_view::npos) return false;  // no closing quote on the line
+        field.append(line.substr(i, quote - i));
+        i = quote + 1;
+        if (i < line.size() && line[i] == '"') {
+          field += '"';
           ++i;
-          break;
+          continue;
         }
-        field += line[i++];
+        break;
       }
       if (i < line.size() && line[i] != ',') return false;  // text after the closing quote
     } else {
-      while (i < line.size() && line[i] != ',') {
-        if (line[i] == '"' || line[i] == '\r') return false;
-        field += line[i++];
-      }
+      const std::size_t comma = std::min(line.find(',', i), line.size());
+      const std::string_view run = line.substr(i, comma - i);
+      for (const char c : run)
+        if (c == '"' || c == '\r') return false;
+      field.assign(run);
+      i = comma;
     }
-    fields.push_back(field);
     if (i >= line.size()) return true;
     ++i;  // the comma
   }
@@ -46,10 +49,11 @@ std::string CsvGuardField(std::string_view field) {
   return std::string(field);
 }
 
-std::string CsvUnguardField(std::string_view field) {
-  if (field.size() >= 2 && field[0] == '\'' && FormulaStart(field[1])) return std::string(field.substr(1));
-  return std::string(field);
+std::string_view CsvUnguardedView(std::string_view field) {
+  return field.size() >= 2 && field[0] == '\'' && FormulaStart(field[1]) ? field.substr(1) : field;
 }
+
+std::string CsvUnguardField(std::string_view field) { return std::string(CsvUnguardedView(field)); }
 
 std::string CsvRecord(const std::vector<std::string>& fields, char separator) {
   const char special[] = {separator, '"', '\r', '\n', '\0'};
@@ -83,7 +87,7 @@ CsvRows ParseCsv(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     if (ParseLine(line, fields))
-      result.rows.push_back(fields);
+      result.rows.push_back(std::move(fields));
     else
       ++result.bad;
   }

@@ -11,6 +11,8 @@
 std::string CsvGuardField(std::string_view field);
 // The guard taken off again, for showing a field read back.
 std::string CsvUnguardField(std::string_view field);
+// The same as a part of field, without a copy.
+std::string_view CsvUnguardedView(std::string_view field);
 // One record, every field guarded and quoted where needed, with its CR LF.
 std::string CsvRecord(const std::vector<std::string>& fields, char separator = ',');
 // What a file for spreadsheets that take ';' starts with, so they read it as UTF-8.

@@ -310,8 +310,14 @@ bool WriteJournalRecord(const std::vector<ShortString>& fields) {
 
 bool WriteJournalRecord(const std::vector<std::string>& fields) {
   pc::Machine& m = pc::PC();
-  const std::string header = JournalHeaderText(), record = JournalRecordText(fields);
-  Journal().RunRecords.push_back(record);
+  JournalState& j = Journal();
+  if (j.HeaderText.empty() || j.HeaderLanguage != Texts().language) {
+    j.HeaderText = JournalHeaderText();
+    j.HeaderLanguage = Texts().language;
+  }
+  const std::string& header = j.HeaderText;
+  const std::string record = JournalRecordText(fields);
+  j.RunRecords.push_back(record);
   int error = 0;
   if (m.net.Present()) {
     error = pc::AppendWholeRecord(m.net.State().dir, kJournalFolder,

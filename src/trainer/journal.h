@@ -63,6 +63,9 @@ struct JournalState {
   ShortString LastError;    // why the last record could not be written
   int Written = 0;          // records written in this run
   std::vector<std::string> RunRecords;  // the run's records as CSV lines, written or not
+  // The header a new file starts with, made once for the run's language.
+  std::string HeaderText;
+  Language HeaderLanguage = Language::Russian;
 };
 
 JournalState& Journal();

@@ -34,7 +34,7 @@ constexpr KeyCode kKeyF2 = kKeyF1 - 1, kKeyF4 = kKeyF1 - 3, kKeyF6 = kKeyF1 - 5,
 // A field read back: the spreadsheet guard off, in CP866, without control characters or
 // the viewer's markup.
 ShortString ShownField(const std::string& utf8) {
-  ShortString s(pc::Utf8ToCp866(CsvUnguardField(utf8)));
+  ShortString s(pc::Utf8ToCp866(CsvUnguardedView(utf8)));
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<uint8_t>(s[i]);
     if (b < 0x20 || b == 0x7F || b == '~') s[i] = '_';

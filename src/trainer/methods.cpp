@@ -57,7 +57,7 @@ const ImproveMethod kImproveMethods[] = {
 // What a station of either language wrote.
 bool IsJournalNameOf(const MethodInfo& m, std::string_view name) {
   for (int l = 0; l < kLanguageCount; ++l)
-    if (JournalMethodName(m, static_cast<Language>(l)) == name) return true;
+    if (IsJournalMethodName(m, static_cast<Language>(l), name)) return true;
   return false;
 }
 

@@ -79,3 +79,15 @@ ShortString JournalMethodName(const MethodInfo& method, Language language) {
 }
 
 ShortString JournalMethodName(const MethodInfo& method) { return JournalMethodName(method, Texts().language); }
+
+bool IsJournalMethodName(const MethodInfo& method, Language language, std::string_view name) {
+  if (language == Language::Russian) return name == ShortString(method.journalName).view();
+  std::size_t k = 0;
+  for (char c : method.title.In(language)) {
+    if (c == '~') continue;
+    if (k == ShortString::kMax) break;  // the made name stops there
+    if (k >= name.size() || name[k] != c) return false;
+    ++k;
+  }
+  return k == name.size();
+}

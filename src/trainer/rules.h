@@ -200,6 +200,8 @@ struct MethodInfo {
 ShortString JournalMethodName(const MethodInfo& method, Language language);
 // In the run's language.
 ShortString JournalMethodName(const MethodInfo& method);
+// Whether name is JournalMethodName(method, language), without making it.
+bool IsJournalMethodName(const MethodInfo& method, Language language, std::string_view name);
 
 // One initial-plan method.
 struct PlanMethod {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <set>
 #include <span>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,62 @@ TEST(CsvText, ABrokenLineCostsOnlyItself) {
   EXPECT_EQ(csv.bad, 3);
   const std::vector<std::vector<std::string>> want = {{"a", "b"}, {"c", "d"}, {"e", "f\"g"}, {"tail", "no-crlf"}};
   EXPECT_EQ(csv.rows, want);
+}
+
+// The reader against a character-by-character model of its rules, over generated lines of
+// the characters that matter (quotes, commas, CR, LF, a letter).
+bool ModelLine(std::string_view line, std::vector<std::string>& fields) {
+  fields.clear();
+  std::size_t i = 0;
+  for (;;) {
+    std::string field;
+    if (i < line.size() && line[i] == '"') {
+      for (++i;; ++i) {
+        if (i >= line.size()) return false;
+        if (line[i] != '"') {
+          field += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+      if (i < line.size() && line[i] != ',') return false;
+    } else {
+      for (; i < line.size() && line[i] != ','; ++i) {
+        if (line[i] == '"' || line[i] == '\r') return false;
+        field += line[i];
+      }
+    }
+    fields.push_back(field);
+    if (i++ >= line.size()) return true;
+  }
+}
+
+TEST(CsvText, TheReaderFollowsItsRulesOnGeneratedLines) {
+  std::mt19937 gen(7);
+  const char alphabet[] = {'a', 'b', ',', '"', '\r', '\n', 'x'};
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    const int length = static_cast<int>(gen() % 24);
+    for (int k = 0; k < length; ++k) text += alphabet[gen() % sizeof alphabet];
+    CsvRows want;
+    std::vector<std::string> fields;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      std::string_view line = std::string_view(text).substr(start, end - start);
+      start = end + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.empty()) continue;
+      if (ModelLine(line, fields)) want.rows.push_back(fields);
+      else ++want.bad;
+    }
+    const CsvRows got = ParseCsv(text);
+    EXPECT_EQ(got.rows, want.rows) << text;
+    EXPECT_EQ(got.bad, want.bad) << text;
+  }
 }
 
 // A record's method column: 1..3 the initial-plan methods, 4 the potentials, 0 the summary.
