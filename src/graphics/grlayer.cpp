@@ -322,9 +322,11 @@ FontRole* FindFontRole(int role) {
   // every removal lowers the count, so these four tell whether the index still holds.
   if (list != st.roleIndexList || list->first != st.roleIndexFirst ||
       list->count != st.roleIndexCount || Lists().serial != st.roleIndexSerial) {
-    st.roleIndex.clear();
-    for (int32_t i = 1; i <= list->count; ++i) {
-      FontRole* r = ListRecord<FontRole>(list, i);
+    // Any list's insertion brings this walk: it follows the links, and the index keeps its room.
+    std::fill(st.roleIndex.begin(), st.roleIndex.end(), nullptr);
+    ListEntry* e = list->count > 0 ? ListNode(list, 1) : nullptr;
+    for (int32_t i = 1; i <= list->count && e != nullptr; ++i, e = e->next) {
+      auto* r = static_cast<FontRole*>(e->data);
       if (!r || r->index < 0) continue;
       const auto at = static_cast<std::size_t>(r->index);
       if (at >= st.roleIndex.size()) st.roleIndex.resize(at + 1, nullptr);
@@ -505,16 +507,30 @@ void grOutTextXY(int x, int y, std::string_view s) {
 void grOutText(std::string_view s) { grOutTextXY(GetX(), GetY(), s); }
 
 ShortString grStripMarkup(std::string_view s) {
+  // The drawn characters come in runs between the marks: each run is taken whole.
   ShortString out;
+  std::size_t runStart = 0, runEnd = 0;
   WalkMarkup(
-      s, [&](std::size_t i) { out += s[i]; }, [](uint8_t, uint8_t) {}, [] {});
+      s,
+      [&](std::size_t i) {
+        if (i != runEnd) {
+          out += s.substr(runStart, runEnd - runStart);
+          runStart = i;
+        }
+        runEnd = i + 1;
+      },
+      [](uint8_t, uint8_t) {}, [] {});
+  out += s.substr(runStart, runEnd - runStart);
   return out;
 }
 
 int16_t grTextWidth(std::string_view s) {
   const FontRole role = RoleForText(L().CurrentFont);
-  const ShortString t = grStripMarkup(s);
-  if (role.proportional) return static_cast<int16_t>(TextWidth(t.view()));
+  // A text without marks is measured as it stands (as a string holds it).
+  const bool marked = std::any_of(s.begin(), s.end(), [](char c) { return c == '~' || c == '\x01'; });
+  const ShortString stripped = marked ? grStripMarkup(s) : ShortString();
+  const std::string_view t = marked ? stripped.view() : s.substr(0, std::min(s.size(), ShortString::kMax));
+  if (role.proportional) return static_cast<int16_t>(TextWidth(t));
   const int32_t w = static_cast<int32_t>(role.nominalWidth) * static_cast<int32_t>(t.size()) *
                     role.multx / role.divx;
   return static_cast<int16_t>(w);

@@ -406,6 +406,33 @@ TEST_F(GrLayerTest, ATrailingControlCharacterIsDrawn) {
   }
 }
 
+// The text without its marks, against the rule written out: "~" goes, a control byte goes
+// with the two after it when there are two, everything else stays, as a string holds it.
+TEST_F(GrLayerTest, StrippedTextsOfGeneratedMarkupKeepEveryDrawnCharacter) {
+  const char alphabet[] = {'a', 'b', '~', '\x01', '\x02', ' '};
+  uint32_t seed = 5;
+  for (int n = 0; n < 2000; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    std::string text((seed >> 16) % 12 + (n % 50 == 0 ? 300 : 0), 'a');
+    for (char& c : text) {
+      seed = seed * 1103515245u + 12345u;
+      c = alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    std::string want;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '~') continue;
+      if (text[i] == '\x01' && i + 2 < text.size()) {
+        i += 2;
+        continue;
+      }
+      want += text[i];
+    }
+    want = want.substr(0, ShortString::kMax);
+    EXPECT_EQ(grStripMarkup(text).str(), want) << n;
+    EXPECT_EQ(grTextWidth(text), TextWidth(want)) << n;
+  }
+}
+
 TEST_F(GrLayerTest, PenEndsAfterTheTextAtTheHeightItHadBefore) {
   MoveTo(5, 77);
   grOutTextXY(10, 20, "Абв"_cp);
