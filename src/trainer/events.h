@@ -22,6 +22,10 @@ using ExerciseListener = void (*)(const ExerciseEvent& e);
 
 struct EventsState {
   std::vector<ExerciseListener> Listeners;  // called in the order they came
+  // The exercise that has started and not ended yet, and its errors so far: what the end of
+  // the program in its middle records.
+  const MethodInfo* Running = nullptr;
+  int16_t RunningErrors = 0;
 };
 
 EventsState& Events();
@@ -32,3 +36,6 @@ void EmitExerciseEvent(const ExerciseEvent& e);
 // The shorthand of the exercises: an event of the method at the current table.
 void Emit(ExerciseEventKind kind, const MethodInfo& method, int16_t errors = 0,
           ExerciseEnd end = ExerciseEnd::Completed);
+// The program ends (Alt-X, Alt-Q) while an exercise runs undecided: its end as Alt-F10's,
+// with the errors so far, at the table as it stands. Nothing once it has ended.
+void EndRunningExercise();

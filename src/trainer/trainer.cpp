@@ -25,6 +25,7 @@
 #include "shell/settings.h"
 #include "shell/sysdlg.h"
 #include "shell/textbuf.h"
+#include "trainer/events.h"
 #include "trainer/prompts.h"
 #include "trainer/tableview.h"
 #include "trainer/task.h"
@@ -297,6 +298,7 @@ void ScreenLock() {
 }
 
 void ShowClosingScreen() {
+  EndRunningExercise();
   CloseAllWindows();
   ResetMouse();
   WriteClosingScreenText();
@@ -304,6 +306,7 @@ void ShowClosingScreen() {
 }
 
 void QuitAtOnce() {
+  EndRunningExercise();
   CloseAllWindows();
   ResetMouse();
   MouseUnit().MousePresent = false;

@@ -172,6 +172,7 @@ bool NetworkJoinFailed();
 void SetUpClassNetwork();
 // Alt-H: the screen is saved and blanked until the code is typed on the console.
 void ScreenLock();
+// Both end an exercise still running first (its journal record, while all is up).
 // The text-mode closing screen; ends the program with exit code 0.
 [[noreturn]] void ShowClosingScreen();
 // Alt-Q: windows closed, mouse forgotten, graphics off, exit code 0, no closing screen.

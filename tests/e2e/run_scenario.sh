@@ -11,6 +11,7 @@
 #   err TEXT              text standard error must hold
 #   file PATH / nofile PATH   a file that must exist and not be empty / must not exist
 #   grep PATH TEXT / nogrep PATH TEXT   a line of the file must / must not hold TEXT
+#   count PATH N TEXT     exactly N lines of the file hold TEXT
 #   shot NAME.png         the script's picture must equal golden/SCENARIO-NAME.png
 #   same A.png B.png      two of the script's pictures must be equal (no golden needed)
 #   as NAME.png GOLDEN    the script's picture must equal another scenario's golden/GOLDEN
@@ -109,6 +110,10 @@ directives grep | while read -r path text; do
 done | grep . && fail=1
 directives nogrep | while read -r path text; do
   grep -qF -- "$text" "$work/$path" 2>/dev/null && echo "FAIL $name: $path should not hold '$text'"
+done | grep . && fail=1
+directives count | while read -r path n text; do
+  got=$(grep -cF -- "$text" "$work/$path" 2>/dev/null)
+  [ "${got:-0}" -eq "$n" ] || echo "FAIL $name: $path holds '$text' on ${got:-0} lines, want $n"
 done | grep . && fail=1
 
 for shot in $(directives shot); do
