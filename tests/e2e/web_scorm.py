@@ -503,9 +503,13 @@ def main():
         if len(rows) != 3 or rows[-1][6] != "SUMMARY":
             bad_of("lang=en")("the journal lines %s" % rows)
     # ?task=: a problem file of the page's own site runs as /TASK= does.
-    with open(os.path.join(src, "scenarios", "task_file.txt"), encoding="utf-8") as f:
-        prepare = next(l for l in f if l.startswith("#> prepare "))
-    lecture = prepare.split("printf '", 1)[1].rsplit("' >", 1)[0].encode().decode("unicode_escape").encode("latin-1")
+    def prepared_file(scenario):
+        """The problem file a scenario's header prepares with printf, as bytes."""
+        with open(os.path.join(src, "scenarios", scenario), encoding="utf-8") as f:
+            prepare = next(l for l in f if l.startswith("#> prepare "))
+        return prepare.split("printf '", 1)[1].rsplit("' >", 1)[0].encode().decode("unicode_escape").encode("latin-1")
+
+    lecture = prepared_file("task_file.txt")
     extra["lecture.txt"] = lecture
     extra["huge.txt"] = b"# 1\r\n" * 14000
     record, console = platform_run("task", "scenarios/task_file.txt", params={"task": "/lecture.txt"})
@@ -514,6 +518,13 @@ def main():
     # the exercise reported, the run incomplete.
     check_run("task", record, console, [("northwest", "correct")], "incomplete", None)
     same_picture("task", record, "greeting.png", "task_file-greeting.png")
+    # Alt-X in the middle of an exercise, after a wrong quantity and a wrong cell: reported
+    # stopped with those errors, as its journal record has them; the run incomplete.
+    extra["home.txt"] = prepared_file("alt_x_mid_exercise.txt")
+    record, console = platform_run("alt-x mid-exercise", "scenarios/alt_x_mid_exercise.txt", params={"task": "/home.txt"})
+    counts = check_run("alt-x mid-exercise", record, console, [("northwest", "neutral")], "incomplete", None)
+    if counts and (counts[0]["errors"], counts[0]["cells"]) != (2, 1):
+        bad_of("alt-x mid-exercise")("the counts %s, want 2 errors, 1 of them a cell" % counts[0])
     # Longer than the program takes: the program's refusal, nothing runs, the run incomplete.
     record, console = platform_run("task too long", "scenarios/task_bad.txt", params={"task": "/huge.txt"})
     failure = failure_of(record)
