@@ -172,10 +172,11 @@ bool NetworkJoinFailed();
 void SetUpClassNetwork();
 // Alt-H: the screen is saved and blanked until the code is typed on the console.
 void ScreenLock();
-// Both end an exercise still running first (its journal record, while all is up).
-// The text-mode closing screen; ends the program with exit code 0.
+// The text-mode closing screen; ends the program with exit code 0. An exercise still
+// running ends first: its journal record is written while everything is up.
 [[noreturn]] void ShowClosingScreen();
-// Alt-Q: windows closed, mouse forgotten, graphics off, exit code 0, no closing screen.
+// Alt-Q: the exercise still running ended as there, windows closed, mouse forgotten,
+// graphics off, exit code 0, no closing screen.
 [[noreturn]] void QuitAtOnce();
 // The trainer's hot-key actions; SetUpTrainer installs it as HotKeyAction.
 void DispatchTrainerHotKey(TrainerHotKey key);
