@@ -74,8 +74,8 @@ BENCHMARK(BM_DosToHost)->Arg(0)->Arg(1);
 }  // namespace
 
 // An empty look into the own mailbox when another station has filled it with entries that
-// cannot be removed (directories with something in them): the cost stays that of the
-// first entries a look takes, whatever their number.
+// cannot be removed (directories with something in them). A look reads a bounded number of
+// names, so past a directory buffer's worth of entries the cost stops growing.
 void BM_NetReceiveAmongJunk(benchmark::State& state) {
   const support::Sandbox box("bench-net");
   const std::filesystem::path dir = box.Root() / "net";
@@ -98,6 +98,6 @@ void BM_NetReceiveAmongJunk(benchmark::State& state) {
   }
   shell.Close();
 }
-BENCHMARK(BM_NetReceiveAmongJunk)->Arg(0)->Arg(200)->Arg(5000);
+BENCHMARK(BM_NetReceiveAmongJunk)->Arg(0)->Arg(200)->Arg(5000)->Arg(20000);
 
 BENCHMARK_MAIN();
