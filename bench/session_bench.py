@@ -2,14 +2,15 @@
 """A whole scripted session of both exercises, headless with a fixed clock, beside its floors:
 the program started with an empty script, which is cut off where the session's first key is
 read, and the program started and ended without an answer (Alt-X at the first exercise's
-table: the start, that table and the normal end that saves the settings). They take turns;
+table: the start, that table, the exercise's record of its end and the normal end that saves
+the settings). They take turns;
 each run's wall time and CPU time (user and system, from the kernel's account of that child
 alone) are kept, and the best of each is shown, with the CPU the session costs beyond each
 floor. Every run starts from the program folder as a session before left it (its settings file
 and journal there), as a student's runs but the first do; the first session in a fresh
 folder, which also puts a new settings file on the disk, is shown beside. Fails when the wall
-time, the CPU beyond the start alone or the peak memory misses its target. The peak memory comes from one more run of the session under /usr/bin/time: a child
-of this process would count this process's memory as its own.
+time, the CPU beyond the start alone or the peak memory misses its target. The peak memory comes from one more run of the session
+under /usr/bin/time: a child of this process would count this process's memory as its own.
 
 Usage: session_bench.py PROGRAM SCENARIO [RUNS]
 """
