@@ -180,7 +180,16 @@ KeyCode NextImproveKey(ImproveRun& run, bool headers) {
 }
 
 std::optional<int> AskImproveNumber(std::string_view title, std::string_view prompt, KeyCode key) {
-  const NumberAnswer a = AskNumber(title, prompt, IsDigitKey(key) ? DigitOf(key) : 0, IsDigitKey(key));
+  const NumberAnswer a = key == kKeyMinus ? AskNumberTyped(title, prompt, "-")
+                                          : AskNumber(title, prompt, IsDigitKey(key) ? DigitOf(key) : 0, IsDigitKey(key));
+  if (!a.aborted) return a.value;
+  Prompts().MessageBox(title, kGaveUpText);
+  return std::nullopt;
+}
+
+std::optional<transport::Cost> AskImproveCost(std::string_view title, std::string_view prompt, KeyCode key) {
+  const char typed = static_cast<char>(key);
+  const CostAnswer a = AskCost(title, prompt, StartsCostKey(key) ? std::string_view(&typed, 1) : "");
   if (!a.aborted) return a.value;
   Prompts().MessageBox(title, kGaveUpText);
   return std::nullopt;

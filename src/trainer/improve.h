@@ -75,6 +75,10 @@ void FollowImproveCursor(ImproveRun& run);
 // takes the cursor there and is Enter. With headers the cursor and a click reach the row and
 // column headers too.
 KeyCode NextImproveKey(ImproveRun& run, bool headers);
-// A number's prompt (θ's), started by a digit key as the quantities are; none when the
-// student gave it up (a box says so).
+inline constexpr KeyCode kKeyMinus = '-';
+// A number's prompt (θ's, a net change's), started by a digit key as the quantities are or
+// by a minus; none when the student gave it up (a box says so).
 std::optional<int> AskImproveNumber(std::string_view title, std::string_view prompt, KeyCode key);
+// A value with M on a problem with prohibited routes, started by the key that opened it (a
+// digit, a minus or M), else empty: after a 0 there, M-3 would read 0M-3. None when given up.
+std::optional<transport::Cost> AskImproveCost(std::string_view title, std::string_view prompt, KeyCode key);

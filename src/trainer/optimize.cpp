@@ -277,16 +277,12 @@ std::optional<int> AskTheta(KeyCode key) { return AskImproveNumber(kOptimizeTitl
 // A potential's prompt starts with the key that opened it (a digit or a minus), else empty:
 // nothing to clear before typing. On a problem with prohibited routes it takes M as well.
 std::optional<transport::Cost> AskPotentialValue(const TransportProblem& p, std::string_view prompt, KeyCode key) {
+  if (HasProhibitedRoute(p)) return AskImproveCost(kOptimizeTitle, prompt, key);
+  if (key != kKeyEnter && !IsDigitKey(key) && key != kKeyMinus) return std::nullopt;
   const char typed = static_cast<char>(key);
-  if (!HasProhibitedRoute(p)) {
-    if (key != kKeyEnter && !IsDigitKey(key) && key != kKeyMinus) return std::nullopt;
-    const NumberAnswer a =
-        AskNumberTyped(kOptimizeTitle, prompt, IsDigitKey(key) || key == kKeyMinus ? std::string_view(&typed, 1) : "");
-    if (!a.aborted) return transport::Cost(a.value);
-  } else {
-    const CostAnswer a = AskCost(kOptimizeTitle, prompt, StartsCostKey(key) ? std::string_view(&typed, 1) : "");
-    if (!a.aborted) return a.value;
-  }
+  const NumberAnswer a =
+      AskNumberTyped(kOptimizeTitle, prompt, IsDigitKey(key) || key == kKeyMinus ? std::string_view(&typed, 1) : "");
+  if (!a.aborted) return transport::Cost(a.value);
   Prompts().MessageBox(kOptimizeTitle, kGaveUpText);
   return std::nullopt;
 }

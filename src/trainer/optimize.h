@@ -23,7 +23,6 @@ inline constexpr TextRef kOptimizeTitle{TextId::OptimizeTitle};
 // The teacher's setting and the switch that turn the exercise on.
 inline constexpr std::string_view kOptimizeSwitch = "/OPT";
 inline constexpr KeyCode kKeyF9 = kKeyF1 - 8;
-inline constexpr KeyCode kKeyMinus = '-';
 
 inline constexpr TextRef kOptimizeGreeting{TextId::OptimizeGreeting};
 inline constexpr TextRef kPotentialsFoundText{TextId::PotentialsFoundText};

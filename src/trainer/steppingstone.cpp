@@ -394,26 +394,13 @@ bool Redraws(StoneVerdict v) {
 std::optional<int> AskValue(std::string_view prompt, KeyCode key) { return AskImproveNumber(kStoneTitle, prompt, key); }
 
 // A net change: a number as θ is asked (a minus starts it too: changes are often negative),
-// or on a problem with prohibited routes a value with M, started by the key just typed and
-// else empty, as a potential's: after a 0 there, M-3 would read 0M-3.
+// or on a problem with prohibited routes a value with M.
 std::optional<transport::Cost> AskChange(const TransportProblem& p, const StoneRun& run, KeyCode key) {
-  const char typed = static_cast<char>(key);
-  if (!HasProhibitedRoute(p)) {
-    if (key == kKeyMinus) {
-      const NumberAnswer a = AskNumberTyped(kStoneTitle, ChangePrompt(run).view(), "-");
-      if (!a.aborted) return transport::Cost(a.value);
-      Prompts().MessageBox(kStoneTitle, kGaveUpText);
-      return std::nullopt;
-    }
-    if (key != kKeyEnter && !IsDigitKey(key)) return std::nullopt;
-    const std::optional<int> value = AskValue(ChangePrompt(run).view(), key);
-    if (!value) return std::nullopt;
-    return transport::Cost(*value);
-  }
-  const CostAnswer a = AskCost(kStoneTitle, ChangePrompt(run).view(), StartsCostKey(key) ? std::string_view(&typed, 1) : "");
-  if (!a.aborted) return a.value;
-  Prompts().MessageBox(kStoneTitle, kGaveUpText);
-  return std::nullopt;
+  if (HasProhibitedRoute(p)) return AskImproveCost(kStoneTitle, ChangePrompt(run).view(), key);
+  if (key != kKeyEnter && key != kKeyMinus && !IsDigitKey(key)) return std::nullopt;
+  const std::optional<int> value = AskValue(ChangePrompt(run).view(), key);
+  if (!value) return std::nullopt;
+  return transport::Cost(*value);
 }
 
 std::optional<StoneVerdict> StepOf(StoneAction action, KeyCode key, TransportProblem& p, StoneRun& run) {
